@@ -1,0 +1,143 @@
+#include "document/sound_document.h"
+
+#include <algorithm>
+#include <new>
+
+namespace korvane {
+
+namespace {
+
+constexpr int RowBand = 10;  // rows are the centres of 10-pixel bands: 5, 15, …, 275
+constexpr int DefaultLength = 144;       // about 0.36 s
+constexpr int ShortDefaultLength = 40;   // samples and the equaliser
+constexpr int32_t NewElementVolume = 170000;
+
+void DeselectAll(SoundDocument& document) {
+  for (SoundElement& element : document.elements) element.selected = false;
+}
+
+// Everything but the buffer, which stays with its slot or is exchanged.
+void CopyFields(const SoundElement& from, SoundElement& to) {
+  to.kind = from.kind;
+  to.muted = from.muted;
+  to.start = from.start;
+  to.row = from.row;
+  to.length = from.length;
+  to.params = from.params;
+}
+
+int CopiedSampleCount(const SoundElement& element) {
+  if (element.kind == Sample) return std::clamp(element.params[3], 0, ElementBufferLength);
+  if (IsGeneratorKind(element.kind)) return GeneratedSampleSpan(element.length);
+  return 0;
+}
+
+}  // namespace
+
+int GeneratedSampleSpan(int32_t length) {
+  const double span = std::max(6000.0, length * TimeUnit + 2000);
+  return std::min(ElementBufferLength, static_cast<int>(span));
+}
+
+bool EnsureSampleBuffer(SoundDocument& document, int slot) {
+  SoundElement& element = document.elements[slot];
+  if (element.samples) return true;
+  element.samples.reset(new (std::nothrow) int16_t[ElementBufferLength]());
+  return element.samples != nullptr;
+}
+
+void RebuildOrder(SoundDocument& document) {
+  std::array<uint16_t, MaxElements> slots{};
+  for (int i = 0; i < document.count; ++i) slots[i] = static_cast<uint16_t>(i);
+  // The element lowest on the canvas is processed first; equal rows keep slot order.
+  std::stable_sort(slots.begin(), slots.begin() + document.count, [&](uint16_t a, uint16_t b) {
+    return document.elements[a].row > document.elements[b].row;
+  });
+  document.order = slots;
+}
+
+void AddElement(SoundDocument& document, int kind, int canvasX, int canvasY) {
+  if (document.count >= MaxElements) return;
+  const int slot = document.count;
+  SoundElement& element = document.elements[slot];
+  element.kind = static_cast<uint8_t>(kind);
+  element.muted = 0;
+  element.start = canvasX;
+  element.row = static_cast<uint16_t>((canvasY / RowBand) * RowBand + 5);
+  element.length = (kind == Sample || kind == Eq) ? ShortDefaultLength : DefaultLength;
+  element.params[0] = NewElementVolume;
+  element.params[1] = 0;
+  element.needsRender = true;
+  EnsureSampleBuffer(document, slot);
+  document.CurrentElement = slot;
+  DeselectAll(document);
+  element.selected = true;
+  ++document.count;
+  RebuildOrder(document);
+}
+
+void DuplicateSelected(SoundDocument& document, const DragStarts& dragStarts) {
+  const int oldCount = document.count;
+  std::array<bool, MaxElements> wasSelected{};
+  for (int d = 0; d < MaxElements; ++d) wasSelected[d] = d < oldCount && document.elements[d].selected;
+
+  for (int d = 0; d < MaxElements && document.count < MaxElements; ++d) {
+    if (!wasSelected[d]) continue;
+    const int copy = document.count;
+    SoundElement& source = document.elements[d];
+    SoundElement& target = document.elements[copy];
+    CopyFields(source, target);
+    source.start = dragStarts[d].start;
+    source.row = dragStarts[d].row;
+    if (!EnsureSampleBuffer(document, copy)) break;
+    std::copy_n(source.samples.get(), CopiedSampleCount(source), target.samples.get());
+    target.needsRender = source.needsRender;
+    document.mixStale = true;
+    ++document.count;
+  }
+
+  if (document.count == oldCount) return;
+  for (int i = 0; i < MaxElements; ++i) document.elements[i].selected = i >= oldCount && i < document.count;
+  document.CurrentElement = document.count - 1;
+}
+
+void DeleteSelected(SoundDocument& document) {
+  if (document.count == 0 || document.CurrentElement == -1) return;
+  std::array<int, MaxElements> kept{};
+  int keptCount = 0;
+  for (int slot = 0; slot < document.count; ++slot) {
+    if (!document.elements[slot].selected) kept[keptCount++] = slot;
+  }
+  if (keptCount == document.count) return;
+
+  document.count = keptCount;
+  for (int k = 0; k < keptCount; ++k) {
+    const int from = kept[k];
+    if (from == k) continue;
+    SoundElement& source = document.elements[from];
+    SoundElement& target = document.elements[k];
+    CopyFields(source, target);
+    target.selected = source.selected;
+    target.needsRender = source.needsRender;
+    std::swap(target.samples, source.samples);
+  }
+  DeselectAll(document);
+  document.mixStale = true;
+  document.CurrentElement = -1;
+  if (document.notices) document.notices->SelectionDeleted();
+  RebuildOrder(document);
+}
+
+void ToggleMute(SoundDocument& document, int slot, bool extendToSelection) {
+  if (slot < 0 || slot >= MaxElements) return;
+  const uint8_t muted = static_cast<uint8_t>(1 - document.elements[slot].muted);
+  document.elements[slot].muted = muted;
+  if (extendToSelection) {
+    for (int i = 0; i < document.count; ++i) {
+      if (document.elements[i].selected) document.elements[i].muted = muted;
+    }
+  }
+  document.mixStale = true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,28 @@
+// The WAV export: the output as the last mix left it, silence at both ends trimmed, 44100 Hz mono 16-bit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "document/sound_document.h"
+
+namespace korvane {
+
+constexpr int WavHeaderBytes = 44;
+// Offsets 8 … 39 of the header never change: "WAVE", the format block and "data".
+using WavHeaderTemplate = std::array<uint8_t, 32>;
+
+enum class ExportResult { Written, Silent, CannotWrite };
+
+WavHeaderTemplate BuildWavHeader();
+
+// The kept range of an output of OutputCapacity samples: first … last inclusive. False when silent.
+bool FindTrimmedRange(const int16_t* output, int& first, int& last);
+
+// Writes the trimmed output to path, atomically. Silent output writes nothing and leaves any file alone.
+ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, const int16_t* output);
+// Writes stem + ".wav".
+ExportResult ExportWav(const SoundDocument& document, const WavHeaderTemplate& header, const int16_t* output);
+
+}  // namespace korvane

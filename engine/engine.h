@@ -1,0 +1,54 @@
+// The engine's working state: the three buffers, the shared random generator, the grain's resonator
+// and the curves of the generator that runs. One render at a time uses it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/curves.h"
+#include "engine/random.h"
+#include "engine/resonator.h"
+#include "engine/tables.h"
+
+namespace korvane {
+
+constexpr int MixBufferLength = 96440;     // ElementBufferLength + 6200
+constexpr int PcmBufferLength = 90440;     // ElementBufferLength + 200; the first 88200 are the output
+constexpr int EffectBufferLength = 90240;
+constexpr int TailSamples = 2000;          // a generator may write this far past its RenderLength
+constexpr int MinimumWorkLength = 6000;
+
+// The editor's side of a render: the "Mixing" label before the first long computation, and the new
+// waveform behind the canvas after every re-mix.
+class RenderNotices {
+ public:
+  virtual ~RenderNotices() = default;
+  virtual void ShowMixingIndicator() {}
+  virtual void ShowMixWaveform(const int16_t* /*output*/) {}
+};
+
+struct Engine {
+  Engine();
+
+  const Tables& tables;
+  std::vector<double> mixBuffer;     // MixBufferLength: one generator's raw output, then the running mix
+  std::vector<int16_t> pcmBuffer;    // PcmBufferLength: the final output
+  std::vector<double> effectBuffer;  // EffectBufferLength: scratch of Rv, Eq and Metal
+  std::vector<double> tapTable;      // echo gains of the reverb, as many as it asks for
+
+  RandomState random;
+  Resonator grain;  // the resonator of the grain being run
+  EnvelopeCurve timeCurve{};
+  EnvelopeCurve spectralCurve{};
+  EnvelopeCurve comb{};
+
+  // Set by the render driver for the element being rendered.
+  int renderLength = 0;  // samples the generator is asked for, at most OutputCapacity
+  int workLength = 0;    // max(renderLength + 2000, 6000): cleared, scanned and stored
+  int writeEnd = 0;      // renderLength + 2000: generators add into entries below it
+
+  RenderNotices* notices = nullptr;
+  bool mixingShown = false;
+};
+
+}  // namespace korvane

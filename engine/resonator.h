@@ -1,0 +1,40 @@
+// The resonator: a two-state oscillator (position, then velocity, updated one after the other) with
+// an excitation store that feeds energy into the motion over several samples, like a strike or a bow.
+#pragma once
+
+namespace korvane {
+
+struct Resonator {
+  double position = 0;    // displacement; the phase in radians for StepPartial
+  double velocity = 0;    // the amplitude for StepPartial
+  double excitation = 0;  // energy not yet injected
+  double stiffness = 0;   // (2πf/44100)² for a frequency f; the phase step for StepPartial
+  double releaseRate = 0; // fraction of the remaining excitation injected per sample
+  double damping = 0;     // velocity (or amplitude) multiplier per sample
+  double polarity = 1.0;  // output sign
+};
+
+// Above this stiffness the free step is unstable, so such a resonator gets no excitation.
+constexpr double MaxStableStiffness = 3.95;
+
+void ResonatorStart(Resonator& resonator, double position, double velocity, double excitation,
+                    double stiffness, double releaseRate, double damping);
+
+inline double StepFree(Resonator& r) {
+  r.position = r.position + r.velocity;
+  r.velocity = r.velocity * r.damping - r.stiffness * r.position;
+  return r.position * r.polarity;
+}
+
+// A constant push of the full excitation along the motion, every step.
+inline double StepDriven(Resonator& r) {
+  r.position = r.position + r.velocity;
+  const double w = r.velocity * r.damping - r.stiffness * r.position;
+  r.velocity = w >= 0 ? w + r.excitation : w - r.excitation;
+  return r.position * r.polarity;
+}
+
+double StepStruck(Resonator& r);
+double StepPartial(Resonator& r);
+
+}  // namespace korvane

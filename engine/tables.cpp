@@ -1,0 +1,69 @@
+#include "engine/tables.h"
+
+#include <cmath>
+#include <memory>
+
+namespace korvane {
+
+namespace {
+
+constexpr double SineTableStep = 9.58737992401123e-05;     // 2π/65536
+constexpr double StepsPerRadian = 10430.37835047;          // 65536/2π
+constexpr double DftStep = 0.024543692606170234;           // 2π/256
+
+// Low 16 bits of a truncated table position, as the two's complement of the 64-bit value.
+inline int64_t TruncateToIndex(double position) { return static_cast<int64_t>(position); }
+
+}  // namespace
+
+void BuildTables(Tables& tables) {
+  for (int i = 0; i < SineTableSize; ++i) {
+    tables.sine[i] = static_cast<float>(std::sin(i * SineTableStep));
+  }
+  for (int i = 0; i < PitchTableSize; ++i) {
+    tables.pitch[i] = static_cast<float>(std::pow(2.0, i * 0.001));
+  }
+  for (int k = 0; k < DftSize; ++k) {
+    for (int n = 0; n < DftSize; ++n) {
+      const double angle = n * DftStep * k;
+      tables.dftSin[k][n] = static_cast<float>(std::sin(angle));
+      tables.dftCos[k][n] = static_cast<float>(std::cos(angle));
+    }
+  }
+  tables.sign = {-1.0, 1.0};
+}
+
+const Tables& SharedTables() {
+  static const std::unique_ptr<Tables> shared = [] {
+    auto built = std::make_unique<Tables>();
+    BuildTables(*built);
+    return built;
+  }();
+  return *shared;
+}
+
+double TableSin(double angle) {
+  static const float* const sine = SharedTables().sine.data();
+  const int64_t step = TruncateToIndex(angle * StepsPerRadian) & 0xffff;
+  const float value = sine[step & 0x7fff];
+  return (step & 0x8000) ? -value : value;
+}
+
+double QuarterSine(double t) {
+  return SharedTables().sine[TruncateToIndex(t * 16384) & 0x7fff];
+}
+
+// Entry 16383 holds 1.0 in single precision, so t = 0 gives exactly 0.
+double QuarterCosineRise(double t) {
+  return 1 - SharedTables().sine[TruncateToIndex(t * 16384 + 16383) & 0x7fff];
+}
+
+double RaisedCosineStep(double t) {
+  const auto& sine = SharedTables().sine;
+  if (t < 0.5) {
+    return 0.5 * (1 - sine[TruncateToIndex(t * 32768 + 16383) & 0x7fff]);
+  }
+  return 0.5 + 0.5 * sine[TruncateToIndex((t - 0.5) * 32768) & 0x7fff];
+}
+
+}  // namespace korvane

@@ -1,0 +1,42 @@
+// Read-only tables shared by every generator and effect, and the table-driven shape functions.
+// No sample loop calls sin, cos or pow: sines, pitches and the equaliser's transforms come from here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace korvane {
+
+constexpr int SineTableSize = 32768;   // half a turn, [0, π)
+constexpr int PitchTableSize = 14004;  // 2^(i/1000): thousandths of an octave, used directly as hertz
+constexpr int DftSize = 256;
+constexpr double ParamScale = 5e-06;                      // a slider value onto 0 … 1
+constexpr double RadiansPerSampleOfOneHertz = 0.0001424758573;  // 2π/44100
+
+struct Tables {
+  std::array<float, SineTableSize> sine;
+  std::array<float, PitchTableSize> pitch;
+  // Row k, column n. In single precision they are not exactly symmetric; readers keep the order of
+  // their indexes (forward transform [bin][sample], inverse [sample][bin]).
+  std::array<std::array<float, DftSize>, DftSize> dftSin;
+  std::array<std::array<float, DftSize>, DftSize> dftCos;
+  std::array<double, 2> sign;  // −1, +1: alternating polarity by (i & 1)
+};
+
+void BuildTables(Tables& tables);
+// The process-wide tables, built on first use and never changed afterwards.
+const Tables& SharedTables();
+
+// 65536 steps per turn, no interpolation; negative angles wrap.
+double TableSin(double angle);
+double QuarterSine(double t);        // sin(t·π/2) on [0, 1]
+double QuarterCosineRise(double t);  // 1 − cos(t·π/2) on [0, 1]
+double RaisedCosineStep(double t);   // 0.5 − 0.5·cos(π·t) on [0, 1]
+inline double SignOf(double x) { return x < 0 ? -1.0 : 1.0; }
+
+// a + ((b − a) · p) · 5e-06: the mapping of a slider value p onto a … b, in exactly this order.
+inline double ParamLerp(double a, double b, double p) { return a + ((b - a) * p) * ParamScale; }
+// c · p/200000 of the generator formulas: (p · c) · 5e-06.
+inline double ParamFraction(double c, double p) { return (p * c) * ParamScale; }
+
+}  // namespace korvane

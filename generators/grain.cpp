@@ -1,0 +1,34 @@
+#include <cmath>
+
+#include "generators/generators.h"
+
+namespace korvane {
+
+void StartGrain(Engine& engine, double frequency, double damping) {
+  const double step = frequency * RadiansPerSampleOfOneHertz;
+  ResonatorStart(engine.grain, 0, 0, 100, step * step, 0.1, damping);
+  engine.grain.polarity = RandomSign(engine.random);
+}
+
+// The driven phase always runs its steps unless the write end comes first; the quiet test is made
+// only after free steps.
+void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, double quietLevel) {
+  const int steps = engine.writeEnd - offset;
+  if (steps <= 0 || offset < 0) return;
+  double* out = engine.mixBuffer.data() + offset;
+  Resonator& grain = engine.grain;
+  int t = 0;
+  while (t < drivenSteps) {
+    out[t] += StepDriven(grain) * amplitude;
+    ++t;
+    if (t >= steps) return;
+  }
+  for (;;) {
+    out[t] += StepFree(grain) * amplitude;
+    ++t;
+    if (std::fabs(grain.velocity) < quietLevel && std::fabs(grain.position) < quietLevel) return;
+    if (t >= steps) return;
+  }
+}
+
+}  // namespace korvane
