@@ -47,9 +47,8 @@ Bytes TableBytes(const std::vector<StoredFields>& elements, int storedCount = -1
   return bytes;
 }
 
-std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, std::size_t removed) {
-  bytes.resize(bytes.size() - removed);
-  return bytes;
+std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, std::size_t removed) {
+  return std::vector<uint8_t>(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(removed));
 }
 
 const StoredFields Generator{};
