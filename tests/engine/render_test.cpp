@@ -258,20 +258,18 @@ TEST(RenderAndMix, ElementsPastTwoSecondsAreCutAtTheLastSample) {
                           [](int16_t x) { return x == 0; }));
 }
 
-TEST(RenderAndMix, LongGeneratedElementLateOnTheTimelineIsCut) {
+TEST(RenderAndMix, GeneratedElementLateOnTheTimelineIsCut) {
   SoundDocument document;
   Engine engine;
-  const int slot = AddGenerated(document, Swing, 700, 100);
-  document.elements[slot].length = 800;
-  document.elements[slot].params[3] = 0;  // a thin cloud keeps the render short
-  document.elements[slot].params[12] = 0;
+  const int slot = AddGenerated(document, Swing, 735, 100);
   RenderAndMix(document, engine);
-  const int start = 77175;  // trunc(700 · 110.25)
+  const int start = 81033;  // trunc(735 · 110.25): the loudest part of the cloud meets the end
   const int16_t* samples = document.elements[slot].samples.get();
   const double gain = MixGain(170000);
-  for (int i : {start, 88000, 88149}) {
+  for (int i : {start, 85000, 88149}) {
     EXPECT_EQ(engine.pcmBuffer[i], static_cast<int16_t>(samples[i - start] * gain)) << i;
   }
+  ASSERT_GT(std::abs(samples[88199 - start]), 100) << "the last output sample carries the element";
   EXPECT_EQ(engine.pcmBuffer[88199], static_cast<int16_t>((samples[88199 - start] * gain) * 0.02));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/render.h"
@@ -173,22 +174,27 @@ TEST(GenerateSwing, RendersTheSameSamplesEveryTime) {
   EXPECT_EQ(std::vector<int16_t>(freshEngine.pcmBuffer.begin(), freshEngine.pcmBuffer.end()), firstOutput);
 }
 
-uint64_t Fnv1a64(const int16_t* samples, int count) {
+// FNV-1a 64 over the little-endian bytes of each value.
+template <typename Value>
+uint64_t Fnv1a64(const Value* values, int count) {
   uint64_t hash = 14695981039346656037ull;
   for (int i = 0; i < count; ++i) {
-    const uint16_t bits = static_cast<uint16_t>(samples[i]);
-    for (uint8_t byte : {static_cast<uint8_t>(bits & 0xff), static_cast<uint8_t>(bits >> 8)}) {
-      hash ^= byte;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &values[i], sizeof(Value));
+    for (size_t byte = 0; byte < sizeof(Value); ++byte) {
+      hash ^= (bits >> (8 * byte)) & 0xff;
       hash *= 1099511628211ull;
     }
   }
   return hash;
 }
 
-// These hashes pin the sound of Swing elements: the normalised 16-bit rendering the mix reads, as FNV-1a
-// 64 over its little-endian bytes. Any change to the tables, the random sequence, the resonator, the
-// curves, the grain procedure, the Swing formulas or their evaluation order changes them. Update a value
-// only for a change of sound that was meant, and say so in the commit.
+// These hashes pin the sound of Swing elements. `samples` guards what is heard: the normalised 16-bit
+// rendering the mix reads. `raw` guards the generator's output bits before normalising, which the
+// truncation to 16 bits would hide: a change in evaluation order or rounding shows there first.
+// Any change to the tables, the random sequence, the resonator, the curves, the grain procedure or the
+// Swing formulas changes them. Update a value only for a change of sound that was meant, and say so in
+// the commit.
 TEST(GenerateSwing, PinnedSound) {
   ElementParams varied = DefaultSwingParams();
   varied[1] = 4242;
@@ -202,10 +208,12 @@ TEST(GenerateSwing, PinnedSound) {
     const char* what;
     ElementParams params;
     int length;
-    uint64_t hash;
+    uint64_t samples;
+    uint64_t raw;
   } cases[] = {
-      {"a new Swing element", DefaultSwingParams(), DefaultLength, 0x0d833a2ba83d05b1ull},
-      {"seed 4242, both layers reshaped", varied, 300, 0xbb5cf3b9bcd0c549ull},
+      {"a new Swing element", DefaultSwingParams(), DefaultLength, 0x0d833a2ba83d05b1ull,
+       0xeba0189168a61f52ull},
+      {"seed 4242, both layers reshaped", varied, 300, 0xbb5cf3b9bcd0c549ull, 0x1ec75d4d2483c20aull},
   };
   for (const auto& c : cases) {
     SoundDocument document;
@@ -215,8 +223,10 @@ TEST(GenerateSwing, PinnedSound) {
     document.elements[0].length = c.length;
     RenderAndMix(document, engine);
     const int stored = std::max(RenderLengthOf(c.length) + TailSamples, MinimumWorkLength);
-    EXPECT_EQ(Fnv1a64(document.elements[0].samples.get(), stored), c.hash)
-        << c.what << ": 0x" << std::hex << Fnv1a64(document.elements[0].samples.get(), stored);
+    const uint64_t samples = Fnv1a64(document.elements[0].samples.get(), stored);
+    EXPECT_EQ(samples, c.samples) << c.what << ": 0x" << std::hex << samples;
+    const uint64_t raw = Fnv1a64(RenderRaw(c.params, c.length).mix.data(), stored);
+    EXPECT_EQ(raw, c.raw) << c.what << ": 0x" << std::hex << raw;
   }
 }
 
