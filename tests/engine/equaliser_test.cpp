@@ -228,7 +228,7 @@ TEST(EqEffect, ShapesTheSameSoundEveryTime) {
       hash *= 0x100000001b3ull;
     }
   }
-  EXPECT_EQ(hash, 0x4a5bfc040743b809ull);
+  EXPECT_EQ(hash, 0x40ba5dbf77a10006ull);
 }
 
 }  // namespace

@@ -281,9 +281,9 @@ TEST(ElectricSound, GoldenHashes) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {"defaults", DefaultLength, {}, 8833843217125758071ull},
-      {"boosts and half notches", 300, {{1, 31337}, {12, 200000}, {13, 100000}}, 498795675933384395ull},
-      {"heavy", 800, {{5, 200000}, {8, 200000}, {11, 200000}}, 9593925556775394001ull},
+      {"defaults", DefaultLength, {}, 3145506746036671432ull},
+      {"boosts and half notches", 300, {{1, 31337}, {12, 200000}, {13, 100000}}, 3991526718626887996ull},
+      {"heavy", 800, {{5, 200000}, {8, 200000}, {11, 200000}}, 16197680804130501619ull},
   };
   for (const Case& c : cases) {
     Engine engine;

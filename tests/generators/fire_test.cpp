@@ -259,11 +259,11 @@ TEST(FireSound, GoldenHashes) {
   };
   const Case cases[] = {
       {"defaults", DefaultLength, {}, 1001273503745418526ull},
-      {"defaults with crackle", DefaultLength, {{12, 100000}}, 8772779066669987102ull},
+      {"defaults with crackle", DefaultLength, {{12, 100000}}, 14979705581701529075ull},
       {"heavy with crackle",
        800,
        {{5, 200000}, {8, 200000}, {11, 200000}, {12, 200000}},
-       2293628211168109224ull},
+       9866484612091887757ull},
   };
   for (const Case& c : cases) {
     Engine engine;

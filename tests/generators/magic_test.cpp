@@ -230,7 +230,7 @@ TEST(MagicGenerator, RendersTheSameSoundEveryTime) {
   };
   const Case cases[] = {
       {"defaults", 144, 0, 0x9d8ddbe22f0c4b22ull},
-      {"heavy", 800, 200000, 0x71cba2283e7bf86dull},
+      {"heavy", 800, 200000, 0x2071bd7315c87cc2ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

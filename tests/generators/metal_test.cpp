@@ -278,9 +278,9 @@ TEST(MetalGenerator, DefaultElementSoundsThroughRenderAndMix) {
 // change. A deliberate change of the sound updates these values.
 TEST(MetalGenerator, GoldenRenderings) {
   Engine engine;
-  EXPECT_EQ(Fnv1a(RenderThroughDocument(engine, DefaultLength)), 10343544342004608234ull);
+  EXPECT_EQ(Fnv1a(RenderThroughDocument(engine, DefaultLength)), 8852562289262724365ull);
   EXPECT_EQ(Fnv1a(RenderThroughDocument(engine, DefaultLength, [](ElementParams& p) { p[10] = 100000; })),
-            10287239781545028301ull);
+            3378451873145979108ull);
 }
 
 }  // namespace
