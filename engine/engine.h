@@ -49,6 +49,10 @@ struct Engine {
 
   RenderNotices* notices = nullptr;
   bool mixingShown = false;
+
+  // Resonator steps taken since the engine was made: the unit of work of every generator, read by
+  // the benchmarks.
+  uint64_t resonatorSteps = 0;
 };
 
 }  // namespace korvane

@@ -151,6 +151,7 @@ void RingMetalPartials(Engine& engine, const MetalPartials& partials, int sparsi
       }
       mix[j] += single ? StepPartial(partial) : StepStruck(partial);
     }
+    if (start < renderLength) engine.resonatorSteps += renderLength - start;
   }
 }
 

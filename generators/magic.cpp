@@ -68,6 +68,7 @@ void RingOrb(Engine& engine, const MagicPlan& plan) {
       break;
     }
   }
+  engine.resonatorSteps += t;
 }
 
 void RingSparkle(Engine& engine, const MagicPlan& plan, int start, double amplitude) {
@@ -82,6 +83,7 @@ void RingSparkle(Engine& engine, const MagicPlan& plan, int start, double amplit
       break;
     }
   }
+  engine.resonatorSteps += t;
 }
 
 // Reseeded, so the sparkles draw the same sequence whatever the orb drew.
