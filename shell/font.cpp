@@ -47,7 +47,7 @@ bool TtfTextRenderer::Open(const std::string& fontFile, int cellHeight, std::str
   int size = LargestPointSize;
   while (size > 6 && TTF_FontHeight(font_) > cellHeight)
     TTF_SetFontSize(font_, --size);
-  TTF_SetFontHinting(font_, TTF_HINTING_LIGHT);
+  TTF_SetFontHinting(font_, TTF_HINTING_NORMAL);
   return true;
 }
 
