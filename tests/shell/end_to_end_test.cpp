@@ -27,6 +27,15 @@ constexpr int ScreenWidth = 1024, ScreenHeight = 768;
 constexpr int WindowX = 54, WindowY = 48;  // the window's place on this screen
 constexpr int ContentX = 40;
 
+// Under AddressSanitizer the program's own memory errors still stop it, but leak checking is off for
+// it: the system's libraries that SDL loads for the display (D-Bus, X11 modules unloaded at SDL_Quit)
+// leave allocations that no code of ours owns. The editor's own code runs leak-checked in its tests.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* SanitizerOptions = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+constexpr const char* SanitizerOptions = "";
+#endif
+
 // Waits for the window and for its first frame (the title strip grey), then leaves $wid set.
 const char* const WaitForWindow = R"script(
 wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)
@@ -81,8 +90,9 @@ class EndToEndTest : public ::testing::Test {
     // Start the search for a free display at a number of our own, so parallel tests rarely meet.
     const int firstDisplay = 100 + static_cast<int>(::getpid() % 500);
     std::ostringstream command;
-    command << "cd '" << directory.string() << "' && SDL_AUDIODRIVER=" << audioDriver << " KORVANE='"
-            << KORVANE_EXECUTABLE << "' timeout 25 xvfb-run -a -n " << firstDisplay
+    command << "cd '" << directory.string() << "' && " << SanitizerOptions
+            << "SDL_AUDIODRIVER=" << audioDriver << " KORVANE='" << KORVANE_EXECUTABLE
+            << "' timeout 25 xvfb-run -a -n " << firstDisplay
             << " -s '-screen 0 1024x768x24' bash session.sh > session.log 2>&1";
     const int status = std::system(command.str().c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
