@@ -44,8 +44,11 @@ bool IsRoutedButton(uint8_t sdlButton) {
 
 void Dispatch(Session& s, const SDL_Event& event) {
   Editor& editor = s.editor;
+  // Mouse events carry their position; keys and drops take the pointer's position as it is now.
   int x = 0, y = 0;
-  s.window.PointerPosition(x, y);
+  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_DROPFILE) {
+    s.window.PointerPosition(x, y);
+  }
   switch (event.type) {
     case SDL_QUIT:
       editor.running = false;
