@@ -1,0 +1,137 @@
+// The timeline canvas: the waveform of the last mix behind the element blocks, the selection band, the
+// copy preview, the resize hint, and the hit list that mouse editing tests against.
+#include <algorithm>
+#include <cstdlib>
+
+#include "editor/editor.h"
+#include "editor/greys.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int CentreLine = 135;
+constexpr int WaveformScale = 243;  // a full-scale sample reaches 134 pixels from the centre
+// Of the 110 samples under one pixel column, three above and three below the centre are looked at.
+constexpr int UpperOffsets[3] = {0, 18, 36};
+constexpr int LowerOffsets[3] = {55, 73, 91};
+constexpr int HintWidth = 11;
+
+void DrawBand(Editor& editor) {
+  const CanvasEditing& c = editor.canvas;
+  const int left = std::min(c.pressX, c.cornerX), right = std::max(c.pressX, c.cornerX);
+  const int top = std::min(c.pressY, c.cornerY), bottom = std::max(c.pressY, c.cornerY);
+  Surface& canvas = editor.canvasBuffer;
+  for (int x = left; x <= right; ++x) {
+    if ((x & 1) == 0)
+      continue;
+    SetPixel(canvas, x, top, greys::KeyFace);
+    SetPixel(canvas, x, bottom, greys::KeyFace);
+  }
+  for (int y = top; y <= bottom; ++y) {
+    if ((y & 1) == 0)
+      continue;
+    SetPixel(canvas, left, y, greys::KeyFace);
+    SetPixel(canvas, right, y, greys::KeyFace);
+  }
+}
+
+void DrawBlock(Editor& editor, const SoundElement& element, int index, int x, int y) {
+  Surface& canvas = editor.canvasBuffer;
+  const Surface& swatches = editor.sheets.swatchStrip;
+  const int form = element.selected ? BlockHeight : 0;
+  const int edgeColumn = 2 * element.kind, bodyColumn = edgeColumn + 1;
+  StretchCopy(canvas, x, y, element.length, BlockHeight, swatches, bodyColumn, form, 1, BlockHeight);
+  if (x >= 0 && x <= CanvasWidth - 1) {
+    CopyRect(canvas, x, y, 1, BlockHeight, swatches, edgeColumn, form);
+    if (element.muted || !element.samples) {
+      const Surface& atlas = editor.sheets.glyphAtlas;
+      const SpriteRect mask = glyphs::MuteMask, image = glyphs::MuteImage;
+      // The first cut, one pixel lower right, is left dark as the mark's shadow.
+      CopyRect(canvas, x - 2, y - 2, mask.w, mask.h, atlas, mask.x, mask.y, RasterOp::And);
+      CopyRect(canvas, x - 3, y - 3, mask.w, mask.h, atlas, mask.x, mask.y, RasterOp::And);
+      CopyRect(canvas, x - 3, y - 3, image.w, image.h, atlas, image.x, image.y, RasterOp::Or);
+    }
+  }
+  HitList& hits = editor.hitList;
+  if (y >= -4 && y <= 283 && hits.count < MaxHitEntries) {
+    hits.entries[hits.count++] = {static_cast<int16_t>(x), static_cast<int16_t>(x + element.length),
+                                  static_cast<int16_t>(y), static_cast<uint8_t>(index)};
+  }
+}
+
+bool Resizable(int kind) {
+  return kind != Sample && kind != Eq;
+}
+
+}  // namespace
+
+void ClearCanvasBackground(Editor& editor) {
+  Surface& background = editor.canvasBackground;
+  FillBox(background, 0, 0, background.width, background.height, greys::Canvas);
+  DrawLine(background, 0, CentreLine, CanvasWidth, CentreLine, greys::DarkFace);
+}
+
+void DrawMixWaveform(Editor& editor, const int16_t* output) {
+  Surface& background = editor.canvasBackground;
+  for (int x = 0; x < CanvasWidth; ++x) {
+    const int b = static_cast<int>(x * TimeUnit);
+    const int top =
+        std::max({output[b + UpperOffsets[0]], output[b + UpperOffsets[1]], output[b + UpperOffsets[2]]}) /
+        WaveformScale;
+    if (top != 0)
+      DrawLine(background, x, CentreLine - top, x, CentreLine, greys::TitleStrip);
+    const int bottom =
+        std::max({output[b + LowerOffsets[0]], output[b + LowerOffsets[1]], output[b + LowerOffsets[2]]}) /
+        WaveformScale;
+    if (bottom != 0)
+      DrawLine(background, x, CentreLine, x, CentreLine + bottom, greys::TitleStrip);
+  }
+}
+
+void ComposeCanvas(Editor& editor, const SoundDocument& document) {
+  editor.canvasBuffer = editor.canvasBackground;
+  if (editor.canvas.bandState == BandActive)
+    DrawBand(editor);
+  editor.hitList.count = 0;
+  const bool preview = editor.canvas.copyPreview && document.count < MaxElements;
+  for (int i = 0; i < document.count; ++i) {
+    const SoundElement& element = document.elements[i];
+    DrawBlock(editor, element, i, element.start, element.row - 5);
+    if (preview && element.selected) {
+      DrawBlock(editor, element, i, editor.canvas.saved[i].start, editor.canvas.saved[i].row - 5);
+    }
+  }
+}
+
+void ShowResizeHint(Editor& editor, const SoundDocument& document) {
+  if (document.CurrentElement < 0 || document.CurrentElement >= document.count)
+    return;
+  const int px = editor.pointer.x - editor.layout.contentX, py = editor.pointer.y - CanvasTop;
+  const HitEntry* found = nullptr;
+  for (int n = editor.hitList.count - 1; n >= 0; --n) {
+    const HitEntry& e = editor.hitList.entries[n];
+    const SoundElement& element = document.elements[e.element];
+    if (element.selected && std::abs(py - e.y - 4) < 9 && px >= e.x1 - 5 && px <= e.x1 + 6 &&
+        Resizable(element.kind)) {
+      found = &e;  // the qualifying entry with the lowest index wins
+    }
+  }
+  if (found == nullptr && !editor.resizeHintShown)
+    return;
+
+  CopyRect(editor.backBuffer, editor.layout.contentX, CanvasTop, CanvasWidth, CanvasHeight,
+           editor.canvasBuffer, 0, 0);
+  if (found != nullptr) {
+    const int h = std::clamp(found->x1 - 5, 0, CanvasWidth - HintWidth);
+    const int d = found->y < 16 ? 9 : -9;  // below a block near the top edge, above it elsewhere
+    const SpriteRect hint = glyphs::ResizeHint;
+    CopyRect(editor.backBuffer, editor.layout.contentX + h, CanvasTop + found->y + d, hint.w, hint.h,
+             editor.sheets.glyphAtlas, hint.x, hint.y, RasterOp::Or);
+  }
+  DrawTransport(editor);
+  PresentFrame(editor);
+  editor.resizeHintShown = found != nullptr;
+}
+
+}  // namespace korvane

@@ -1,0 +1,248 @@
+// The frame of the window and the regions every redraw shares: title bar, palette, transport, the
+// parameter panel's box, the "Mixing" label and the about picture.
+#include <algorithm>
+
+#include "editor/editor.h"
+#include "editor/greys.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int TitleStripHeight = 17;
+constexpr int TitleTextX = 28, TitleTextY = 4;
+constexpr int PaletteTop = 36, PaletteWidth = 510, PaletteHeight = 32;
+constexpr int PaletteIconTop = 40;
+constexpr int FileButtonsTop = 34;
+constexpr int SaveButtonOffset = 709, ExportButtonOffset = 756;  // from ContentX
+constexpr int BoxWidth = 112, BoxHeight = 34;
+constexpr int MixingX = 50, MixingY = 80;
+constexpr int DocumentNameX = 230, DocumentNameTextY = 4;
+constexpr int DocumentNameMargin = 444;  // the title bar left to the name: "Korvane" and the buttons
+
+// One of the 6 × 6 rounded corners: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right.
+void PutCorner(Editor& editor, int x, int y, int sourceX, int corner) {
+  CopyRect(editor.backBuffer, x, y, glyphs::CornerSide, glyphs::CornerSide, editor.sheets.glyphAtlas,
+           sourceX + glyphs::CornerSide * corner, glyphs::CornerY);
+}
+
+// A dark box on the window's face, its corners rounded.
+void DrawDarkBox(Editor& editor, int x, int y, int w, int h) {
+  FillBox(editor.backBuffer, x, y, w, h, greys::DarkFace);
+  const int right = x + w - glyphs::CornerSide, bottom = y + h - glyphs::CornerSide;
+  PutCorner(editor, x, y, glyphs::DarkCornerX, 0);
+  PutCorner(editor, right, y, glyphs::DarkCornerX, 1);
+  PutCorner(editor, x, bottom, glyphs::DarkCornerX, 2);
+  PutCorner(editor, right, bottom, glyphs::DarkCornerX, 3);
+}
+
+// Everything the floating transport box may have covered, back to the window's face.
+void RepaintUnderTransportBox(Editor& editor) {
+  const Layout& l = editor.layout;
+  Surface& back = editor.backBuffer;
+  FillBox(back, 2, 22, l.contentX - 1, l.clientHeight - 24, greys::Window);
+  FillBox(back, l.contentX + 800, 22, l.clientWidth - l.contentX - 802, l.clientHeight - 24, greys::Window);
+  FillBox(back, l.contentX, 22, 800, 50, greys::Window);
+  FillBox(back, l.contentX, 340, 800, 10, greys::Window);
+  FillBox(back, l.contentX, l.panelTop + PanelHeight, 800, l.clientHeight - l.panelTop - PanelHeight - 2,
+          greys::Window);
+  DrawPaletteBox(editor);
+}
+
+void DrawPaletteIcons(Editor& editor, const SoundDocument& document) {
+  const bool full = document.count >= MaxElements;
+  for (int kind = Swing; kind <= Eq; ++kind) {
+    const Point home = editor.palette.home[kind];
+    const int form = (editor.palette.picked[kind] || full) ? IconHeight : 0;
+    CopyRect(editor.backBuffer, home.x, home.y, IconWidth, IconHeight, editor.sheets.iconStrip,
+             IconWidth * kind, form);
+  }
+}
+
+bool InsideButton(const TitleButton& button, int x, int y) {
+  return x >= button.x && x < button.x + button.width && y >= button.y && y < button.y + button.height;
+}
+
+}  // namespace
+
+void PaintFrame(Editor& editor) {
+  const Layout& l = editor.layout;
+  Surface& back = editor.backBuffer;
+  FillBox(back, 0, 0, l.clientWidth, l.clientHeight, greys::OuterFrame);
+  FillBox(back, 1, 1, l.clientWidth - 2, l.clientHeight - 2, greys::SecondFrame);
+  FillBox(back, 2, 2, l.clientWidth - 4, l.clientHeight - 4, greys::Window);
+  FillBox(back, 2, 2, l.clientWidth - 4, TitleStripHeight, greys::TitleStrip);
+  editor.text->DrawText(back, TitleTextX, TitleTextY, "Korvane", greys::TitleText,
+                        DocumentNameX - TitleTextX);
+}
+
+void DrawPaletteBox(Editor& editor) {
+  DrawDarkBox(editor, editor.layout.contentX, PaletteTop, PaletteWidth, PaletteHeight);
+}
+
+void DrawParameterPanel(Editor& editor, const SoundDocument& document) {
+  DrawDarkBox(editor, editor.layout.contentX, editor.layout.panelTop, CanvasWidth, PanelHeight);
+  if (document.count == 0 || document.CurrentElement < 0)
+    return;
+  // The sliders of the current element are drawn here once the panel's editing exists.
+}
+
+void RedrawFrame(Editor& editor, const SoundDocument& document) {
+  if (editor.transport.boxDrag)
+    RepaintUnderTransportBox(editor);
+  if (!editor.panelOverlay)
+    DrawParameterPanel(editor, document);
+  CopyRect(editor.backBuffer, editor.layout.contentX, CanvasTop, CanvasWidth, CanvasHeight,
+           editor.canvasBuffer, 0, 0);
+  if (editor.panelOverlay)
+    DrawParameterPanel(editor, document);
+  DrawPaletteIcons(editor, document);
+  DrawTransport(editor);
+}
+
+void PresentFrame(Editor& editor) {
+  editor.screen = editor.backBuffer;
+  const int kind = editor.palette.draggedIcon;
+  if (kind >= Swing && kind <= Eq) {
+    const Point at = editor.palette.position[kind];
+    CopyRect(editor.screen, at.x, at.y, IconWidth, IconHeight, editor.sheets.iconStrip, IconWidth * kind, 0);
+  }
+  if (editor.window)
+    editor.window->ShowFrame(editor.screen);
+}
+
+void DrawTransport(Editor& editor) {
+  Surface& back = editor.backBuffer;
+  const Surface& buttons = editor.sheets.buttonStrip;
+  const TransportState& t = editor.transport;
+  const int contentX = editor.layout.contentX;
+  auto putButton = [&](int x, int y, int index) {
+    CopyRect(back, x, y, TransportButtonWidth, TransportButtonHeight, buttons, TransportButtonWidth * index,
+             TransportButtonHeight * (t.buttonState[index] ? 1 : 0));
+  };
+  putButton(contentX + SaveButtonOffset, FileButtonsTop, SaveButton);
+  putButton(contentX + ExportButtonOffset, FileButtonsTop, ExportButton);
+
+  const int bx = t.box.x, by = t.box.y;
+  if (bx != t.home.x || by != t.home.y)
+    FillBox(back, bx, by, BoxWidth, BoxHeight, greys::TitleStrip);
+  FillBox(back, bx + 1, by + 1, BoxWidth - 2, BoxHeight - 2, greys::Window);
+  FillBox(back, bx + 4, by + 2, 4, 28, greys::DarkFace);
+  const Surface& atlas = editor.sheets.glyphAtlas;
+  CopyRect(back, bx + 4, by + 2, 4, 2, atlas, glyphs::GripTopCap.x, glyphs::GripTopCap.y);
+  CopyRect(back, bx + 4, by + 30, 4, 2, atlas, glyphs::GripBottomCap.x, glyphs::GripBottomCap.y);
+  putButton(bx + 18, by + 2, PlayButton);
+  putButton(bx + 65, by + 2, SoloButton);
+}
+
+void DrawTitleButton(Editor& editor, int index) {
+  if (index < 0 || index >= TitleButtonCount)
+    return;
+  const TitleButton& b = editor.titleButtons[index];
+  CopyRect(editor.backBuffer, b.x, b.y, b.width, b.height, editor.sheets.glyphAtlas, b.sourceX,
+           b.sourceY + (b.pressed ? b.height : 0));
+}
+
+void DrawTitleButtons(Editor& editor) {
+  for (int i = 0; i < TitleButtonCount; ++i)
+    DrawTitleButton(editor, i);
+}
+
+void DrawDigit(const Editor& editor, Surface& surface, int x, int y, int digit) {
+  digit = std::clamp(digit, 0, glyphs::DecimalPoint);
+  CopyRect(surface, x, y, glyphs::DigitWidth, glyphs::DigitHeight, editor.sheets.glyphAtlas,
+           glyphs::DigitX + glyphs::DigitAdvance * digit, glyphs::DigitY, RasterOp::Or);
+}
+
+void DrawFixed3(const Editor& editor, Surface& surface, int x, int y, int32_t value) {
+  const int32_t v = std::max<int32_t>(0, value);
+  DrawDigit(editor, surface, x, y, (v / 1000) % 10);
+  if (v > 9999)
+    DrawDigit(editor, surface, x - 9, y, (v / 10000) % 10);
+  if (v > 99999)
+    DrawDigit(editor, surface, x - 18, y, (v / 100000) % 10);
+  DrawDigit(editor, surface, x + 4, y, glyphs::DecimalPoint);
+  DrawDigit(editor, surface, x + 13, y, (v / 100) % 10);
+  DrawDigit(editor, surface, x + 22, y, (v / 10) % 10);
+  DrawDigit(editor, surface, x + 31, y, v % 10);
+}
+
+void ShowMixingIndicator(Editor& editor) {
+  const Surface& atlas = editor.sheets.glyphAtlas;
+  Surface& back = editor.backBuffer;
+  const SpriteRect label = glyphs::MixingLabel, tail = glyphs::MixingTail, hook = glyphs::MixingDescender;
+  CopyRect(back, MixingX, MixingY, label.w, label.h, atlas, label.x, label.y, RasterOp::Or);
+  CopyRect(back, MixingX, MixingY + label.h, tail.w, tail.h, atlas, tail.x, tail.y, RasterOp::Or);
+  CopyRect(back, MixingX + 38, MixingY + label.h + tail.h, hook.w, hook.h, atlas, hook.x, hook.y,
+           RasterOp::Or);
+  PresentFrame(editor);
+}
+
+void ShowAbout(Editor& editor, const SoundDocument& document) {
+  constexpr int FirstSetLimit = 1020, SecondSetLimit = 500;
+  const std::vector<uint8_t>& dots = editor.sheets.aboutDots;
+  if (dots.size() < 4)
+    return;
+  const int first = static_cast<int16_t>(dots[0] | (dots[1] << 8));
+  const int second = static_cast<int16_t>(dots[2] | (dots[3] << 8));
+  if (first < 0 || second < 0 ||
+      dots.size() < 4 + 2 * static_cast<size_t>(first) + 2 * static_cast<size_t>(second)) {
+    return;
+  }
+
+  Surface& back = editor.backBuffer;
+  const int left = editor.layout.contentX + 200;
+  FillBox(back, left + 4, 124, 400, 200, greys::Canvas);  // what stays uncovered is the shadow
+  for (int c = 1; c <= 198; ++c) {
+    const int level = 50 - c / 6;
+    DrawLine(back, left, 120 + c, left + 400, 120 + c, Rgb(level, level, level));
+  }
+  auto borderLevel = [](int c) { return static_cast<int>((50 - c / 6) * 1.4 + 8); };
+  DrawLine(back, left, 120, left + 400, 120, Rgb(borderLevel(0), borderLevel(0), borderLevel(0)));
+  DrawLine(back, left, 319, left + 400, 319, Rgb(borderLevel(199), borderLevel(199), borderLevel(199)));
+  for (int c = 1; c <= 198; ++c) {
+    const int level = borderLevel(c);
+    SetPixel(back, left, 120 + c, Rgb(level, level, level));
+    SetPixel(back, left + 399, 120 + c, Rgb(level, level, level));
+  }
+
+  const uint8_t* firstX = dots.data() + 4;
+  const uint8_t* firstY = firstX + first;
+  const uint8_t* secondX = firstY + first;
+  const uint8_t* secondY = secondX + second;
+  for (int i = 0; i < std::min(first, FirstSetLimit); ++i) {
+    SetPixel(back, left + 14 + firstX[i], 160 + firstY[i], greys::AboutDot);
+  }
+  for (int i = 0; i < std::min(second, SecondSetLimit); ++i) {
+    SetPixel(back, left + 270 + secondX[i], 160 + secondY[i], greys::AboutDot);
+  }
+  // The picture stays on the screen until the next presentation; BackBuffer is whole again at once.
+  PresentFrame(editor);
+  RedrawFrame(editor, document);
+}
+
+void ShowDocumentName(Editor& editor, const std::string& text) {
+  const int width = editor.layout.clientWidth - DocumentNameMargin;
+  FillBox(editor.backBuffer, DocumentNameX, 2, width, 16, GetPixel(editor.sheets.glyphAtlas, 0, 0));
+  editor.text->DrawText(editor.backBuffer, DocumentNameX, DocumentNameTextY, text, greys::TitleText, width);
+}
+
+void ApplyPanelOverlay(Editor& editor, const SoundDocument& document, int pointerY) {
+  if (editor.layout.clientHeight >= OverlayThresholdHeight)
+    return;
+  const bool wanted = (pointerY >= 340 && document.count >= 1) || editor.slider.dragging;
+  if (wanted == editor.panelOverlay)
+    return;
+  editor.panelOverlay = wanted;
+  RedrawFrame(editor, document);
+  PresentFrame(editor);
+}
+
+bool IsTitleDragArea(const Layout& layout, int x, int y) {
+  if (y >= TitleBarBottom)
+    return false;
+  const TitleButton about{false, "ver", layout.clientWidth - 84, 3, 27, 14, 0, 0};
+  return !InsideButton(about, x, y) && x <= layout.clientWidth - 40;
+}
+
+}  // namespace korvane

@@ -1,0 +1,230 @@
+// The window's messages, routed: presses, movements and releases of the mouse, keys, dropped files.
+#include <algorithm>
+#include <cctype>
+
+#include "document/parameter_file.h"
+#include "document/wav_import.h"
+#include "editor/editor.h"
+
+namespace korvane {
+
+namespace {
+
+void TrackPointer(Editor& editor, int x, int y) {
+  editor.pointer.previousX = editor.pointer.x;
+  editor.pointer.previousY = editor.pointer.y;
+  editor.pointer.x = x;
+  editor.pointer.y = y;
+}
+
+bool InsideButton(const TitleButton& button, int x, int y) {
+  return x >= button.x && x < button.x + button.width && y >= button.y && y < button.y + button.height;
+}
+
+// The canvas and the strip under it, where hovering may show the resize hint.
+bool OverCanvasStrip(const Layout& layout, int x, int y) {
+  return x >= layout.contentX && x < layout.contentX + CanvasWidth && y >= CanvasTop &&
+         y <= CanvasStripBottom;
+}
+
+void PressTitleBar(Editor& editor, int x, int y) {
+  PointerState& p = editor.pointer;
+  const int width = editor.layout.clientWidth;
+  const bool about = InsideButton(editor.titleButtons[AboutButton], x, y);
+  int button = NoTitleButton;
+  if (about) {
+    button = AboutButton;
+  } else if (x > width - 20) {
+    button = CloseButton;
+  } else if (x > width - 40) {
+    button = MinimiseButton;
+  }
+  if (button == NoTitleButton) {
+    // The window system moves the window; the shell marks this area as its caption.
+    p.titleDrag = true;
+    return;
+  }
+  p.pressedTitleButton = button;
+  editor.titleButtons[button].pressed = true;
+  DrawTitleButton(editor, button);
+  PresentFrame(editor);
+  if (editor.window)
+    editor.window->CaptureMouse(true);
+}
+
+void ReleaseTitleButton(Editor& editor, const SoundDocument& document, int x, int y) {
+  PointerState& p = editor.pointer;
+  const int width = editor.layout.clientWidth;
+  const int button = p.pressedTitleButton;
+  p.pressedTitleButton = NoTitleButton;
+  if (button == CloseButton && y < TitleBarBottom && x > width - 20) {
+    editor.running = false;
+    return;
+  }
+  if (button == MinimiseButton && y < TitleBarBottom && x > width - 40 && x < width - 25) {
+    if (editor.window)
+      editor.window->Minimise();
+    p.restorePending = true;
+  }
+  const bool showAbout = button == AboutButton && InsideButton(editor.titleButtons[AboutButton], x, y);
+  editor.titleButtons[button].pressed = false;
+  DrawTitleButtons(editor);
+  PresentFrame(editor);
+  p.leftHeld = false;
+  if (showAbout)
+    ShowAbout(editor, document);
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& ending) {
+  if (text.size() < ending.size())
+    return false;
+  return std::equal(
+      ending.begin(), ending.end(), text.end() - static_cast<ptrdiff_t>(ending.size()), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      });
+}
+
+}  // namespace
+
+void EditorPress(Editor& editor, SoundDocument& document, Engine& engine, int x, int y, MouseButton button) {
+  TrackPointer(editor, x, y);
+  PointerState& p = editor.pointer;
+  if (button == RightButton) {
+    p.rightHeld = true;
+    p.moving = false;
+    HandleMouse(editor, document, engine);
+    PresentFrame(editor);
+    return;
+  }
+  p.titleDrag = false;
+  p.pressedTitleButton = NoTitleButton;
+  if (y < TitleBarBottom || InsideButton(editor.titleButtons[AboutButton], x, y)) {
+    PressTitleBar(editor, x, y);
+    return;
+  }
+  if (editor.window)
+    editor.window->CaptureMouse(true);
+  p.leftHeld = true;
+  p.moving = false;
+  HandleMouse(editor, document, engine);
+  PresentFrame(editor);
+}
+
+void EditorMove(Editor& editor, SoundDocument& document, Engine& engine, int x, int y) {
+  TrackPointer(editor, x, y);
+  PointerState& p = editor.pointer;
+  if (p.leftHeld || p.rightHeld) {
+    if (!p.titleDrag) {
+      p.moving = true;
+      HandleMouse(editor, document, engine);
+    }
+    return;
+  }
+  if (OverCanvasStrip(editor.layout, x, y))
+    ShowResizeHint(editor, document);
+  ApplyPanelOverlay(editor, document, y);
+}
+
+void EditorRelease(Editor& editor, SoundDocument& document, Engine& engine, int x, int y,
+                   MouseButton button) {
+  TrackPointer(editor, x, y);
+  PointerState& p = editor.pointer;
+  if (button == RightButton) {
+    if (!p.titleDrag) {
+      OnButtonRelease(editor, document, engine);
+      PresentFrame(editor);
+    }
+    p.rightHeld = false;
+    return;
+  }
+  if (p.restorePending) {
+    if (editor.window)
+      editor.window->Restore();
+    p.restorePending = false;
+  }
+  if (p.titleDrag) {
+    p.leftHeld = false;
+    p.titleDrag = false;
+    return;
+  }
+  if (editor.window)
+    editor.window->CaptureMouse(false);
+  if (p.pressedTitleButton != NoTitleButton) {
+    ReleaseTitleButton(editor, document, x, y);
+    return;
+  }
+  OnButtonRelease(editor, document, engine);
+  PresentFrame(editor);
+  p.leftHeld = false;
+}
+
+void EditorKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virtualKey, int x, int y) {
+  TrackPointer(editor, x, y);
+  OnKeyDown(editor, document, engine, virtualKey);
+}
+
+void EditorKeyUp(Editor& editor, int virtualKey, int x, int y) {
+  TrackPointer(editor, x, y);
+  OnKeyUp(editor, virtualKey);
+}
+
+void EditorDrop(Editor& editor, SoundDocument& document, const std::string& path, int x, int y) {
+  TrackPointer(editor, x, y);
+  // The name is compared without regard to case, but opened as it is: file names here are
+  // case-sensitive, and a lower-cased "SOUND.KRVA" would name another file.
+  if (EndsWithIgnoringCase(path, "wav")) {
+    ImportWav(document, path);
+  } else {
+    LoadParameterFile(document, path,
+                      OverCanvasArea(editor.layout, x, y) ? LoadMode::Merge : LoadMode::Replace);
+  }
+  DrawParameterPanel(editor, document);
+  ComposeCanvas(editor, document);
+  RedrawFrame(editor, document);
+  PresentFrame(editor);
+  if (editor.window)
+    editor.window->BringToFront();
+}
+
+void EditorFocusLost(Editor& editor) {
+  editor.keyboard = KeyboardState{};
+}
+
+void EditorPaint(Editor& editor) {
+  PresentFrame(editor);
+}
+
+void LoadCommandLineFile(Editor& editor, SoundDocument& document, const std::string& argument) {
+  if (!EndsWithIgnoringCase(argument, "krva"))
+    return;
+  LoadParameterFile(document, argument, LoadMode::Replace);
+  DrawParameterPanel(editor, document);
+  ComposeCanvas(editor, document);
+}
+
+void HandleMouse(Editor& editor, SoundDocument& document, Engine& engine) {
+  // Presses in the title bar are the window's; nothing below it is routed to an editing handler yet.
+  (void)editor;
+  (void)document;
+  (void)engine;
+}
+
+void OnButtonRelease(Editor& editor, SoundDocument& document, Engine& engine) {
+  (void)engine;
+  // Every drag ends at a release; a band that was drawn is taken off the canvas.
+  CanvasEditing& canvas = editor.canvas;
+  const bool bandWasActive = canvas.bandState != BandIdle;
+  canvas.bandState = BandIdle;
+  canvas.dragMode = NoDrag;
+  canvas.movePending = false;
+  canvas.copyPreview = false;
+  editor.transport.boxDrag = false;
+  editor.slider.dragging = false;
+  editor.slider.columnMark.fill(0);
+  if (bandWasActive) {
+    ComposeCanvas(editor, document);
+    RedrawFrame(editor, document);
+  }
+}
+
+}  // namespace korvane

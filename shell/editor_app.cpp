@@ -1,0 +1,168 @@
+#include "shell/editor_app.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "editor/editor.h"
+#include "shell/default_stem.h"
+#include "shell/font.h"
+#include "shell/keys.h"
+#include "shell/playback.h"
+#include "shell/window.h"
+
+namespace korvane {
+
+namespace {
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "korvane: %s\n", what.c_str());
+  return 1;
+}
+
+// The records of one run. They are large (the engine's buffers), so they live on the heap.
+struct Session {
+  SoundDocument document;
+  Engine engine;
+  Editor editor;
+  EditorNotices notices{editor, document};
+  SdlWindow window;
+  SdlPlayback playback;
+  TtfTextRenderer text;
+};
+
+MouseButton ButtonOf(uint8_t sdlButton) {
+  return sdlButton == SDL_BUTTON_RIGHT ? RightButton : LeftButton;
+}
+
+bool IsRoutedButton(uint8_t sdlButton) {
+  return sdlButton == SDL_BUTTON_LEFT || sdlButton == SDL_BUTTON_RIGHT;
+}
+
+void Dispatch(Session& s, const SDL_Event& event) {
+  Editor& editor = s.editor;
+  // Mouse events carry their position; keys and drops take the pointer's position as it is now.
+  int x = 0, y = 0;
+  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_DROPFILE) {
+    s.window.PointerPosition(x, y);
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      editor.running = false;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        EditorPaint(editor);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        EditorFocusLost(editor);
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+        editor.running = false;
+      break;
+    case SDL_KEYDOWN:
+      if (const int key = VirtualKeyFromSdl(event.key.keysym.sym)) {
+        EditorKeyDown(editor, s.document, s.engine, key, x, y);
+      }
+      break;
+    case SDL_KEYUP:
+      if (const int key = VirtualKeyFromSdl(event.key.keysym.sym))
+        EditorKeyUp(editor, key, x, y);
+      break;
+    case SDL_MOUSEMOTION:
+      EditorMove(editor, s.document, s.engine, event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (IsRoutedButton(event.button.button)) {
+        EditorPress(editor, s.document, s.engine, event.button.x, event.button.y,
+                    ButtonOf(event.button.button));
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (IsRoutedButton(event.button.button)) {
+        EditorRelease(editor, s.document, s.engine, event.button.x, event.button.y,
+                      ButtonOf(event.button.button));
+      }
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file != nullptr) {
+        const std::string path = event.drop.file;
+        SDL_free(event.drop.file);
+        EditorDrop(editor, s.document, path, x, y);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+int Run(Session& s, int argc, char** argv) {
+  WorkArea area;
+  if (!ReadWorkArea(area))
+    return Fail(std::string("the display cannot be read: ") + SDL_GetError());
+  const Layout layout = ComputeLayout(area.width, area.height);
+  std::string failure;
+  if (!s.window.Create(area, layout, failure))
+    return Fail(failure);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+
+  const std::string fontFile = FindFontFile(WindowFontFamily);
+  if (fontFile.empty())
+    return Fail(std::string("no font matches ") + WindowFontFamily);
+  if (!s.text.Open(fontFile, WindowFontCellHeight, failure))
+    return Fail(failure);
+  SpriteSheets sheets;
+  if (!LoadSpriteSheets(sheets, failure))
+    return Fail(failure);
+
+  s.document.stem = DefaultStem();
+  s.document.notices = &s.notices;
+  s.engine.notices = &s.notices;
+  // No device, no sound: everything else works the same.
+  s.playback.OpenPlayback(s.engine.pcmBuffer.data(), PlaybackBytes);
+  StartEditor(s.editor, layout, std::move(sheets), s.text, s.window, s.playback, s.document);
+  s.window.SetIcon(s.editor.sheets.windowIcon);
+
+  if (argc > 1)
+    LoadCommandLineFile(s.editor, s.document, argv[1]);
+
+  DrawTitleButtons(s.editor);
+  s.window.Show();
+  RedrawFrame(s.editor, s.document);
+  PresentFrame(s.editor);
+
+  // One message per pass, and a 1 ms rest after every pass: idle costs almost nothing.
+  while (s.editor.running) {
+    SDL_Event event;
+    if (SDL_PollEvent(&event))
+      Dispatch(s, event);
+    SDL_Delay(1);
+  }
+
+  s.playback.ClosePlayback();
+  return 0;
+}
+
+}  // namespace
+
+int RunEditor(int argc, char** argv) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    return Fail(std::string("the display cannot be opened: ") + SDL_GetError());
+  SDL_InitSubSystem(SDL_INIT_AUDIO);  // failing leaves the program without sound
+  if (TTF_Init() != 0) {
+    SDL_Quit();
+    return Fail(std::string("the font renderer cannot start: ") + TTF_GetError());
+  }
+  int status = 0;
+  {
+    auto session = std::make_unique<Session>();
+    status = Run(*session, argc, argv);
+    session->text.Close();
+  }
+  TTF_Quit();
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace korvane

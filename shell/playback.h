@@ -1,0 +1,35 @@
+// Playback on one SDL audio device: 44100 Hz, mono, signed 16-bit, the whole output queued as one
+// block. Without a device every call does nothing and the program goes on without sound.
+#pragma once
+
+#include <SDL2/SDL_audio.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "editor/editor.h"
+
+namespace korvane {
+
+constexpr int PlaybackRate = 44100;
+constexpr size_t PlaybackBytes = 176400;  // 88200 samples of two bytes: the whole output
+
+class SdlPlayback final : public PlaybackDevice {
+ public:
+  ~SdlPlayback() override { ClosePlayback(); }
+
+  // Opens the default device for the buffer, unless one is open. False when there is no device.
+  bool OpenPlayback(const int16_t* buffer, size_t bytes);
+  void StartPlayback() override;
+  void StopPlayback() override;
+  void ClosePlayback();
+  bool playing() const { return playing_; }
+
+ private:
+  SDL_AudioDeviceID device_ = 0;
+  const int16_t* buffer_ = nullptr;
+  size_t bytes_ = 0;
+  bool playing_ = false;  // set once the block is queued; the end of the sound does not clear it
+};
+
+}  // namespace korvane

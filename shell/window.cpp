@@ -1,0 +1,92 @@
+#include "shell/window.h"
+
+#include <SDL2/SDL.h>
+
+namespace korvane {
+
+namespace {
+
+// The title bar left of its buttons is the window's caption: pressing there moves the window.
+SDL_HitTestResult TitleBarHitTest(SDL_Window*, const SDL_Point* point, void* data) {
+  const Layout& layout = *static_cast<const Layout*>(data);
+  return IsTitleDragArea(layout, point->x, point->y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+SDL_Surface* WrapSurface(const Surface& surface) {
+  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Colour*>(surface.pixels.data()), surface.width,
+                                            surface.height, 32, surface.width * 4, SDL_PIXELFORMAT_RGB888);
+}
+
+}  // namespace
+
+bool ReadWorkArea(WorkArea& area) {
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0)
+    return false;
+  area = {bounds.x, bounds.y, bounds.w, bounds.h};
+  return true;
+}
+
+SdlWindow::~SdlWindow() {
+  if (window_ != nullptr)
+    SDL_DestroyWindow(window_);
+}
+
+bool SdlWindow::Create(const WorkArea& area, const Layout& layout, std::string& failure) {
+  layout_ = layout;
+  window_ = SDL_CreateWindow("Korvane", area.x + layout.windowX, area.y + layout.windowY, layout.clientWidth,
+                             layout.clientHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (window_ == nullptr) {
+    failure = std::string("the window cannot be created: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowHitTest(window_, TitleBarHitTest, &layout_);
+  return true;
+}
+
+void SdlWindow::Show() {
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  SDL_SetWindowInputFocus(window_);
+}
+
+void SdlWindow::ShowFrame(const Surface& screen) {
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  SDL_Surface* frame = WrapSurface(screen);
+  if (target != nullptr && frame != nullptr) {
+    SDL_BlitSurface(frame, nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(window_);
+  }
+  if (frame != nullptr)
+    SDL_FreeSurface(frame);
+}
+
+void SdlWindow::Minimise() {
+  SDL_MinimizeWindow(window_);
+}
+
+void SdlWindow::Restore() {
+  SDL_RestoreWindow(window_);
+}
+
+void SdlWindow::BringToFront() {
+  SDL_RaiseWindow(window_);
+}
+
+void SdlWindow::SetIcon(const Surface& icon) {
+  SDL_Surface* wrapped = WrapSurface(icon);
+  if (wrapped == nullptr)
+    return;
+  SDL_SetWindowIcon(window_, wrapped);
+  SDL_FreeSurface(wrapped);
+}
+
+void SdlWindow::PointerPosition(int& x, int& y) const {
+  int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
+  SDL_GetGlobalMouseState(&globalX, &globalY);
+  SDL_GetWindowPosition(window_, &windowX, &windowY);
+  x = globalX - windowX;
+  y = globalY - windowY;
+}
+
+}  // namespace korvane

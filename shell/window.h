@@ -1,0 +1,40 @@
+// The one borderless SDL window: its title bar moves it through the window system, and it shows the
+// editor's presented frame.
+#pragma once
+
+#include <string>
+
+#include "editor/editor.h"
+
+struct SDL_Window;
+
+namespace korvane {
+
+// The work area of the primary display; false when the display cannot be asked.
+struct WorkArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+bool ReadWorkArea(WorkArea& area);
+
+class SdlWindow final : public WindowPort {
+ public:
+  ~SdlWindow() override;
+
+  // Creates the hidden window of the layout's size at the layout's position inside the work area.
+  bool Create(const WorkArea& area, const Layout& layout, std::string& failure);
+  void Show();
+  void ShowFrame(const Surface& screen) override;
+  void Minimise() override;
+  void Restore() override;
+  void BringToFront() override;
+  void SetIcon(const Surface& icon);
+  // The pointer in client coordinates, also when it is not over the window.
+  void PointerPosition(int& x, int& y) const;
+  SDL_Window* handle() const { return window_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  Layout layout_;
+};
+
+}  // namespace korvane

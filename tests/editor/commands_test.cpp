@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "document/parameter_file.h"
+#include "editor/greys.h"
+#include "editor_fixture.h"
+#include "generators/generators.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandTest : public testing::EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    directory = fs::temp_directory_path() / ("korvane-editor-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    document.stem = (directory / "new").string();
+  }
+  void TearDown() override { fs::remove_all(directory); }
+
+  int AddWithDefaults(int kind, int x, int y) {
+    const int slot = Add(kind, x, y);
+    ApplyKindDefaults(document, slot);
+    return slot;
+  }
+
+  void Key(int virtualKey) {
+    EditorKeyDown(editor, document, engine, virtualKey, 0, 0);
+    EditorKeyUp(editor, virtualKey, 0, 0);
+  }
+
+  bool Silent() const {
+    return std::all_of(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity,
+                       [](int16_t s) { return s == 0; });
+  }
+
+  // A parameter file of one element of the kind, written where the test can drop it.
+  std::string WriteFile(const std::string& name, int kind, int start) {
+    SoundDocument file;
+    AddElement(file, kind, start, 100);
+    ApplyKindDefaults(file, 0);
+    const std::string path = (directory / name).string();
+    EXPECT_EQ(WriteParameterFile(file, path), SaveResult::Written);
+    return path;
+  }
+
+  fs::path directory;
+};
+
+TEST_F(CommandTest, EnterStopsMixesShowsTheWaveformAndPlays) {
+  AddWithDefaults(Swing, 100, 100);
+  const int frames = window.frames;
+  EditorKeyDown(editor, document, engine, keys::Enter, 0, 0);
+  EXPECT_EQ(playback.calls, "stop start ");
+  EXPECT_FALSE(Silent());
+  EXPECT_FALSE(document.mixStale);
+  EXPECT_FALSE(document.elements[0].needsRender);
+  EXPECT_GE(window.frames, frames + 2);  // the "Mixing" label, then the finished frame
+  const auto& back = editor.canvasBackground.pixels;
+  EXPECT_GT(std::count(back.begin(), back.end(), 0x404040u), 100);
+  // The waveform reached the window behind the block.
+  EXPECT_EQ(GetPixel(window.shown, 40 + 150, 70 + 135 - 1), 0x404040u);
+}
+
+TEST_F(CommandTest, HeldKeyPlaysOnce) {
+  EditorKeyDown(editor, document, engine, keys::A, 0, 0);
+  EditorKeyDown(editor, document, engine, keys::A, 0, 0);  // the keyboard's repeat
+  EXPECT_EQ(playback.calls, "stop start ");
+  EditorKeyUp(editor, keys::A, 0, 0);
+  EditorKeyDown(editor, document, engine, keys::A, 0, 0);
+  EXPECT_EQ(playback.calls, "stop start stop start ");
+}
+
+TEST_F(CommandTest, SwitchingBetweenSoloAndFullPlayMixesAgain) {
+  AddWithDefaults(Swing, 100, 100);
+  document.elements[0].selected = false;
+  Key(keys::S);  // solo with nothing selected: silence
+  EXPECT_TRUE(document.soloMode);
+  EXPECT_TRUE(Silent());
+  Key(keys::Enter);  // nothing was edited, yet the full mix is made
+  EXPECT_FALSE(document.soloMode);
+  EXPECT_FALSE(Silent());
+}
+
+TEST_F(CommandTest, WExportsTheLastMixBesideTheDocument) {
+  AddWithDefaults(Swing, 100, 100);
+  const fs::path wav = directory / "new.wav";
+  Key(keys::W);  // nothing mixed yet: the output is silent, so nothing is written
+  EXPECT_FALSE(fs::exists(wav));
+  Key(keys::Enter);
+  Key(keys::W);
+  ASSERT_TRUE(fs::exists(wav));
+  std::ifstream file(wav, std::ios::binary);
+  char riff[4] = {};
+  file.read(riff, 4);
+  EXPECT_EQ(std::string(riff, 4), "RIFF");
+  EXPECT_GT(fs::file_size(wav), 44u);
+}
+
+TEST_F(CommandTest, AltF4QuitsButF4AfterTheFocusWasLostDoesNot) {
+  EditorKeyDown(editor, document, engine, keys::Alt, 0, 0);
+  EditorFocusLost(editor);  // Alt was released in another window
+  Key(keys::F4);
+  EXPECT_TRUE(editor.running);
+  EditorKeyDown(editor, document, engine, keys::Alt, 0, 0);
+  Key(keys::F4);
+  EXPECT_FALSE(editor.running);
+}
+
+TEST_F(CommandTest, FocusLossReleasesEveryKey) {
+  EditorKeyDown(editor, document, engine, keys::A, 0, 0);
+  EditorKeyDown(editor, document, engine, keys::Shift, 0, 0);
+  EditorKeyDown(editor, document, engine, keys::Ctrl, 0, 0);
+  EditorFocusLost(editor);
+  EXPECT_FALSE(editor.keyboard.shift);
+  EXPECT_FALSE(editor.keyboard.ctrl);
+  EditorKeyDown(editor, document, engine, keys::A, 0, 0);  // acts again without a key-up first
+  EXPECT_EQ(playback.calls, "stop start stop start ");
+}
+
+TEST_F(CommandTest, DeleteRemovesTheSelectionFromTheScreen) {
+  AddWithDefaults(Wood, 100, 100);
+  ComposeCanvas(editor, document);
+  RedrawFrame(editor, document);
+  ASSERT_NE(BackAt(40 + 150, 70 + 104), greys::Canvas);
+  Key(keys::Delete);
+  EXPECT_EQ(document.count, 0);
+  EXPECT_EQ(editor.hitList.count, 0);
+  EXPECT_EQ(GetPixel(window.shown, 40 + 150, 70 + 104), greys::Canvas);
+}
+
+TEST_F(CommandTest, CloseActsOnReleaseRightOfItsLeftEdge) {
+  EditorPress(editor, document, engine, 866, 8, LeftButton);
+  EXPECT_TRUE(editor.titleButtons[CloseButton].pressed);
+  EXPECT_EQ(BackAt(860 + 7, 3 + 7), GetPixel(editor.sheets.glyphAtlas, 7, 14 + 7));  // drawn pressed
+  EditorRelease(editor, document, engine, 875, 12, LeftButton);
+  EXPECT_FALSE(editor.running);
+}
+
+TEST_F(CommandTest, TitleButtonsReleasedElsewhereOnlyRedrawReleased) {
+  EditorPress(editor, document, engine, 866, 8, LeftButton);
+  EditorRelease(editor, document, engine, 850, 8, LeftButton);  // over minimise
+  EXPECT_TRUE(editor.running);
+  EXPECT_EQ(window.minimised, 0);
+  EXPECT_FALSE(editor.titleButtons[CloseButton].pressed);
+  EXPECT_EQ(BackAt(860 + 7, 3 + 7), GetPixel(editor.sheets.glyphAtlas, 7, 7));
+
+  EditorPress(editor, document, engine, 848, 8, LeftButton);
+  EditorRelease(editor, document, engine, 848, 25, LeftButton);  // below the title bar
+  EXPECT_EQ(window.minimised, 0);
+}
+
+TEST_F(CommandTest, MinimiseActsInsideItsButtonAndTheNextReleaseRestores) {
+  EditorPress(editor, document, engine, 848, 8, LeftButton);
+  EditorRelease(editor, document, engine, 854, 8, LeftButton);
+  EXPECT_EQ(window.minimised, 1);
+  EXPECT_TRUE(editor.pointer.restorePending);
+  EditorPress(editor, document, engine, 400, 500, LeftButton);
+  EditorRelease(editor, document, engine, 400, 500, LeftButton);
+  EXPECT_EQ(window.restored, 1);
+  EXPECT_FALSE(editor.pointer.restorePending);
+}
+
+TEST_F(CommandTest, VerButtonShowsTheAboutPicture) {
+  EditorPress(editor, document, engine, 800, 8, LeftButton);
+  EXPECT_TRUE(editor.titleButtons[AboutButton].pressed);
+  EditorRelease(editor, document, engine, 805, 10, LeftButton);
+  EXPECT_FALSE(editor.titleButtons[AboutButton].pressed);
+  EXPECT_EQ(GetPixel(window.shown, 40 + 300, 121), Rgb(50, 50, 50));
+  EXPECT_EQ(GetPixel(window.shown, 796 + 5, 3 + 5),
+            GetPixel(editor.sheets.glyphAtlas, 30 + 5, 5));  // released
+
+  EditorPress(editor, document, engine, 800, 8, LeftButton);
+  EditorRelease(editor, document, engine, 700, 8, LeftButton);  // moved off: no picture
+  EXPECT_EQ(GetPixel(window.shown, 40 + 300, 121), greys::Canvas);
+}
+
+TEST_F(CommandTest, PressInTheTitleBarIsAWindowMove) {
+  const int frames = window.frames;
+  EditorPress(editor, document, engine, 300, 10, LeftButton);
+  EXPECT_TRUE(editor.pointer.titleDrag);
+  EXPECT_FALSE(editor.pointer.leftHeld);
+  EXPECT_EQ(window.frames, frames);
+  EditorRelease(editor, document, engine, 320, 12, LeftButton);
+  EXPECT_FALSE(editor.pointer.titleDrag);
+  EXPECT_TRUE(editor.running);
+}
+
+TEST_F(CommandTest, DroppedFilesGoToTheImportOrTheLoaderByName) {
+  const std::string before = document.stem;
+  EditorDrop(editor, document, (directory / "HIT.WAV").string(), 400, 500);
+  EXPECT_EQ(document.stem, before);  // never tried as a parameter file
+  EditorDrop(editor, document, (directory / "notes.txt").string(), 400, 200);  // over the canvas: a merge
+  EXPECT_EQ(document.stem, before);
+  EditorDrop(editor, document, (directory / "notes.txt").string(), 400, 500);  // elsewhere: a replace
+  EXPECT_EQ(document.stem, (directory / "notes").string());
+}
+
+TEST_F(CommandTest, ParameterFileDroppedOnTheCanvasMergesElsewhereReplaces) {
+  AddWithDefaults(Swing, 100, 200);
+  const std::string path = WriteFile("magic.krva", Magic, 500);
+  EditorDrop(editor, document, path, 40 + 799, 70 + 279);  // the canvas's last point
+  EXPECT_EQ(document.count, 2);
+  EXPECT_EQ(document.elements[1].kind, Magic);
+  EXPECT_EQ(editor.hitList.count, 2);
+  EXPECT_EQ(GetPixel(window.shown, 40 + 520, 70 + 104), 0xE83442u);  // merged elements arrive selected
+
+  EditorDrop(editor, document, path, 40 + 800, 70 + 200);  // just right of the canvas
+  EXPECT_EQ(document.count, 1);
+  EXPECT_EQ(document.elements[0].kind, Magic);
+  EXPECT_EQ(document.stem, (directory / "magic").string());
+  EXPECT_EQ(GetPixel(window.shown, 40 + 150, 70 + 204), greys::Canvas);  // the Swing block is gone
+}
+
+TEST_F(CommandTest, CommandLineLoadsOnlyParameterFilePaths) {
+  const std::string upper = WriteFile("LOUD.KRVA", Explosion, 300);
+  const std::string other = WriteFile("quiet.krv", Fire, 300);
+  LoadCommandLineFile(editor, document, other);
+  EXPECT_EQ(document.count, 0);
+  LoadCommandLineFile(editor, document, upper);
+  ASSERT_EQ(document.count, 1);
+  EXPECT_EQ(document.elements[0].kind, Explosion);
+  EXPECT_EQ(CanvasAt(320, 104), 0x9A4519u);  // drawn, not selected
+}
+
+}  // namespace
+}  // namespace korvane

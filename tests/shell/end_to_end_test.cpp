@@ -1,0 +1,244 @@
+// The real program on a virtual display: it opens its window, draws a composition named on the command
+// line, plays, exports and closes. Each run is bounded by timeouts; the display is 1024 × 768.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/parameter_file.h"
+#include "editor/sprites.h"
+#include "generators/generators.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ScreenWidth = 1024, ScreenHeight = 768;
+constexpr int WindowX = 54, WindowY = 48;  // the window's place on this screen
+constexpr int ContentX = 40;
+
+// Under AddressSanitizer the program's own memory errors still stop it, but leak checking is off for
+// it: the system's libraries that SDL loads for the display (D-Bus, X11 modules unloaded at SDL_Quit)
+// leave allocations that no code of ours owns. The editor's own code runs leak-checked in its tests.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* SanitizerOptions = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+constexpr const char* SanitizerOptions = "";
+#endif
+
+// Waits for the window and for its first frame (the title strip grey), then leaves $wid set.
+const char* const WaitForWindow = R"script(
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)
+if [ -z "$wid" ]; then kill $pid 2>/dev/null; exit 10; fi
+for i in $(seq 1 50); do
+  import -window root -depth 8 rgb:screen.rgb
+  [ "$(convert -size 1024x768 -depth 8 rgb:screen.rgb -format '%[hex:p{500,57}]' info:)" = "404040" ] && break
+  sleep 0.1
+done
+)script";
+
+// Clicks the close button and waits for the program to end; its status goes to status.txt.
+const char* const CloseAndWait = R"script(
+xdotool mousemove --sync 920 57 click 1
+for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then kill $pid; exit 11; fi
+wait $pid
+echo $? > status.txt
+)script";
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory = fs::temp_directory_path() / ("korvane-e2e-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+  }
+  void TearDown() override {
+    if (!HasFailure())
+      fs::remove_all(directory);
+  }
+
+  // A composition of three generators at known places, saved with the sound core.
+  std::string WriteComposition(const std::string& name) {
+    SoundDocument document;
+    const int kinds[3] = {Swing, Explosion, Magic};
+    const int starts[3] = {60, 300, 520};
+    const int ys[3] = {40, 120, 200};
+    for (int i = 0; i < 3; ++i) {
+      AddElement(document, kinds[i], starts[i], ys[i]);
+      ApplyKindDefaults(document, i);
+    }
+    const std::string path = (directory / name).string();
+    EXPECT_EQ(WriteParameterFile(document, path), SaveResult::Written);
+    return path;
+  }
+
+  // Runs the session script under xvfb-run in the test's directory; returns the script's status.
+  int RunSession(const std::string& body, const std::string& audioDriver = "dummy") {
+    std::ofstream(directory / "session.sh") << "set -u\n" << body;
+    // Start the search for a free display at a number of our own, so parallel tests rarely meet.
+    const int firstDisplay = 100 + static_cast<int>(::getpid() % 500);
+    std::ostringstream command;
+    command << "cd '" << directory.string() << "' && " << SanitizerOptions
+            << "SDL_AUDIODRIVER=" << audioDriver << " KORVANE='" << KORVANE_EXECUTABLE
+            << "' timeout 25 xvfb-run -a -n " << firstDisplay
+            << " -s '-screen 0 1024x768x24' bash session.sh > session.log 2>&1";
+    const int status = std::system(command.str().c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream file(directory / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+  }
+
+  std::string Log() const { return Read("session.log") + Read("korvane.err"); }
+
+  fs::path directory;
+};
+
+struct Screen {
+  std::string rgb;
+  uint32_t At(int x, int y) const {
+    const size_t i = 3 * (static_cast<size_t>(y) * ScreenWidth + x);
+    return (static_cast<uint8_t>(rgb[i]) << 16) | (static_cast<uint8_t>(rgb[i + 1]) << 8) |
+           static_cast<uint8_t>(rgb[i + 2]);
+  }
+  // A point of the window's client area.
+  uint32_t Client(int x, int y) const { return At(WindowX + x, WindowY + y); }
+};
+
+std::map<std::string, std::string> ShellVariables(const std::string& text) {
+  std::map<std::string, std::string> values;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos)
+      values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+TEST_F(EndToEndTest, OpensTheWindowAndDrawsTheCompositionNamedOnTheCommandLine) {
+  // The extension in capitals is recognised; the file is opened under its own name.
+  const std::string file = WriteComposition("blocks.KRVA");
+  const std::string script = std::string("\"$KORVANE\" '") + file +
+                             "' > korvane.out 2> korvane.err &\npid=$!\n" + WaitForWindow +
+                             "xdotool getwindowgeometry --shell \"$wid\" > geometry.txt\n"
+                             "convert -size 1024x768 -depth 8 rgb:screen.rgb screen.png\n" +
+                             CloseAndWait;
+  ASSERT_EQ(RunSession(script), 0) << Log();
+  EXPECT_EQ(Read("status.txt"), "0\n") << Log();
+
+  const auto geometry = ShellVariables(Read("geometry.txt"));
+  EXPECT_EQ(geometry.at("WIDTH"), "880");
+  EXPECT_EQ(geometry.at("HEIGHT"), "640");
+  EXPECT_EQ(geometry.at("X"), std::to_string(WindowX));
+  EXPECT_EQ(geometry.at("Y"), std::to_string(WindowY));
+
+  const Screen screen{Read("screen.rgb")};
+  ASSERT_EQ(screen.rgb.size(), 3u * ScreenWidth * ScreenHeight);
+  SpriteSheets sheets;
+  std::string failure;
+  ASSERT_TRUE(LoadSpriteSheets(sheets, failure));
+
+  // Frame and title strip, with its text in light grey.
+  EXPECT_EQ(screen.Client(0, 0), 0x181818u);
+  EXPECT_EQ(screen.Client(20, 300), 0x303030u);
+  EXPECT_EQ(screen.Client(700, 10), 0x404040u);
+  int titleText = 0;
+  for (int y = 4; y < 16; ++y) {
+    for (int x = 28; x < 90; ++x)
+      titleText += (screen.Client(x, y) & 0xFF) > 0xA0;
+  }
+  EXPECT_GT(titleText, 25);
+  // The document's name beside it.
+  int nameText = 0;
+  for (int y = 4; y < 16; ++y) {
+    for (int x = 230; x < 400; ++x)
+      nameText += (screen.Client(x, y) & 0xFF) > 0xA0;
+  }
+  EXPECT_GT(nameText, 50);
+
+  // The palette, every icon dim because the composition is full; the transport box and the file buttons.
+  for (int kind = 1; kind <= 10; ++kind) {
+    const int x = ContentX + 20 + 40 * kind;
+    EXPECT_EQ(screen.Client(x + 14, 40 + 12), GetPixel(sheets.iconStrip, 28 * kind + 14, 24 + 12))
+        << "icon " << kind;
+  }
+  const int bx = ContentX + 592, by = 32;
+  EXPECT_EQ(screen.Client(bx + 18 + 22, by + 2 + 15), GetPixel(sheets.buttonStrip, 22, 15));
+  EXPECT_EQ(screen.Client(bx + 65 + 22, by + 2 + 15), GetPixel(sheets.buttonStrip, 44 + 22, 15));
+  EXPECT_EQ(screen.Client(ContentX + 709 + 22, 34 + 10), GetPixel(sheets.buttonStrip, 88 + 22, 10));
+  EXPECT_EQ(screen.Client(ContentX + 756 + 30, 34 + 10), GetPixel(sheets.buttonStrip, 132 + 30, 10));
+
+  // The canvas, its centre line, and the three blocks in their kinds' colours (not selected).
+  EXPECT_EQ(screen.Client(ContentX + 10, 70 + 100), 0x000000u);
+  EXPECT_EQ(screen.Client(ContentX + 10, 70 + 135), 0x202020u);
+  const struct {
+    int start, top;
+    uint32_t edge, body;
+  } blocks[] = {{60, 40, 0x4F9889, 0x498277}, {300, 120, 0xC75116, 0x9A4519}, {520, 200, 0xDB2636, 0xAB0D1B}};
+  for (const auto& b : blocks) {
+    EXPECT_EQ(screen.Client(ContentX + b.start, 70 + b.top + 4), b.edge) << b.start;
+    EXPECT_EQ(screen.Client(ContentX + b.start + 70, 70 + b.top + 4), b.body) << b.start;
+    EXPECT_EQ(screen.Client(ContentX + b.start + 143, 70 + b.top + 4), b.body) << b.start;
+    EXPECT_EQ(screen.Client(ContentX + b.start + 144, 70 + b.top + 4), 0x000000u) << b.start;
+  }
+  // The parameter panel's box.
+  EXPECT_EQ(screen.Client(ContentX + 400, 350 + 100), 0x202020u);
+}
+
+// Play and export from the keyboard, then close: with the dummy device and with none at all.
+TEST_F(EndToEndTest, PlaysExportsAndExitsWithOrWithoutASoundDevice) {
+  for (const std::string driver : {"dummy", "no-such-device"}) {
+    SCOPED_TRACE(driver);
+    const std::string file = WriteComposition("play-" + driver + ".krva");
+    const fs::path wav = directory / ("play-" + driver + ".wav");
+    const std::string script = std::string("\"$KORVANE\" '") + file +
+                               "' > korvane.out 2> korvane.err &\npid=$!\n" + WaitForWindow +
+                               "xdotool mousemove --sync 500 250\n"
+                               "xdotool windowfocus --sync \"$wid\" 2>/dev/null || true\n"
+                               "xdotool key Return\n"
+                               "xdotool key w\n"
+                               "for i in $(seq 1 100); do [ -s '" +
+                               wav.string() + "' ] && break; sleep 0.1; done\n" + CloseAndWait;
+    ASSERT_EQ(RunSession(script, driver), 0) << Log();
+    EXPECT_EQ(Read("status.txt"), "0\n") << Log();
+    ASSERT_TRUE(fs::exists(wav)) << Log();
+    const std::string bytes = Read(wav.filename().string());
+    ASSERT_GT(bytes.size(), 44u + 2 * 1000);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    const uint32_t dataBytes = static_cast<uint8_t>(bytes[40]) | (static_cast<uint8_t>(bytes[41]) << 8) |
+                               (static_cast<uint8_t>(bytes[42]) << 16) |
+                               (static_cast<uint8_t>(bytes[43]) << 24);
+    EXPECT_EQ(dataBytes, bytes.size() - 44);
+  }
+}
+
+TEST_F(EndToEndTest, StartUpWithoutADisplayReportsOneLineAndExitsWithOne) {
+  const std::string command = "cd '" + directory.string() +
+                              "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" +
+                              KORVANE_EXECUTABLE + "' > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string error = Read("err.txt");
+  EXPECT_EQ(error.rfind("korvane: ", 0), 0u) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+}  // namespace
+}  // namespace korvane
