@@ -92,4 +92,22 @@ void OnKeyUp(Editor& editor, int virtualKey) {
     keyboard.alt = false;
 }
 
+void OnButtonRelease(Editor& editor, SoundDocument& document, Engine& engine) {
+  (void)engine;
+  // Every drag ends at a release; a band that was drawn is taken off the canvas.
+  CanvasEditing& canvas = editor.canvas;
+  const bool bandWasActive = canvas.bandState != BandIdle;
+  canvas.bandState = BandIdle;
+  canvas.dragMode = NoDrag;
+  canvas.movePending = false;
+  canvas.copyPreview = false;
+  editor.transport.boxDrag = false;
+  editor.slider.dragging = false;
+  editor.slider.columnMark.fill(0);
+  if (bandWasActive) {
+    ComposeCanvas(editor, document);
+    RedrawFrame(editor, document);
+  }
+}
+
 }  // namespace korvane

@@ -199,6 +199,8 @@ void DrawTransport(Editor& editor);
 void DrawTitleButtons(Editor& editor);
 void DrawTitleButton(Editor& editor, int index);
 void DrawPaletteBox(Editor& editor);
+// A #202020 box with the dark rounded corner pieces.
+void DrawDarkBox(Editor& editor, int x, int y, int width, int height);
 void DrawParameterPanel(Editor& editor, const SoundDocument& document);
 // Digit d (0 … 9, 10 the decimal point) combined by OR at (x, y).
 void DrawDigit(const Editor& editor, Surface& surface, int x, int y, int digit);

@@ -27,14 +27,6 @@ void PutCorner(Editor& editor, int x, int y, int sourceX, int corner) {
 }
 
 // A dark box on the window's face, its corners rounded.
-void DrawDarkBox(Editor& editor, int x, int y, int w, int h) {
-  FillBox(editor.backBuffer, x, y, w, h, greys::DarkFace);
-  const int right = x + w - glyphs::CornerSide, bottom = y + h - glyphs::CornerSide;
-  PutCorner(editor, x, y, glyphs::DarkCornerX, 0);
-  PutCorner(editor, right, y, glyphs::DarkCornerX, 1);
-  PutCorner(editor, x, bottom, glyphs::DarkCornerX, 2);
-  PutCorner(editor, right, bottom, glyphs::DarkCornerX, 3);
-}
 
 // Everything the floating transport box may have covered, back to the window's face.
 void RepaintUnderTransportBox(Editor& editor) {
@@ -65,6 +57,15 @@ bool InsideButton(const TitleButton& button, int x, int y) {
 
 }  // namespace
 
+void DrawDarkBox(Editor& editor, int x, int y, int w, int h) {
+  FillBox(editor.backBuffer, x, y, w, h, greys::DarkFace);
+  const int right = x + w - glyphs::CornerSide, bottom = y + h - glyphs::CornerSide;
+  PutCorner(editor, x, y, glyphs::DarkCornerX, 0);
+  PutCorner(editor, right, y, glyphs::DarkCornerX, 1);
+  PutCorner(editor, x, bottom, glyphs::DarkCornerX, 2);
+  PutCorner(editor, right, bottom, glyphs::DarkCornerX, 3);
+}
+
 void PaintFrame(Editor& editor) {
   const Layout& l = editor.layout;
   Surface& back = editor.backBuffer;
@@ -80,12 +81,6 @@ void DrawPaletteBox(Editor& editor) {
   DrawDarkBox(editor, editor.layout.contentX, PaletteTop, PaletteWidth, PaletteHeight);
 }
 
-void DrawParameterPanel(Editor& editor, const SoundDocument& document) {
-  DrawDarkBox(editor, editor.layout.contentX, editor.layout.panelTop, CanvasWidth, PanelHeight);
-  if (document.count == 0 || document.CurrentElement < 0)
-    return;
-  // The sliders of the current element are drawn here once the panel's editing exists.
-}
 
 void RedrawFrame(Editor& editor, const SoundDocument& document) {
   if (editor.transport.boxDrag)

@@ -202,29 +202,6 @@ void LoadCommandLineFile(Editor& editor, SoundDocument& document, const std::str
   ComposeCanvas(editor, document);
 }
 
-void HandleMouse(Editor& editor, SoundDocument& document, Engine& engine) {
-  // Presses in the title bar are the window's; nothing below it is routed to an editing handler yet.
-  (void)editor;
-  (void)document;
-  (void)engine;
-}
 
-void OnButtonRelease(Editor& editor, SoundDocument& document, Engine& engine) {
-  (void)engine;
-  // Every drag ends at a release; a band that was drawn is taken off the canvas.
-  CanvasEditing& canvas = editor.canvas;
-  const bool bandWasActive = canvas.bandState != BandIdle;
-  canvas.bandState = BandIdle;
-  canvas.dragMode = NoDrag;
-  canvas.movePending = false;
-  canvas.copyPreview = false;
-  editor.transport.boxDrag = false;
-  editor.slider.dragging = false;
-  editor.slider.columnMark.fill(0);
-  if (bandWasActive) {
-    ComposeCanvas(editor, document);
-    RedrawFrame(editor, document);
-  }
-}
 
 }  // namespace korvane

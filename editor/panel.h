@@ -1,0 +1,32 @@
+// The parameter panel's side of editing: the per-kind slider tables, the sliders, glyphs and value
+// labels, the numeric keypad and the movable transport box. The mouse routing (HandleMouse) calls
+// these in its fixed order.
+#pragma once
+
+#include "document/sound_document.h"
+#include "editor/editor.h"
+
+namespace korvane {
+
+// Sliders shown for a kind, the glyph above a column, and the group band a column belongs to
+// (0 none, 1 first of a group, 2 inside, 3 last).
+int ParamCount(int kind);
+int ParamGlyph(int kind, int column);
+int SliderGroup(int kind, int column);
+
+// [SECTION] Numeric keypad
+void OpenKeypad(Editor& editor, int column, int pointerY);
+void DrawKeypad(Editor& editor);
+void KeypadPress(Editor& editor, int key);
+// While the keypad is open: returns whether it consumed the event at the pointer.
+bool KeypadClick(Editor& editor, SoundDocument& document, int x, int y, bool moving);
+
+// [SECTION] Panel editing
+// A pointer movement while a slider drag is active.
+void SliderStep(Editor& editor, SoundDocument& document);
+// A pointer movement while the transport box is being moved.
+void TransportBoxStep(Editor& editor, const SoundDocument& document);
+// A press on the panel: a slider, a glyph or a value label. Returns whether one was hit.
+bool PanelPress(Editor& editor, SoundDocument& document);
+
+}  // namespace korvane
