@@ -1,11 +1,16 @@
-// Keys and the play and export commands.
+// Keys and button releases: play, solo play, export, save, delete, the end of a drag, quitting.
+#include "document/parameter_file.h"
 #include "document/wav_export.h"
 #include "editor/editor.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 
 namespace korvane {
 
 namespace {
+
+constexpr int FileButtonsTop = 34;
+constexpr int SaveButtonOffset = 709, ExportButtonOffset = 756;  // from ContentX
 
 // Stop, mix what changed, show the new waveform, and play the two seconds from their beginning.
 void Play(Editor& editor, SoundDocument& document, Engine& engine) {
@@ -17,6 +22,108 @@ void Play(Editor& editor, SoundDocument& document, Engine& engine) {
   PresentFrame(editor);
   if (editor.playback)
     editor.playback->StartPlayback();
+}
+
+// A band that was drawn is taken off the canvas; the transport box stays where it was let go.
+void EndTransientDrags(Editor& editor, const SoundDocument& document) {
+  CanvasEditing& canvas = editor.canvas;
+  editor.transport.boxDrag = false;
+  const bool bandWasStarted = canvas.bandState != BandIdle;
+  canvas.bandState = BandIdle;
+  if (bandWasStarted) {
+    ComposeCanvas(editor, document);
+    RedrawFrame(editor, document);
+  }
+}
+
+// Below this row the pointer is over the parameter panel: the moved selection is thrown away there.
+constexpr int DiscardBelowY = 360;
+
+void EndCanvasMove(Editor& editor, SoundDocument& document) {
+  CanvasEditing& canvas = editor.canvas;
+  if (canvas.dragMode == MoveDrag) {
+    if (canvas.copyPreview) {
+      // The preview goes before the canvas is drawn again: the copies stand where it was shown.
+      canvas.copyPreview = false;
+      DuplicateSelected(document, canvas.saved);
+      ComposeCanvas(editor, document);
+      RedrawFrame(editor, document);
+    } else if (editor.pointer.y > DiscardBelowY) {
+      DeleteSelected(document);
+    }
+  }
+  canvas.dragMode = NoDrag;
+  canvas.movePending = false;
+  canvas.copyPreview = false;
+}
+
+// A palette icon let go over the canvas becomes a new element there, with its kind's sound.
+void EndIconDrag(Editor& editor, SoundDocument& document) {
+  PaletteState& palette = editor.palette;
+  const int kind = palette.draggedIcon;
+  if (kind < Swing || kind > Eq)
+    return;
+  palette.position = palette.home;
+  palette.picked.fill(false);
+  palette.draggedIcon = 0;
+  const int x = editor.pointer.x, y = editor.pointer.y;
+  if (OverCanvasArea(editor.layout, x, y)) {
+    if (document.count < MaxElements) {
+      const int before = document.count;
+      AddElement(document, kind, x - editor.layout.contentX, y - CanvasTop);
+      if (document.count > before)
+        ApplyKindDefaults(document, document.count - 1);
+    }
+    ComposeCanvas(editor, document);
+  }
+  RedrawFrame(editor, document);
+}
+
+bool InsideTransportButton(int x, int y, int left, int top) {
+  return x >= left && x < left + TransportButtonWidth && y >= top && y < top + TransportButtonHeight;
+}
+
+// Returns whether a play command ran, which ends the release.
+bool ReleasePlayButtons(Editor& editor, SoundDocument& document, Engine& engine) {
+  auto& state = editor.transport.buttonState;
+  const bool play = state[PlayButton] != 0, solo = state[SoloButton] != 0;
+  if (!play && !solo)
+    return false;
+  state[PlayButton] = state[SoloButton] = 0;
+  DrawTransport(editor);
+  PresentFrame(editor);
+  if (document.count < 1)
+    return false;
+  const int x = editor.pointer.x, y = editor.pointer.y;
+  const Point box = editor.transport.box;
+  if (play && InsideTransportButton(x, y, box.x + 18, box.y + 2)) {
+    PlayAll(editor, document, engine);
+    return true;
+  }
+  if (solo && InsideTransportButton(x, y, box.x + 65, box.y + 2)) {
+    PlaySolo(editor, document, engine);
+    return true;
+  }
+  return false;
+}
+
+void ReleaseFileButtons(Editor& editor, const SoundDocument& document, const Engine& engine) {
+  auto& state = editor.transport.buttonState;
+  const bool save = state[SaveButton] != 0, exportWav = state[ExportButton] != 0;
+  if (!save && !exportWav)
+    return;
+  const int x = editor.pointer.x, y = editor.pointer.y;
+  const int contentX = editor.layout.contentX;
+  if (document.count >= 1) {
+    // Failures stay silent: an unwritable place keeps whatever file was there.
+    if (save && InsideTransportButton(x, y, contentX + SaveButtonOffset, FileButtonsTop))
+      SaveParameterFile(document, editor.keyboard.ctrl);
+    if (exportWav && InsideTransportButton(x, y, contentX + ExportButtonOffset, FileButtonsTop))
+      ExportCurrentWav(editor, document, engine);
+  }
+  state[SaveButton] = state[ExportButton] = 0;
+  DrawTransport(editor);
+  PresentFrame(editor);
 }
 
 }  // namespace
@@ -93,21 +200,18 @@ void OnKeyUp(Editor& editor, int virtualKey) {
 }
 
 void OnButtonRelease(Editor& editor, SoundDocument& document, Engine& engine) {
-  (void)engine;
-  // Every drag ends at a release; a band that was drawn is taken off the canvas.
-  CanvasEditing& canvas = editor.canvas;
-  const bool bandWasActive = canvas.bandState != BandIdle;
-  canvas.bandState = BandIdle;
-  canvas.dragMode = NoDrag;
-  canvas.movePending = false;
-  canvas.copyPreview = false;
-  editor.transport.boxDrag = false;
+  EndTransientDrags(editor, document);
+  EndCanvasMove(editor, document);
+  EndIconDrag(editor, document);
+  if (editor.canvas.reorderNeeded) {
+    RebuildOrder(document);
+    editor.canvas.reorderNeeded = false;
+  }
   editor.slider.dragging = false;
   editor.slider.columnMark.fill(0);
-  if (bandWasActive) {
-    ComposeCanvas(editor, document);
-    RedrawFrame(editor, document);
-  }
+  if (ReleasePlayButtons(editor, document, engine))
+    return;
+  ReleaseFileButtons(editor, document, engine);
 }
 
 }  // namespace korvane

@@ -62,6 +62,9 @@ struct PointerState {
   bool titleDrag = false;  // a press in the title bar handed the move to the window system
   int pressedTitleButton = NoTitleButton;
   bool restorePending = false;  // the window minimised itself through its own button
+  // The press that began the held buttons was routed below the title bar; a right press in the
+  // title bar and the drag that follows it do nothing.
+  bool pressRouted = false;
 };
 
 // Key flags by Windows virtual-key number; a key acts only on the key-down that finds its flag clear.
@@ -219,6 +222,19 @@ void ClearCanvasBackground(Editor& editor);
 void DrawMixWaveform(Editor& editor, const int16_t* output);
 void ComposeCanvas(Editor& editor, const SoundDocument& document);
 void ShowResizeHint(Editor& editor, const SoundDocument& document);
+
+// Samples and the equaliser keep the length they were made with.
+inline bool IsResizableKind(int kind) {
+  return kind != Sample && kind != Eq;
+}
+
+// Mouse editing on the canvas; x and y are client coordinates. A press selects, mutes (right button)
+// or begins a move, a resize or a selection band; the drags carry them on.
+void CanvasPress(Editor& editor, SoundDocument& document, int x, int y, MouseButton button);
+// The selection band follows the pointer, also outside the canvas.
+void BandDrag(Editor& editor, SoundDocument& document, int x, int y);
+// A move or a resize of the selection, with the pointer over the canvas.
+void CanvasDrag(Editor& editor, SoundDocument& document, int x, int y);
 
 // [SECTION] Commands
 

@@ -6,18 +6,17 @@
 
 #include "document/parameter_file.h"
 #include "editor/greys.h"
-#include "editor_fixture.h"
-#include "generators/generators.h"
+#include "mouse_fixture.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class CommandTest : public testing::EditorTest {
+class CommandTest : public testing::MouseTest {
  protected:
   void SetUp() override {
-    EditorTest::SetUp();
+    MouseTest::SetUp();
     directory = fs::temp_directory_path() / ("korvane-editor-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(directory);
@@ -25,17 +24,6 @@ class CommandTest : public testing::EditorTest {
     document.stem = (directory / "new").string();
   }
   void TearDown() override { fs::remove_all(directory); }
-
-  int AddWithDefaults(int kind, int x, int y) {
-    const int slot = Add(kind, x, y);
-    ApplyKindDefaults(document, slot);
-    return slot;
-  }
-
-  void Key(int virtualKey) {
-    EditorKeyDown(editor, document, engine, virtualKey, 0, 0);
-    EditorKeyUp(editor, virtualKey, 0, 0);
-  }
 
   bool Silent() const {
     return std::all_of(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity,
@@ -54,6 +42,10 @@ class CommandTest : public testing::EditorTest {
 
   fs::path directory;
 };
+
+// The transport buttons: play and solo play in the box at its home, "PloF" and "Wav" beside it.
+constexpr int PlayX = 40 + 592 + 18 + 22, SoloX = 40 + 592 + 65 + 22, BoxButtonY = 32 + 2 + 15;
+constexpr int SaveX = 40 + 709 + 22, ExportX = 40 + 756 + 22, FileButtonY = 34 + 15;
 
 TEST_F(CommandTest, EnterStopsMixesShowsTheWaveformAndPlays) {
   AddWithDefaults(Swing, 100, 100);
@@ -229,6 +221,142 @@ TEST_F(CommandTest, CommandLineLoadsOnlyParameterFilePaths) {
   ASSERT_EQ(document.count, 1);
   EXPECT_EQ(document.elements[0].kind, Explosion);
   EXPECT_EQ(CanvasAt(320, 104), 0x9A4519u);  // drawn, not selected
+}
+
+TEST_F(CommandTest, PlayButtonsNeedAnElementButEnterPlaysSilence) {
+  Click(PlayX, BoxButtonY);
+  Click(SoloX, BoxButtonY);
+  EXPECT_EQ(playback.calls, "");
+  Key(keys::Enter);
+  EXPECT_EQ(playback.calls, "stop start ");
+  EXPECT_TRUE(Silent());
+
+  AddWithDefaults(Explosion, 100, 100);
+  playback.calls.clear();
+  Press(PlayX, BoxButtonY);
+  MoveTo(PlayX + 40, BoxButtonY);  // let go beside the button: nothing plays
+  Release();
+  EXPECT_EQ(playback.calls, "");
+  Click(PlayX, BoxButtonY);
+  EXPECT_EQ(playback.calls, "stop start ");
+  EXPECT_FALSE(Silent());
+  EXPECT_FALSE(document.soloMode);
+
+  document.elements[0].selected = false;
+  Click(SoloX, BoxButtonY, RightButton);  // either mouse button
+  EXPECT_TRUE(document.soloMode);
+  EXPECT_TRUE(Silent());  // nothing selected to play alone
+}
+
+TEST_F(CommandTest, SaveButtonWritesTheFileAndUnderCtrlItsCopy) {
+  const fs::path file = directory / "new.krva", copy = directory / "new_copy.krva";
+  Click(SaveX, FileButtonY);
+  EXPECT_FALSE(fs::exists(file));  // nothing to save
+
+  AddWithDefaults(Metal, 200, 150);
+  // Ctrl counts at the release, not at the press.
+  Press(SaveX, FileButtonY);
+  KeyDown(keys::Ctrl);
+  Release();
+  KeyUp(keys::Ctrl);
+  EXPECT_TRUE(fs::exists(copy));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(document.stem, (directory / "new").string());
+
+  KeyDown(keys::Ctrl);
+  Press(SaveX, FileButtonY);
+  KeyUp(keys::Ctrl);
+  Release();
+  ASSERT_TRUE(fs::exists(file));
+  SoundDocument loaded;
+  ASSERT_EQ(LoadParameterFile(loaded, file.string(), LoadMode::Replace), LoadResult::Loaded);
+  ASSERT_EQ(loaded.count, 1);
+  EXPECT_EQ(loaded.elements[0].kind, Metal);
+  EXPECT_EQ(loaded.elements[0].params, document.elements[0].params);
+  EXPECT_EQ(loaded.elements[0].start, 200);
+
+  // Let go outside the button: only the button is drawn released.
+  fs::remove(file);
+  Press(SaveX, FileButtonY);
+  MoveTo(SaveX, FileButtonY + 20);
+  Release();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(GetPixel(window.shown, SaveX, FileButtonY), GetPixel(editor.sheets.buttonStrip, 88 + 22, 15));
+}
+
+TEST_F(CommandTest, WavButtonExportsTheLastMixOnlyWithElements) {
+  const fs::path wav = directory / "new.wav";
+  AddWithDefaults(Swing, 100, 100);
+  Key(keys::Enter);
+  Click(ExportX, FileButtonY);
+  ASSERT_TRUE(fs::exists(wav));
+  fs::remove(wav);
+
+  // The key exports the last mix with the composition emptied; the button does not.
+  Key(keys::Delete);
+  ASSERT_EQ(document.count, 0);
+  Click(ExportX, FileButtonY);
+  EXPECT_FALSE(fs::exists(wav));
+  Key(keys::W);
+  EXPECT_TRUE(fs::exists(wav));
+}
+
+TEST_F(CommandTest, MoveLetGoOverThePanelDeletesTheSelection) {
+  for (const int releaseY : {361, 360}) {
+    SCOPED_TRACE(releaseY);
+    document = SoundDocument{};
+    document.notices = &notices;
+    AddWithDefaults(Wood, 300, 100);
+    PressCanvas(305, 105);
+    MoveTo(40 + 305, releaseY);
+    Release();
+    if (releaseY > 360) {
+      EXPECT_EQ(document.count, 0);
+      EXPECT_EQ(document.CurrentElement, -1);
+      EXPECT_EQ(ShownOnCanvas(300, 265), greys::Canvas);
+    } else {
+      ASSERT_EQ(document.count, 1);
+      EXPECT_EQ(document.elements[0].row, 266);  // the last row the move reached
+      EXPECT_EQ(ShownOnCanvas(300, 265), Edge(Wood, true));
+    }
+  }
+  // A click on the panel without a move deletes nothing.
+  PressCanvas(305, 266);
+  Release();
+  Press(40 + 400, 500);
+  Release();
+  EXPECT_EQ(document.count, 1);
+}
+
+TEST_F(CommandTest, CtrlMoveOfTwoOfTwoElementsCopiesOnlyTheFirst) {
+  AddWithDefaults(Swing, 100, 50);
+  AddWithDefaults(Fire, 400, 150);
+  for (SoundElement& e : document.elements)
+    e.selected = true;
+  ComposeCanvas(editor, document);
+  KeyDown(keys::Ctrl);
+  PressCanvas(105, 55);
+  MoveOnCanvas(165, 95);
+  EXPECT_EQ(editor.hitList.count, 4);  // both blocks, both also where they were
+  Release();
+  KeyUp(keys::Ctrl);
+
+  ASSERT_EQ(document.count, 3);
+  const SoundElement &swing = document.elements[0], &fire = document.elements[1],
+                     &copy = document.elements[2];
+  EXPECT_EQ(swing.start, 100);  // back where it was; its copy stands where it was let go
+  EXPECT_EQ(swing.row, 55);
+  EXPECT_EQ(copy.kind, Swing);
+  EXPECT_EQ(copy.start, 160);
+  EXPECT_EQ(copy.row, 95);
+  EXPECT_EQ(fire.start, 460);  // no room for a second copy: it stays moved
+  EXPECT_EQ(fire.row, 195);
+  EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(document.CurrentElement, 2);
+  EXPECT_EQ(editor.hitList.count, 3);
+  EXPECT_EQ(ShownOnCanvas(100, 54), Edge(Swing, false));
+  EXPECT_EQ(ShownOnCanvas(160, 94), Edge(Swing, true));
+  EXPECT_EQ(document.order[0], 1);
 }
 
 }  // namespace
