@@ -49,11 +49,12 @@ TEST_F(KeypadTest, SetWritesTheTypedValueIntoTheSlider) {
     int32_t value;
     const char* label;
   } cases[] = {
-      {"12.5", 12500, "12.500"},      {".005", 5, "0.005"},
-      {"5", 5000, "5.000"},           {"1.2.3", 1230, "1.230"},  // the first point typed is the decimal point
-      {"3.14159", 3141, "3.141"},                                // decimals past the third are dropped
+      {"12.5", 12500, "12.500"},      {".005", 5, "0.005"},           {"5", 5000, "5.000"},
+      {"1.2.3", 1230, "1.230"},        // the first point typed is the decimal point
+      {"3.14159", 3141, "3.141"},      // decimals past the third are dropped
       {"9999999", 200000, "200.000"},  // seven digits: beyond 32 bits once in thousandths
-      {"200.001", 200000, "200.000"}, {"", 0, "0.000"},
+      {"200.001", 200000, "200.000"}, {"4294968", 200000, "200.000"},  // 32-bit thousandths would wrap round
+                                                                       // to 704 {"", 0, "0.000"},
       {"100000.5", 500, "0.500"},  // an eighth key pushes the first out of the entry
   };
   const int column = 5;
