@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "document/sound_document.h"
 #include "document/wav_export.h"
@@ -28,6 +30,10 @@ class WindowPort {
   virtual void Restore() {}
   virtual void BringToFront() {}
   virtual void CaptureMouse(bool /*captured*/) {}
+  // Holds the window's thread so that a briefly shown state (a key flashing down) can be seen.
+  virtual void Pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
 };
 
 // One prepared block of 16-bit mono samples at 44100 Hz: the first 88200 samples of the PcmBuffer.

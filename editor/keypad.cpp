@@ -1,11 +1,192 @@
-// The numeric keypad: typing a parameter value exactly.
+// The numeric keypad: typing a parameter value exactly, in the thousandths the labels show.
+#include <algorithm>
+#include <cstdint>
+
+#include "editor/greys.h"
 #include "editor/panel.h"
 
 namespace korvane {
 
-void OpenKeypad(Editor&, int, int) {}
-void DrawKeypad(Editor&) {}
-void KeypadPress(Editor&, int) {}
-bool KeypadClick(Editor&, SoundDocument&, int, int, bool) { return false; }
+namespace {
+
+constexpr int KeySide = 28;
+constexpr int EntryLength = 7;
+constexpr int KeypadLeftOfColumn = 15;  // from ContentX: 45 pixels left of the slider column
+constexpr int AbovePointer = 174;
+constexpr int KeypadTopLimit = 20, KeypadBottomMargin = 220;
+constexpr int DisplayX = 10, DisplayY = 10, DisplayWidth = 92, DisplayHeight = 20;
+constexpr int EntryRightX = 90, EntryAdvance = 10, EntryY = 15;
+constexpr int LabelY = 8;
+constexpr uint8_t PressedPieces = 24;  // from the light key corners to the dark ones in GlyphAtlas
+
+struct KeyPlace {
+  int x, y;
+};
+// Digits laid out as on a calculator, 0 and the point below them, "Set" beside the point.
+constexpr KeyPlace KeyPlaces[KeypadKeyCount] = {
+    {10, 132}, {10, 100}, {42, 100}, {74, 100}, {10, 68},  {42, 68},
+    {74, 68},  {10, 36},  {42, 36},  {74, 36},  {42, 132}, {74, 132},
+};
+
+void DrawKey(Editor& editor, int key) {
+  const KeypadState& k = editor.keypad;
+  Surface& back = editor.backBuffer;
+  const Surface& atlas = editor.sheets.glyphAtlas;
+  const int x = k.x + KeyPlaces[key].x, y = k.y + KeyPlaces[key].y;
+  const bool pressed = k.pressed[key] != 0;
+  FillBox(back, x, y, KeySide, KeySide, pressed ? greys::DarkFace : greys::KeyFace);
+  const int cornerX = glyphs::LightCornerX + k.pressed[key];
+  const int side = glyphs::CornerSide, far = KeySide - side;
+  const KeyPlace corners[4] = {{0, 0}, {far, 0}, {0, far}, {far, far}};
+  for (int c = 0; c < 4; ++c) {
+    CopyRect(back, x + corners[c].x, y + corners[c].y, side, side, atlas, cornerX + side * c,
+             glyphs::CornerY);
+  }
+  SpriteRect label{glyphs::DigitX + glyphs::DigitAdvance * key, glyphs::DigitY, glyphs::DigitWidth,
+                   glyphs::DigitHeight};
+  if (key == KeypadSetKey)
+    label = glyphs::SetLabel;
+  CopyRect(back, x + KeySide / 2 - label.w / 2, y + LabelY, label.w, label.h, atlas, label.x, label.y,
+           RasterOp::Or);
+}
+
+// Leading zeros stay blank, but a zero just before the decimal point is shown ("0.5").
+void DrawEntry(Editor& editor) {
+  const KeypadState& k = editor.keypad;
+  bool started = false;
+  for (int i = EntryLength - 1; i >= 0; --i) {
+    const int entry = k.entry[i];
+    const bool shown = entry != 0 || i == 0 || started || k.entry[i - 1] == KeypadPointKey;
+    if (entry != 0)
+      started = true;
+    if (shown)
+      DrawDigit(editor, editor.backBuffer, k.x + EntryRightX - EntryAdvance * i, k.y + EntryY, entry);
+  }
+}
+
+// The typed number in thousandths: the earliest point typed is the decimal point, later points are
+// skipped, decimals past the third are dropped, and anything above 200 gives the top of the scale.
+int32_t EntryValue(const KeypadState& k) {
+  int point = -1;
+  for (int i = EntryLength - 1; i >= 0; --i) {
+    if (k.entry[i] == KeypadPointKey) {
+      point = i;
+      break;
+    }
+  }
+  // Up to seven integer digits times 1000: wider than 32 bits.
+  int64_t value = 0;
+  int64_t place = 1000;
+  for (int i = point + 1; i < EntryLength; ++i) {
+    if (k.entry[i] == KeypadPointKey)
+      continue;
+    value += k.entry[i] * place;
+    place *= 10;
+  }
+  int64_t decimal = 100;
+  for (int i = point - 1; i >= 0 && decimal > 0; --i) {
+    if (k.entry[i] == KeypadPointKey)
+      continue;
+    value += k.entry[i] * decimal;
+    decimal /= 10;
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, ParamMaximum));
+}
+
+int KeyAt(int localX, int localY) {
+  for (int key = 0; key < KeypadKeyCount; ++key) {
+    const KeyPlace p = KeyPlaces[key];
+    if (localX >= p.x && localX < p.x + KeySide && localY >= p.y && localY < p.y + KeySide)
+      return key;
+  }
+  return -1;
+}
+
+// The keypad's rectangle goes to the window at once, over the last presented frame, so the key is
+// seen going down before the pause.
+void ShowKeypadNow(Editor& editor) {
+  const KeypadState& k = editor.keypad;
+  if (editor.screen.width != editor.backBuffer.width || editor.screen.height != editor.backBuffer.height)
+    editor.screen = editor.backBuffer;
+  CopyRect(editor.screen, k.x, k.y, KeypadWidth, KeypadHeight, editor.backBuffer, k.x, k.y);
+  if (editor.window) {
+    editor.window->ShowFrame(editor.screen);
+    editor.window->Pause(KeyFlashMilliseconds);
+  }
+}
+
+}  // namespace
+
+void OpenKeypad(Editor& editor, int column, int pointerY) {
+  KeypadState& k = editor.keypad;
+  k.target = std::clamp(column, 0, ParameterSlots - 1);
+  k.x = editor.layout.contentX + KeypadLeftOfColumn + SliderColumnPitch * k.target;
+  k.y = std::max(pointerY - AbovePointer, KeypadTopLimit);
+  k.y = std::min(k.y, editor.layout.clientHeight - KeypadBottomMargin);
+  k.entry.fill(0);
+  k.pressed.fill(0);
+  k.open = true;
+  DrawKeypad(editor);
+}
+
+void DrawKeypad(Editor& editor) {
+  const KeypadState& k = editor.keypad;
+  Surface& back = editor.backBuffer;
+  FillBox(back, k.x, k.y, KeypadWidth, KeypadHeight, greys::TitleStrip);
+  FillBox(back, k.x + 1, k.y + 1, KeypadWidth - 2, KeypadHeight - 2, greys::Window);
+  FillBox(back, k.x + DisplayX, k.y + DisplayY, DisplayWidth, DisplayHeight, greys::DarkFace);
+  DrawEntry(editor);
+  for (int key = 0; key < KeypadKeyCount; ++key)
+    DrawKey(editor, key);
+}
+
+void KeypadPress(Editor& editor, int key) {
+  KeypadState& k = editor.keypad;
+  if (key < 0 || key >= KeypadKeyCount)
+    return;
+  if (key == KeypadSetKey) {
+    k.result = EntryValue(k);
+    return;
+  }
+  std::copy_backward(k.entry.begin(), k.entry.end() - 1, k.entry.end());
+  k.entry[0] = static_cast<uint8_t>(key);
+}
+
+bool KeypadClick(Editor& editor, SoundDocument& document, int x, int y, bool moving) {
+  KeypadState& k = editor.keypad;
+  if (!k.open)
+    return false;
+  const int localX = x - k.x, localY = y - k.y;
+  const bool inside = localX >= 0 && localX < KeypadWidth && localY >= 0 && localY < KeypadHeight;
+  if (moving)
+    return true;  // drags are ignored while the keypad is open, inside it and out
+  if (!inside) {
+    k.open = false;
+    RedrawFrame(editor, document);
+    return false;  // the press goes on as if the keypad had not been open
+  }
+  const int key = KeyAt(localX, localY);
+  if (key < 0)
+    return true;
+
+  k.pressed[key] = PressedPieces;
+  KeypadPress(editor, key);
+  DrawKeypad(editor);
+  ShowKeypadNow(editor);
+  k.pressed[key] = 0;
+  DrawKeypad(editor);
+
+  if (key == KeypadSetKey) {
+    if (HasCurrentElement(document)) {
+      SoundElement& element = document.elements[document.CurrentElement];
+      element.params[k.target] = k.result;
+      element.needsRender = true;
+      document.mixStale = true;
+    }
+    k.open = false;
+    RedrawFrame(editor, document);
+  }
+  return true;
+}
 
 }  // namespace korvane

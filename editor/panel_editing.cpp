@@ -1,10 +1,194 @@
 // Slider presses and drags, glyph resets, value labels and the movable transport box.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
 #include "editor/panel.h"
 
 namespace korvane {
 
-void SliderStep(Editor&, SoundDocument&) {}
-void TransportBoxStep(Editor&, const SoundDocument&) {}
-bool PanelPress(Editor&, SoundDocument&) { return false; }
+namespace {
+
+constexpr int BodyRows = 200;
+constexpr int ValuePerRow = 1000;
+constexpr int32_t MiddleOfScale = 100000;
+constexpr int GlyphTop = 8, GlyphBottom = 32;  // rows of the glyphs below the panel's top
+constexpr int TrackBottom = 246;               // the row under the track's bottom cap
+constexpr int LabelTop = 248, LabelBottom = 274;
+constexpr int LabelsLeft = 45;  // from ContentX: the first label's hit area starts 14 left of its column
+constexpr int SliderHitFrom = 1, SliderHitTo = 23, GlyphHitTo = 25, LabelHitTo = 51;
+constexpr int ColumnsRight = 860;  // from ContentX: past the last column's hit area
+// The mark of a dragged column, from its left edge: the track's middle 16 pixels start here.
+constexpr int MarkInset = 4, MarkWidth = 16;
+// Beside the column the distance is counted from its edge: 8 to the middle of the 16 pixels, 7 back.
+constexpr int MarkMiddle = 8, MarkHalfInside = 7;
+constexpr int FineStep = 10;  // per pixel with the right button over the column: 0.010 on the label
+constexpr double SideGainAtEdge = 100.0, SideGainFloor = 0.5;
+constexpr int GripWidth = 20, GripTop = 2, GripBottom = 32;
+constexpr int SnapDistance = 16;
+constexpr int BoxWidth = 112, BoxHeight = 34;
+constexpr int BoxTopLimit = 22;
+
+int32_t LimitToScale(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, ParamMaximum));
+}
+
+// The value of a pointer row of the track body: 200000 at the top row, 1000 at the bottom row.
+int64_t RowValue(int row) {
+  return (BodyRows - static_cast<int64_t>(row)) * ValuePerRow;
+}
+
+// The column whose hit area, [from, to) pixels right of its left edge, holds local x; −1 for none.
+int ColumnAt(int kind, int localX, int from, int to) {
+  for (int column = 0; column < ParamCount(kind); ++column) {
+    const int left = SliderColumnPitch * column;
+    if (localX >= left + from && localX < left + to)
+      return column;
+  }
+  return -1;
+}
+
+// With Shift or Ctrl held a slider sets the same parameter of every selected element of the current
+// element's kind, so several swings can be shaped at once.
+void ApplyToSelectedOfKind(Editor& editor, SoundDocument& document, int column, int32_t value) {
+  if (!editor.keyboard.shift && !editor.keyboard.ctrl)
+    return;
+  const int kind = document.elements[document.CurrentElement].kind;
+  for (int slot = 0; slot < document.count; ++slot) {
+    SoundElement& element = document.elements[slot];
+    if (element.selected && element.kind == kind) {
+      element.params[column] = value;
+      element.needsRender = true;
+    }
+  }
+}
+
+// A change of the volume (parameter 0) only re-mixes; every other parameter renders the element again.
+void MarkChanged(SoundDocument& document, int column) {
+  document.mixStale = true;
+  if (column > 0)
+    document.elements[document.CurrentElement].needsRender = true;
+}
+
+void SliderPress(Editor& editor, SoundDocument& document, int column, int row) {
+  SoundElement& element = document.elements[document.CurrentElement];
+  if (editor.pointer.leftHeld)
+    element.params[column] = LimitToScale(RowValue(row));  // the bar jumps to the pointer
+  SliderState& slider = editor.slider;
+  slider.startValue[column] = element.params[column];
+  slider.lastRow = row;
+  ApplyToSelectedOfKind(editor, document, column, element.params[column]);
+  MarkChanged(document, column);
+  slider.columnMark.fill(0);
+  slider.columnMark[column] = MarkInset + SliderColumnPitch * column;
+  slider.dragging = true;
+  RedrawFrame(editor, document);
+}
+
+void GlyphPress(Editor& editor, SoundDocument& document, int column) {
+  if (editor.pointer.leftHeld)
+    document.elements[document.CurrentElement].params[column] = MiddleOfScale;
+  MarkChanged(document, column);
+  RedrawFrame(editor, document);
+}
+
+}  // namespace
+
+bool PanelPress(Editor& editor, SoundDocument& document) {
+  if (!HasCurrentElement(document))
+    return false;
+  const int kind = document.elements[document.CurrentElement].kind;
+  const int contentX = editor.layout.contentX, top = editor.layout.panelTop;
+  const int x = editor.pointer.x, y = editor.pointer.y;
+  const int localX = x - contentX - SliderColumnsLeft;
+  const bool overColumns = x >= contentX + SliderColumnsLeft && x < contentX + ColumnsRight;
+
+  if (overColumns && y >= top + SliderTrackTop && y < top + TrackBottom) {
+    const int row = y - top - SliderBodyTop;
+    const int column = ColumnAt(kind, localX, SliderHitFrom, SliderHitTo);
+    if (column >= 0 && row >= 0 && row < BodyRows) {
+      SliderPress(editor, document, column, row);
+      return true;
+    }
+  }
+  if (overColumns && y >= top + GlyphTop && y < top + GlyphBottom) {
+    const int column = ColumnAt(kind, localX, SliderHitFrom, GlyphHitTo);
+    if (column >= 0) {
+      GlyphPress(editor, document, column);
+      return true;
+    }
+  }
+  if (x >= contentX + LabelsLeft && x < contentX + ColumnsRight && y >= top + LabelTop &&
+      y < top + LabelBottom) {
+    const int column = ColumnAt(kind, x - contentX - LabelsLeft, SliderHitFrom, LabelHitTo);
+    if (column >= 0) {
+      OpenKeypad(editor, column, y);
+      return true;
+    }
+  }
+  return false;
+}
+
+void SliderStep(Editor& editor, SoundDocument& document) {
+  SliderState& slider = editor.slider;
+  const auto marked =
+      std::find_if(slider.columnMark.begin(), slider.columnMark.end(), [](int m) { return m != 0; });
+  if (!HasCurrentElement(document) || marked == slider.columnMark.end())
+    return;
+  const int column = static_cast<int>(marked - slider.columnMark.begin());
+  const int mark = *marked;
+  const int localX = editor.pointer.x - editor.layout.contentX - SliderColumnsLeft;
+  const int row = editor.pointer.y - editor.layout.panelTop - SliderBodyTop;
+  const int64_t rise = static_cast<int64_t>(slider.lastRow) - row;  // pixels upward since the last step
+
+  int64_t value;
+  if (localX >= mark && localX < mark + MarkWidth) {
+    value = editor.pointer.leftHeld ? RowValue(row) : slider.startValue[column] + rise * FineStep;
+  } else {
+    // The farther beside the column, the finer: 100 per pixel right at its edge, 10 at 10 pixels.
+    const int distance = std::max(1, std::abs(localX - mark - MarkMiddle) - MarkHalfInside);
+    const double gain = std::max(SideGainFloor, SideGainAtEdge / distance);
+    value = slider.startValue[column] + static_cast<int64_t>(gain * static_cast<double>(rise));
+  }
+
+  const int32_t limited = LimitToScale(value);
+  document.elements[document.CurrentElement].params[column] = limited;
+  slider.startValue[column] = limited;
+  slider.lastRow = row;
+  ApplyToSelectedOfKind(editor, document, column, limited);
+  MarkChanged(document, column);
+  RedrawFrame(editor, document);
+  PresentFrame(editor);
+}
+
+bool TransportGripPress(Editor& editor, int x, int y) {
+  TransportState& t = editor.transport;
+  const int bx = t.box.x, by = t.box.y;
+  if (y < by + GripTop || y >= by + GripBottom || x < bx || x >= bx + GripWidth)
+    return false;
+  t.boxDrag = true;
+  t.boxAtPress = t.box;
+  t.pointerAtPress = {x, y};
+  return true;
+}
+
+void TransportBoxStep(Editor& editor, const SoundDocument& document) {
+  TransportState& t = editor.transport;
+  const Layout& l = editor.layout;
+  // The box stays whole inside the window, below the title bar.
+  const int x =
+      std::clamp(editor.pointer.x + (t.boxAtPress.x - t.pointerAtPress.x), 2, l.clientWidth - BoxWidth - 2);
+  const int y = std::clamp(editor.pointer.y + (t.boxAtPress.y - t.pointerAtPress.y), BoxTopLimit,
+                           l.clientHeight - BoxHeight - 4);
+  // Near its home the box falls back into place, so it can be put back exactly.
+  if (std::abs(x - t.home.x) < SnapDistance && std::abs(y - t.home.y) < SnapDistance) {
+    t.box = t.home;
+  } else {
+    t.box = {x, y};
+  }
+  RedrawFrame(editor, document);
+  PresentFrame(editor);
+}
 
 }  // namespace korvane

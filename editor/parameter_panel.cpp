@@ -1,18 +1,158 @@
 // The parameter panel: the current element's parameters as sliders with glyphs and values.
+#include <array>
+#include <cstdint>
+
 #include "editor/greys.h"
 #include "editor/panel.h"
 
 namespace korvane {
 
-int ParamCount(int) { return 0; }
-int ParamGlyph(int, int) { return 0; }
-int SliderGroup(int, int) { return 0; }
+namespace {
+
+using KindRow = std::array<uint8_t, ParameterSlots>;
+
+// Sliders shown per kind: a sample has its volume and playback rate, Eq its fourteen bands.
+constexpr std::array<uint8_t, KindCount> ParamCounts = {2, 13, 11, 6, 8, 14, 14, 13, 4, 3, 14};
+
+// The picture above each slider, by what the parameter does to the sound: 0 level, 1 seed, 2 pitch,
+// 3 pitch range, 4 spread, 5 attack, 6 decay, 7 density, 8 modulation, 9 resonance, 10 echo.
+constexpr std::array<KindRow, KindCount> ParamGlyphs = {{
+    {0, 2},
+    {0, 1, 2, 3, 5, 6, 4, 2, 3, 5, 6, 4, 0},
+    {0, 1, 2, 3, 5, 6, 4, 6, 7, 8, 7},
+    {0, 1, 2, 3, 9, 8},
+    {0, 1, 4, 2, 3, 5, 6, 7},
+    {0, 1, 2, 3, 5, 6, 4, 6, 7, 6, 8, 7, 2, 8},
+    {0, 1, 4, 6, 2, 3, 5, 2, 3, 5, 6, 7, 8, 6},
+    {0, 1, 4, 6, 2, 3, 5, 2, 3, 5, 6, 7, 8},
+    {0, 4, 6, 9},
+    {0, 10, 7},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+}};
+
+// Neighbouring sliders that shape one stage of the sound share a lighter band behind them.
+enum GroupBand : uint8_t { NoBand = 0, FirstOfGroup = 1, InsideGroup = 2, LastOfGroup = 3 };
+constexpr std::array<KindRow, KindCount> SliderGroups = {{
+    {},
+    {0, 0, 1, 2, 2, 2, 3, 1, 2, 2, 2, 2, 3, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3},
+    {},
+    {0, 0, 0, 1, 2, 2, 3, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0},
+    {0, 0, 0, 0, 1, 2, 3, 1, 2, 3, 0, 0, 0, 0},
+    {0, 0, 0, 0, 1, 2, 3, 1, 2, 3, 0, 0, 0},
+    {},
+    {},
+    {},
+}};
+
+bool ValidColumn(int kind, int column) {
+  return kind >= 0 && kind < KindCount && column >= 0 && column < ParamCounts[kind];
+}
+
+// A band's left edge from its column's left edge, and its width. Bands of one group overlap so that
+// they join into one strip from 4 pixels left of the first column to 27 right of the last.
+struct BandSpan {
+  int offset, width;
+};
+BandSpan BandOf(int type) {
+  switch (type) {
+    case FirstOfGroup:
+      return {-4, 41};
+    case InsideGroup:
+      return {-19, 56};
+    default:
+      return {-13, 41};
+  }
+}
+
+constexpr int IconInsetX = 14, IconTop = 8;  // the current kind's icon, left of the sliders
+constexpr int GlyphTop = 8;
+constexpr int BandTop = 7, BandHeight = 238;
+constexpr int TrackInset = 3;
+constexpr int BodyRows = 200;  // one row per 1000 of the 0 … 200000 scale
+constexpr int BarInset = 6, BarWidth = 12;
+constexpr int LabelInset = -3, EvenLabelTop = 248, LabelStagger = 13;
+constexpr int ValuePerRow = 1000;
+
+// The kind colour dimmed to the share of the next row that the value has reached.
+Colour PartialRowColour(Colour full, int remainder) {
+  const double share = remainder * 0.001;
+  const int red = static_cast<int>(((full >> 16) & 0xFF) * share);
+  const int green = static_cast<int>(((full >> 8) & 0xFF) * share);
+  const int blue = static_cast<int>((full & 0xFF) * share);
+  return Rgb(red, green, blue);
+}
+
+void DrawSlider(Editor& editor, int kind, int column, int32_t value) {
+  Surface& back = editor.backBuffer;
+  const Surface& atlas = editor.sheets.glyphAtlas;
+  const int top = editor.layout.panelTop;
+  const int x = SliderColumnX(editor.layout, column);
+
+  CopyRect(back, x, top + GlyphTop, glyphs::ParameterGlyphSide, glyphs::ParameterGlyphSide, atlas,
+           glyphs::ParameterGlyphX + glyphs::ParameterGlyphSide * ParamGlyphs[kind][column], 0);
+
+  const int band = SliderGroups[kind][column];
+  if (band != NoBand) {
+    const BandSpan span = BandOf(band);
+    OrBox(back, x + span.offset, top + BandTop, span.width, BandHeight, greys::Window);
+  }
+
+  const int trackX = x + TrackInset;
+  const SpriteRect cap = glyphs::TrackTopCap, body = glyphs::TrackBodyRow, bottom = glyphs::TrackBottomCap;
+  CopyRect(back, trackX, top + SliderTrackTop, cap.w, cap.h, atlas, cap.x, cap.y);
+  StretchCopy(back, trackX, top + SliderBodyTop, body.w, BodyRows, atlas, body.x, body.y, body.w, body.h);
+  CopyRect(back, trackX, top + SliderBodyTop + BodyRows, bottom.w, bottom.h, atlas, bottom.x, bottom.y);
+
+  DrawFixed3(editor, back, x + LabelInset, top + EvenLabelTop + LabelStagger * (column % 2), value);
+
+  const Colour colour = editor.kindColour[kind];
+  const int barRows = value / ValuePerRow;
+  const int barFoot = top + SliderBodyTop + BodyRows;  // the row under the body's last row
+  if (barRows > 0)
+    FillBox(back, x + BarInset, barFoot - barRows, BarWidth, barRows, colour);
+  const int remainder = value % ValuePerRow;
+  if (remainder > 0)
+    FillBox(back, x + BarInset, barFoot - 1 - barRows, BarWidth, 1, PartialRowColour(colour, remainder));
+}
+
+}  // namespace
+
+int ParamCount(int kind) {
+  return kind >= 0 && kind < KindCount ? ParamCounts[kind] : 0;
+}
+
+int ParamGlyph(int kind, int column) {
+  return ValidColumn(kind, column) ? ParamGlyphs[kind][column] : 0;
+}
+
+int SliderGroup(int kind, int column) {
+  return ValidColumn(kind, column) ? SliderGroups[kind][column] : 0;
+}
+
+int SliderColumnX(const Layout& layout, int column) {
+  return layout.contentX + SliderColumnsLeft + SliderColumnPitch * column;
+}
+
+bool HasCurrentElement(const SoundDocument& document) {
+  return document.count > 0 && document.CurrentElement >= 0 && document.CurrentElement < document.count;
+}
 
 void DrawParameterPanel(Editor& editor, const SoundDocument& document) {
-  DrawDarkBox(editor, editor.layout.contentX, editor.layout.panelTop, CanvasWidth, PanelHeight);
-  if (document.count == 0 || document.CurrentElement < 0)
+  const int contentX = editor.layout.contentX, top = editor.layout.panelTop;
+  DrawDarkBox(editor, contentX, top, CanvasWidth, PanelHeight);
+  if (!HasCurrentElement(document))
     return;
-  // The sliders of the current element are drawn here once the panel's editing exists.
+  const SoundElement& element = document.elements[document.CurrentElement];
+  const int kind = element.kind;
+  if (kind >= KindCount)
+    return;
+  // The lit icon without its one-pixel rim, so the kind is named beside its sliders.
+  CopyRect(editor.backBuffer, contentX + IconInsetX, top + IconTop, IconWidth - 2, IconHeight - 2,
+           editor.sheets.iconStrip, IconWidth * kind + 1, 1);
+  for (int column = 0; column < ParamCounts[kind]; ++column)
+    DrawSlider(editor, kind, column, element.params[column]);
 }
 
 }  // namespace korvane

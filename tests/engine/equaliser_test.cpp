@@ -10,6 +10,7 @@
 
 #include "engine/render.h"
 #include "generators/generators.h"
+#include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
@@ -47,18 +48,6 @@ std::vector<double> Equalise(Engine& engine, const std::vector<double>& mix, con
   std::copy(mix.begin(), mix.end(), engine.mixBuffer.begin());
   ApplyEq(engine, eq);
   return std::vector<double>(engine.mixBuffer.begin(), engine.mixBuffer.begin() + OutputCapacity);
-}
-
-uint64_t Fnv1a(const int16_t* samples, int count) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (int i = 0; i < count; ++i) {
-    const uint16_t bits = static_cast<uint16_t>(samples[i]);
-    for (int byte : {bits & 0xff, bits >> 8}) {
-      hash ^= static_cast<uint64_t>(byte);
-      hash *= 0x100000001b3ull;
-    }
-  }
-  return hash;
 }
 
 TEST(EqBinGains, BandGainsAndTheirEdges) {
@@ -212,7 +201,7 @@ TEST(EqEffect, ShapesTheSameSoundEveryTime) {
   };
   const std::vector<int16_t> first = render();
   EXPECT_EQ(render(), first);
-  EXPECT_EQ(Fnv1a(first.data(), OutputCapacity), 0x1739ea73f38edaa4ull);
+  EXPECT_EQ(Fnv1a64(first.data(), OutputCapacity), 0x1739ea73f38edaa4ull);
 
   SoundElement eq = EqWith({});
   for (int band = 0; band < ParameterSlots; ++band)

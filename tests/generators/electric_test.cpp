@@ -10,6 +10,7 @@
 #include "engine/render.h"
 #include "generators/electric.h"
 #include "generators/generators.h"
+#include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
@@ -51,17 +52,6 @@ std::vector<int16_t> DriverRender(Engine& engine, int length, const Overrides& o
     element.params[slot] = value;
   RenderAndMix(document, engine);
   return {element.samples.get(), element.samples.get() + engine.workLength};
-}
-
-uint64_t Fnv1a64(const std::vector<int16_t>& samples) {
-  uint64_t hash = 14695981039346656037ull;
-  for (int16_t sample : samples) {
-    const uint16_t bits = static_cast<uint16_t>(sample);
-    for (uint8_t byte : {static_cast<uint8_t>(bits & 0xff), static_cast<uint8_t>(bits >> 8)}) {
-      hash = (hash ^ byte) * 1099511628211ull;
-    }
-  }
-  return hash;
 }
 
 bool AnyNonZero(const std::vector<double>& mix, int from, int to) {

@@ -11,6 +11,7 @@
 #include "engine/render.h"
 #include "generators/explosion.h"
 #include "generators/generators.h"
+#include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
@@ -57,18 +58,6 @@ double RawPeak(const Engine& engine) {
   for (double x : engine.mixBuffer)
     peak = std::max(peak, std::fabs(x));
   return peak;
-}
-
-uint64_t Fnv1a64(const std::vector<int16_t>& samples) {
-  uint64_t hash = 14695981039346656037ull;
-  for (int16_t sample : samples) {
-    const uint16_t bits = static_cast<uint16_t>(sample);
-    for (uint8_t byte : {static_cast<uint8_t>(bits & 0xff), static_cast<uint8_t>(bits >> 8)}) {
-      hash ^= byte;
-      hash *= 1099511628211ull;
-    }
-  }
-  return hash;
 }
 
 TEST(ExplosionPlan, DefaultsGiveTheWorkedValues) {

@@ -8,6 +8,7 @@
 #include "engine/render.h"
 #include "generators/generators.h"
 #include "generators/magic.h"
+#include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
@@ -43,18 +44,6 @@ std::vector<int> HalfPeriods(const std::vector<double>& samples, int from, int t
     }
   }
   return halves;
-}
-
-uint64_t Fnv1a(const int16_t* samples, int count) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (int i = 0; i < count; ++i) {
-    const uint16_t bits = static_cast<uint16_t>(samples[i]);
-    for (int byte : {bits & 0xff, bits >> 8}) {
-      hash ^= static_cast<uint64_t>(byte);
-      hash *= 0x100000001b3ull;
-    }
-  }
-  return hash;
 }
 
 TEST(MagicPlan, DerivedValuesOfTheDefaults) {
@@ -261,7 +250,7 @@ TEST(MagicGenerator, RendersTheSameSoundEveryTime) {
     RenderAndMix(other, engine);
     EXPECT_EQ(render(engine), first);
 
-    EXPECT_EQ(Fnv1a(first.data(), static_cast<int>(first.size())), c.hash);
+    EXPECT_EQ(Fnv1a64(first.data(), static_cast<int>(first.size())), c.hash);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/metal.h"
 #include "engine/render.h"
 #include "generators/generators.h"
+#include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
@@ -50,18 +51,6 @@ std::vector<int16_t> RenderThroughDocument(Engine& engine, int length,
     adjust(element.params);
   RenderAndMix(document, engine);
   return {element.samples.get(), element.samples.get() + engine.workLength};
-}
-
-uint64_t Fnv1a(const std::vector<int16_t>& samples) {
-  uint64_t hash = 14695981039346656037ull;
-  for (int16_t sample : samples) {
-    const uint16_t bits = static_cast<uint16_t>(sample);
-    for (int byte = 0; byte < 2; ++byte) {
-      hash ^= (bits >> (8 * byte)) & 0xff;
-      hash *= 1099511628211ull;
-    }
-  }
-  return hash;
 }
 
 bool AllZero(const std::vector<double>& samples) {
@@ -278,8 +267,8 @@ TEST(MetalGenerator, DefaultElementSoundsThroughRenderAndMix) {
 // change. A deliberate change of the sound updates these values.
 TEST(MetalGenerator, GoldenRenderings) {
   Engine engine;
-  EXPECT_EQ(Fnv1a(RenderThroughDocument(engine, DefaultLength)), 8852562289262724365ull);
-  EXPECT_EQ(Fnv1a(RenderThroughDocument(engine, DefaultLength, [](ElementParams& p) { p[10] = 100000; })),
+  EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, DefaultLength)), 8852562289262724365ull);
+  EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, DefaultLength, [](ElementParams& p) { p[10] = 100000; })),
             3378451873145979108ull);
 }
 

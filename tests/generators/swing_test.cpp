@@ -8,6 +8,7 @@
 #include "engine/render.h"
 #include "generators/generators.h"
 #include "generators/swing.h"
+#include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
@@ -172,21 +173,6 @@ TEST(GenerateSwing, RendersTheSameSamplesEveryTime) {
   RenderAndMix(fresh, freshEngine);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), fresh.elements[0].samples.get()));
   EXPECT_EQ(std::vector<int16_t>(freshEngine.pcmBuffer.begin(), freshEngine.pcmBuffer.end()), firstOutput);
-}
-
-// FNV-1a 64 over the little-endian bytes of each value.
-template <typename Value>
-uint64_t Fnv1a64(const Value* values, int count) {
-  uint64_t hash = 14695981039346656037ull;
-  for (int i = 0; i < count; ++i) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &values[i], sizeof(Value));
-    for (size_t byte = 0; byte < sizeof(Value); ++byte) {
-      hash ^= (bits >> (8 * byte)) & 0xff;
-      hash *= 1099511628211ull;
-    }
-  }
-  return hash;
 }
 
 // These hashes pin the sound of Swing elements. `samples` guards what is heard: the normalised 16-bit

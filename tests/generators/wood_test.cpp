@@ -9,6 +9,7 @@
 #include "engine/render.h"
 #include "generators/generators.h"
 #include "generators/wood.h"
+#include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
@@ -48,18 +49,6 @@ void GenerateRaw(Engine& engine, const ElementParams& params, int32_t length) {
   engine.workLength = std::max(engine.writeEnd, MinimumWorkLength);
   std::fill(engine.mixBuffer.begin(), engine.mixBuffer.end(), 0.0);
   GenerateElement(engine, element);
-}
-
-uint64_t Fnv1a64(const std::vector<int16_t>& samples) {
-  uint64_t hash = 14695981039346656037ull;
-  for (int16_t sample : samples) {
-    const uint16_t bits = static_cast<uint16_t>(sample);
-    for (uint8_t byte : {static_cast<uint8_t>(bits & 0xff), static_cast<uint8_t>(bits >> 8)}) {
-      hash ^= byte;
-      hash *= 1099511628211ull;
-    }
-  }
-  return hash;
 }
 
 TEST(WoodPlan, DefaultsGiveTheWorkedValues) {

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "panel_fixture.h"
+
+namespace korvane {
+namespace {
+
+struct KeyPlace {
+  int x, y;
+};
+// Key squares from the keypad's corner: digits 0 … 9, the point, "Set".
+constexpr KeyPlace Keys[12] = {{10, 132}, {10, 100}, {42, 100}, {74, 100}, {10, 68},  {42, 68},
+                               {74, 68},  {10, 36},  {42, 36},  {74, 36},  {42, 132}, {74, 132}};
+constexpr int Point = 10, Set = 11;
+
+class KeypadTest : public testing::PanelTest {
+ protected:
+  // A left click on a key's face, near its top edge where no label is.
+  bool ClickKey(int key) {
+    return KeypadClick(editor, document, editor.keypad.x + Keys[key].x + 14,
+                       editor.keypad.y + Keys[key].y + 3, false);
+  }
+  // Types the text, keys for digits and '.'.
+  void Type(const std::string& text) {
+    for (char c : text)
+      ASSERT_TRUE(ClickKey(c == '.' ? Point : c - '0'));
+  }
+  // The entry shown in the display, right-aligned, ' ' where a position is blank.
+  std::string Display() const {
+    std::string shown;
+    for (int i = 6; i >= 0; --i) {
+      const int d =
+          DigitAt(editor.backBuffer, editor.keypad.x + 90 - 10 * i, editor.keypad.y + 15, greys::DarkFace);
+      shown += d == -1 ? ' ' : d == Point ? '.' : d >= 0 ? static_cast<char>('0' + d) : '?';
+    }
+    return shown;
+  }
+  Colour KeyFace(int key) const {
+    return BackAt(editor.keypad.x + Keys[key].x + 14, editor.keypad.y + Keys[key].y + 3);
+  }
+};
+
+TEST_F(KeypadTest, SetWritesTheTypedValueIntoTheSlider) {
+  const int slot = AddCurrent(Swing);
+  const struct {
+    const char* typed;
+    int32_t value;
+    const char* label;
+  } cases[] = {
+      {"12.5", 12500, "12.500"},      {".005", 5, "0.005"},           {"5", 5000, "5.000"},
+      {"1.2.3", 1230, "1.230"},        // the first point typed is the decimal point
+      {"3.14159", 3141, "3.141"},      // decimals past the third are dropped
+      {"9999999", 200000, "200.000"},  // seven digits: beyond 32 bits once in thousandths
+      {"200.001", 200000, "200.000"}, {"4294968", 200000, "200.000"},  // 32-bit thousandths would wrap round
+                                                                       // to 704 {"", 0, "0.000"},
+      {"100000.5", 500, "0.500"},  // an eighth key pushes the first out of the entry
+  };
+  const int column = 5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Param(slot, column) = 77000;
+    document.mixStale = false;
+    document.elements[slot].needsRender = false;
+    ASSERT_TRUE(Press(ColumnX(column) + 10, Top() + 250));
+    ASSERT_TRUE(editor.keypad.open);
+    EXPECT_EQ(editor.keypad.target, column);
+    Type(c.typed);
+    EXPECT_EQ(Param(slot, column), 77000);  // nothing is written before "Set"
+    ASSERT_TRUE(ClickKey(Set));
+    EXPECT_EQ(Param(slot, column), c.value);
+    EXPECT_FALSE(editor.keypad.open);
+    EXPECT_TRUE(document.mixStale);
+    EXPECT_TRUE(document.elements[slot].needsRender);
+    EXPECT_EQ(ValueLabel(column), c.label);
+  }
+}
+
+TEST_F(KeypadTest, DisplayHidesLeadingZerosButNotTheOneBeforeThePoint) {
+  AddCurrent(Swing);
+  OpenKeypad(editor, 2, 500);
+  EXPECT_EQ(Display(), "      0");
+  Type("0.5");
+  EXPECT_EQ(Display(), "    0.5");
+  OpenKeypad(editor, 2, 500);
+  Type("007");
+  EXPECT_EQ(Display(), "      7");
+  Type("0");
+  EXPECT_EQ(Display(), "     70");
+  OpenKeypad(editor, 2, 500);
+  Type("1.2.3");
+  EXPECT_EQ(Display(), "  1.2.3");
+}
+
+TEST_F(KeypadTest, OpensBesideItsColumnAndStaysInsideTheWindow) {
+  Start(ComputeLayout(800, 768));  // 800 × 640, content from x = 2
+  AddCurrent(Eq);
+  const struct {
+    int column, pointerY, x, y;
+  } cases[] = {
+      {13, 600, 667, 420},  // lowered to 640 − 220
+      {13, 300, 667, 126},
+      {0, 100, 17, 20},  // raised below the title bar
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pointerY);
+    OpenKeypad(editor, c.column, c.pointerY);
+    EXPECT_EQ(editor.keypad.x, c.x);
+    EXPECT_EQ(editor.keypad.y, c.y);
+    EXPECT_EQ(BackAt(c.x, c.y), greys::TitleStrip);  // a one-pixel light border
+    EXPECT_EQ(BackAt(c.x + 111, c.y + 169), greys::TitleStrip);
+    EXPECT_EQ(BackAt(c.x + 1, c.y + 1), greys::Window);
+    EXPECT_EQ(BackAt(c.x + 50, c.y + 20), greys::DarkFace);  // the display
+    EXPECT_EQ(KeyFace(Set), greys::KeyFace);
+    // Rounded keys: a corner pixel shows the keypad's face.
+    EXPECT_EQ(BackAt(c.x + Keys[7].x, c.y + Keys[7].y), greys::Window);
+  }
+  EXPECT_LE(editor.keypad.x + 112, 800);
+}
+
+TEST_F(KeypadTest, KeysShowTheirLabels) {
+  AddCurrent(Swing);
+  OpenKeypad(editor, 4, 500);
+  const int x = editor.keypad.x, y = editor.keypad.y;
+  for (int key = 0; key <= Point; ++key) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(DigitAt(editor.backBuffer, x + Keys[key].x + 11, y + Keys[key].y + 8, greys::KeyFace), key);
+  }
+  int mismatches = 0;
+  for (int i = 0; i < 18 * 9; ++i) {
+    const Colour label = GetPixel(editor.sheets.glyphAtlas, 163 + i % 18, 24 + i / 18);
+    mismatches +=
+        BackAt(x + Keys[Set].x + 5 + i % 18, y + Keys[Set].y + 8 + i / 18) != (label | greys::KeyFace);
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(KeypadTest, APressedKeyFlashesOnTheWindowForSixtyMilliseconds) {
+  AddCurrent(Swing);
+  OpenKeypad(editor, 4, 500);
+  PresentFrame(editor);
+  // A change to the frame that was not presented stays off the window during the flash.
+  FillBox(editor.backBuffer, 100, 100, 4, 4, 0xFF0000);
+  flash.frames.clear();
+
+  ASSERT_TRUE(ClickKey(5));
+  ASSERT_EQ(flash.frames.size(), 1u);
+  EXPECT_EQ(flash.pauses, std::vector<int>{60});
+  const Surface& shown = flash.frames[0];
+  const int kx = editor.keypad.x + Keys[5].x, ky = editor.keypad.y + Keys[5].y;
+  EXPECT_EQ(GetPixel(shown, kx + 14, ky + 3), greys::DarkFace);
+  EXPECT_EQ(GetPixel(shown, kx, ky), greys::Window);  // the dark key's corner pieces
+  EXPECT_EQ(GetPixel(shown, kx + 3, ky + 3), greys::DarkFace);
+  EXPECT_EQ(DigitAt(shown, editor.keypad.x + 90, editor.keypad.y + 15, greys::DarkFace), 5);
+  EXPECT_EQ(GetPixel(shown, 101, 101), GetPixel(editor.screen, 101, 101));
+  EXPECT_NE(GetPixel(shown, 101, 101), 0xFF0000u);
+  // Afterwards the key is up again in the frame the caller presents.
+  EXPECT_EQ(KeyFace(5), greys::KeyFace);
+  EXPECT_EQ(editor.keypad.pressed[5], 0);
+}
+
+TEST_F(KeypadTest, PressesInsideBelongToTheKeypadAndPressesOutsideCloseIt) {
+  const int slot = AddCurrent(Swing);
+  Param(slot, 4) = 64000;
+  OpenKeypad(editor, 4, 600);  // over the panel
+  const int x = editor.keypad.x, y = editor.keypad.y;
+  Type("3");
+
+  // Between the keys and on the display nothing happens, but the press is taken.
+  EXPECT_TRUE(KeypadClick(editor, document, x + 39, y + 50, false));
+  EXPECT_TRUE(KeypadClick(editor, document, x + 111, y + 169, false));
+  EXPECT_TRUE(KeypadClick(editor, document, x + 50, y + 20, false));
+  // Drags are swallowed wherever the pointer is.
+  EXPECT_TRUE(KeypadClick(editor, document, x + 20, y + 110, true));
+  EXPECT_TRUE(KeypadClick(editor, document, 5, 5, true));
+  EXPECT_EQ(Display(), "      3");
+  EXPECT_TRUE(editor.keypad.open);
+
+  // A full redraw paints over the keypad without closing it; its keys still act.
+  RedrawFrame(editor, document);
+  EXPECT_TRUE(editor.keypad.open);
+  Type("1");
+  EXPECT_EQ(Display(), "     31");
+
+  EXPECT_FALSE(KeypadClick(editor, document, x + 112, y + 50, false));
+  EXPECT_FALSE(editor.keypad.open);
+  EXPECT_EQ(Param(slot, 4), 64000);
+  EXPECT_NE(KeyFace(7), greys::KeyFace);  // the panel is back where the keypad was
+  EXPECT_EQ(ValueLabel(4), "64.000");
+  EXPECT_FALSE(KeypadClick(editor, document, x + 20, y + 110, false));  // closed: nothing is taken
+}
+
+}  // namespace
+}  // namespace korvane
