@@ -60,10 +60,6 @@ void DrawBlock(Editor& editor, const SoundElement& element, int index, int x, in
   }
 }
 
-bool Resizable(int kind) {
-  return kind != Sample && kind != Eq;
-}
-
 }  // namespace
 
 void ClearCanvasBackground(Editor& editor) {
@@ -113,7 +109,7 @@ void ShowResizeHint(Editor& editor, const SoundDocument& document) {
     const HitEntry& e = editor.hitList.entries[n];
     const SoundElement& element = document.elements[e.element];
     if (element.selected && std::abs(py - e.y - 4) < 9 && px >= e.x1 - 5 && px <= e.x1 + 6 &&
-        Resizable(element.kind)) {
+        IsResizableKind(element.kind)) {
       found = &e;  // the qualifying entry with the lowest index wins
     }
   }
