@@ -23,8 +23,8 @@ inline std::string SlotText(int slot) {
 
 inline std::string OutOfRange(int slot, const char* field, long long value, long long lowest,
                               long long highest) {
-  return SlotText(slot) + field + " " + std::to_string(value) + " outside " + std::to_string(lowest) + " ... " +
-         std::to_string(highest);
+  return SlotText(slot) + field + " " + std::to_string(value) + " outside " + std::to_string(lowest) +
+         " ... " + std::to_string(highest);
 }
 
 inline std::string OrderText(const SoundDocument& document) {
