@@ -23,8 +23,8 @@ inline std::string SlotText(int slot) {
 
 inline std::string OutOfRange(int slot, const char* field, long long value, long long lowest,
                               long long highest) {
-  return SlotText(slot) + field + " " + std::to_string(value) + " outside " + std::to_string(lowest) + " … " +
-         std::to_string(highest);
+  return SlotText(slot) + field + " " + std::to_string(value) + " outside " + std::to_string(lowest) +
+         " ... " + std::to_string(highest);
 }
 
 inline std::string OrderText(const SoundDocument& document) {
@@ -67,7 +67,7 @@ inline std::string CheckElement(const SoundElement& element, int slot) {
 // table, where a load leaves it.
 inline std::string CheckDocumentInvariants(const SoundDocument& document) {
   if (document.count < 0 || document.count > MaxElements)
-    return "count " + std::to_string(document.count) + " outside 0 … 3";
+    return "count " + std::to_string(document.count) + " outside 0 ... 3";
   const int count = document.count;
 
   std::array<bool, MaxElements> seen{};
