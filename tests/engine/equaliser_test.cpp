@@ -5,26 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "engine/render.h"
-#include "generators/generators.h"
+#include "support/generator_render.h"
 #include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
 
 constexpr double TopBandGain = 12.125732532083184;  // 2^3.6, a band slider at 200000
-
-SoundElement EqWith(std::initializer_list<std::pair<int, int32_t>> changes) {
-  SoundElement element;
-  element.kind = Eq;
-  ApplyKindDefaults(element);
-  for (auto [index, value] : changes)
-    element.params[index] = value;
-  return element;
-}
 
 std::vector<double> Noise(int32_t seed, double amplitude) {
   RandomState random;
@@ -55,24 +45,24 @@ TEST(EqBinGains, BandGainsAndTheirEdges) {
   EXPECT_EQ(EqBandGain(100000), 1.0);
   EXPECT_DOUBLE_EQ(EqBandGain(200000), TopBandGain);
 
-  const EqBinGains unity = BuildEqBinGains(EqWith({}).params);
+  const EqBinGains unity = BuildEqBinGains(KindElement(Eq, 0).params);
   for (double gain : unity)
     EXPECT_NEAR(gain, 1.0, 1e-15);
 
-  const EqBinGains lowCut = BuildEqBinGains(EqWith({{0, 0}}).params);
+  const EqBinGains lowCut = BuildEqBinGains(KindElement(Eq, 0, {{0, 0}}).params);
   EXPECT_EQ(lowCut[0], 0.0);
   EXPECT_EQ(lowCut[1], 0.0);
   EXPECT_NEAR(lowCut[2], 1.0, 1e-15);
 
   // Band 8 sits at bin 15; between bins 12 and 15 the gain follows the raised cosine.
-  const EqBinGains notch = BuildEqBinGains(EqWith({{8, 0}}).params);
+  const EqBinGains notch = BuildEqBinGains(KindElement(Eq, 0, {{8, 0}}).params);
   EXPECT_NEAR(notch[12], 1.0, 1e-15);
   EXPECT_NEAR(notch[13], 0.75, 1e-4);
   EXPECT_NEAR(notch[14], 0.25, 1e-4);
   EXPECT_EQ(notch[15], 0.0);
   EXPECT_NEAR(notch[16], RaisedCosineStep(0.2), 1e-15);  // rising again toward band 9 at bin 20
 
-  const EqBinGains topBoost = BuildEqBinGains(EqWith({{13, 200000}}).params);
+  const EqBinGains topBoost = BuildEqBinGains(KindElement(Eq, 0, {{13, 200000}}).params);
   for (int bin = 82; bin < EqBinCount; ++bin)
     EXPECT_NEAR(topBoost[bin], TopBandGain, 1e-12) << bin;
   EXPECT_GT(topBoost[81], 1.0);
@@ -105,7 +95,7 @@ TEST(EqEffect, ScalesToneBinsByTheirBandGains) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "p" << c.band << " " << c.value << ", bin " << c.bin);
     const std::vector<double> tone = Tone(c.bin, Amplitude);
-    const std::vector<double> out = Equalise(engine, tone, EqWith({{c.band, c.value}}));
+    const std::vector<double> out = Equalise(engine, tone, KindElement(Eq, 0, {{c.band, c.value}}));
     double worst = 0;
     for (int i = 8192; i < 88000; ++i)
       worst = std::max(worst, std::fabs(out[i] - c.gain * tone[i]));
@@ -126,7 +116,7 @@ TEST(EqEffect, UnityBandsPassTheMixApartFromItsLeadAndTheSpliceOffsets) {
   constexpr double Peak = 30000;
   const std::vector<double> in = Noise(5, Peak);
   Engine engine;
-  const std::vector<double> out = Equalise(engine, in, EqWith({}));
+  const std::vector<double> out = Equalise(engine, in, KindElement(Eq, 0));
 
   for (int i = 0; i < 50; ++i)
     EXPECT_EQ(out[i], 0.0) << i;
@@ -144,7 +134,7 @@ TEST(EqEffect, UnityBandsPassTheMixApartFromItsLeadAndTheSpliceOffsets) {
 // The last frames reach 504 entries past the output; whatever an earlier render left there, the
 // output is the same. A silent mix stays exactly silent, whatever the bands and the scratch hold.
 TEST(EqEffect, ReadsPastTheOutputAsSilence) {
-  const SoundElement eq = EqWith({{2, 30000}, {7, 160000}, {13, 200000}});
+  const SoundElement eq = KindElement(Eq, 0, {{2, 30000}, {7, 160000}, {13, 200000}});
   const std::vector<double> silent(OutputCapacity, 0.0);
   const std::vector<double> noise = Noise(9, 20000);
   for (const std::vector<double>* mix : {&silent, &noise}) {
@@ -203,21 +193,11 @@ TEST(EqEffect, ShapesTheSameSoundEveryTime) {
   EXPECT_EQ(render(), first);
   EXPECT_EQ(Fnv1a64(first.data(), OutputCapacity), 0x1739ea73f38edaa4ull);
 
-  SoundElement eq = EqWith({});
+  SoundElement eq = KindElement(Eq, 0);
   for (int band = 0; band < ParameterSlots; ++band)
     eq.params[band] = 200000 - 13000 * band;
   Engine engine;
-  const std::vector<double> filtered = Equalise(engine, Noise(3, 20000), eq);
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (double x : filtered) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    for (int byte = 0; byte < 8; ++byte) {
-      hash ^= (bits >> (8 * byte)) & 0xff;
-      hash *= 0x100000001b3ull;
-    }
-  }
-  EXPECT_EQ(hash, 0x40ba5dbf77a10006ull);
+  EXPECT_EQ(Fnv1a64(Equalise(engine, Noise(3, 20000), eq)), 0x40ba5dbf77a10006ull);
 }
 
 }  // namespace

@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "engine/render.h"
-#include "generators/generators.h"
+#include "support/generator_render.h"
 
 namespace korvane {
 namespace {
 
 SoundElement Effect(int kind, int start, int length) {
-  SoundElement element;
-  element.kind = static_cast<uint8_t>(kind);
+  SoundElement element = KindElement(kind, length);
   element.start = start;
-  element.length = length;
-  element.params[0] = 170000;
-  ApplyKindDefaults(element);
   return element;
 }
 

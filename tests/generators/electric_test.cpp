@@ -9,7 +9,7 @@
 
 #include "engine/render.h"
 #include "generators/electric.h"
-#include "generators/generators.h"
+#include "support/generator_render.h"
 #include "support/sound_hash.h"
 
 namespace korvane {
@@ -18,57 +18,9 @@ namespace {
 constexpr int DefaultLength = 144;
 constexpr int DefaultRenderLength = 15876;  // trunc(144 · 110.25)
 
-using Overrides = std::vector<std::pair<int, int32_t>>;
-
-SoundElement ElectricElement(int length = DefaultLength, const Overrides& overrides = {}) {
-  SoundElement element;
-  element.kind = Electric;
-  element.length = length;
-  element.params[0] = 170000;
-  ApplyKindDefaults(element);
-  for (const auto& [slot, value] : overrides)
-    element.params[slot] = value;
-  return element;
-}
-
-// The generator's raw output, prepared the way the render driver prepares it.
-std::vector<double> RawRender(Engine& engine, const SoundElement& element) {
-  engine.renderLength = RenderLengthOf(element.length);
-  engine.writeEnd = engine.renderLength + TailSamples;
-  engine.workLength = std::max(engine.renderLength + TailSamples, MinimumWorkLength);
-  std::fill(engine.mixBuffer.begin(), engine.mixBuffer.end(), 0.0);
-  GenerateElement(engine, element);
-  return {engine.mixBuffer.begin(), engine.mixBuffer.begin() + engine.workLength};
-}
-
-// The element's normalised samples as the render driver stores them.
-std::vector<int16_t> DriverRender(Engine& engine, int length, const Overrides& overrides = {}) {
-  SoundDocument document;
-  AddElement(document, Electric, 0, 100);
-  ApplyKindDefaults(document, 0);
-  SoundElement& element = document.elements[0];
-  element.length = length;
-  for (const auto& [slot, value] : overrides)
-    element.params[slot] = value;
-  RenderAndMix(document, engine);
-  return {element.samples.get(), element.samples.get() + engine.workLength};
-}
-
-bool AnyNonZero(const std::vector<double>& mix, int from, int to) {
-  return std::any_of(mix.begin() + from, mix.begin() + to, [](double x) { return x != 0; });
-}
-
-// The state the generator leaves after `draws` draws from its seed.
-RandomState AfterDraws(int32_t seed, long long draws) {
-  RandomState random;
-  SeedRandom(random, seed);
-  for (long long i = 0; i < draws; ++i)
-    NextRandom(random);
-  return random;
-}
-
 TEST(ElectricPlan, DefaultsGiveTheWorkedBank) {
-  const ElectricPlan plan = PlanElectric(SharedTables(), ElectricElement().params, DefaultRenderLength);
+  const ElectricPlan plan =
+      PlanElectric(SharedTables(), KindElement(Electric, DefaultLength).params, DefaultRenderLength);
   EXPECT_EQ(plan.hitSpacing, 722);
   EXPECT_EQ(plan.hitCount, 21);
   EXPECT_EQ(plan.bank.timeSplit, 20);
@@ -107,7 +59,7 @@ TEST(ElectricPlan, DensityAndRandomnessMappings) {
       {129000, 200000, DefaultRenderLength, 722, 21, 8, 4, 8},
   };
   for (const Case& c : cases) {
-    const SoundElement element = ElectricElement(DefaultLength, {{11, c.density}, {12, c.randomness}});
+    const SoundElement element = KindElement(Electric, DefaultLength, {{11, c.density}, {12, c.randomness}});
     const ElectricPlan plan = PlanElectric(SharedTables(), element.params, c.renderLength);
     SCOPED_TRACE(testing::Message() << "p11 " << c.density << ", p12 " << c.randomness);
     EXPECT_EQ(plan.hitSpacing, c.hitSpacing);
@@ -120,7 +72,7 @@ TEST(ElectricPlan, DensityAndRandomnessMappings) {
 
 TEST(ElectricComb, OffIsFlatAndDrawsNothing) {
   Engine engine;
-  const SoundElement element = ElectricElement(DefaultLength, {{1, 4321}, {13, 0}});
+  const SoundElement element = KindElement(Electric, DefaultLength, {{1, 4321}, {13, 0}});
   SeedRandom(engine.random, 4321);
   BuildNotchComb(engine, PlanElectric(engine.tables, element.params, DefaultRenderLength));
   for (double entry : engine.comb)
@@ -145,7 +97,7 @@ TEST(ElectricComb, NotchesFallToZeroAtTheHighestPileAndLeaveTheRestAtMixToTheExp
     SCOPED_TRACE(testing::Message() << "p13 " << c.depth << ", p12 " << c.randomness);
     Engine engine;
     const SoundElement element =
-        ElectricElement(DefaultLength, {{1, c.seed}, {12, c.randomness}, {13, c.depth}});
+        KindElement(Electric, DefaultLength, {{1, c.seed}, {12, c.randomness}, {13, c.depth}});
     SeedRandom(engine.random, c.seed);
     BuildNotchComb(engine, PlanElectric(engine.tables, element.params, DefaultRenderLength));
     EXPECT_EQ(engine.random.state, AfterDraws(c.seed, 5).state) << "one draw per bump";
@@ -167,7 +119,7 @@ TEST(ElectricComb, NotchesFallToZeroAtTheHighestPileAndLeaveTheRestAtMixToTheExp
 TEST(ElectricSound, DrawsPerHitFollowTheBandBoostsAndComb) {
   struct Case {
     const char* name;
-    Overrides overrides;
+    ParamOverrides overrides;
     int boostDrawsPerHit;
   };
   const Case cases[] = {
@@ -180,25 +132,18 @@ TEST(ElectricSound, DrawsPerHitFollowTheBandBoostsAndComb) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Engine engine;
-    const SoundElement element = ElectricElement(DefaultLength, c.overrides);
+    const SoundElement element = KindElement(Electric, DefaultLength, c.overrides);
     RawRender(engine, element);
     const ElectricPlan plan = PlanElectric(engine.tables, element.params, engine.renderLength);
-    long long draws = plan.notchMix != 0 ? 5 : 0;
-    for (int hit = 0; hit < plan.hitCount; ++hit) {
-      const HitSetting setting = HitSettingOf(plan.bank, hit, plan.hitCount);
-      draws += c.boostDrawsPerHit;
-      for (int mode = 0; mode < BankModes; ++mode) {
-        if (IsInBankBand(ModeFrequency(setting, mode)))
-          draws += 2;
-      }
-    }
+    const long long draws = (plan.notchMix != 0 ? 5 : 0) + 1LL * plan.hitCount * c.boostDrawsPerHit +
+                            InBandModeDraws(plan.bank, plan.hitCount);
     EXPECT_EQ(engine.random.state, AfterDraws(element.params[1], draws).state);
   }
 }
 
 TEST(ElectricSound, FirstHitIsSilentWhereTheTimeCurveStartsAtZero) {
   Engine engine;
-  const std::vector<double> mix = RawRender(engine, ElectricElement());
+  const std::vector<double> mix = RawRender(engine, KindElement(Electric, DefaultLength));
   // Hit 0 reads the time curve at entry 0, which a bell with a split above 0 holds at 0; only its
   // grains start before the second hit.
   EXPECT_FALSE(AnyNonZero(mix, 0, 722));
@@ -207,13 +152,14 @@ TEST(ElectricSound, FirstHitIsSilentWhereTheTimeCurveStartsAtZero) {
 }
 
 TEST(ElectricSound, BanksOutsideTheBandOrShorterThanOneHitAreSilent) {
-  const std::pair<int, Overrides> cases[] = {
+  const std::pair<int, ParamOverrides> cases[] = {
       {DefaultLength, {{4, 200000}, {7, 200000}}},  // 16384 Hz: every mode above 15000 Hz
       {1, {}},                                      // 110 samples, shorter than the 722 between hits
   };
   for (const auto& [length, overrides] : cases) {
     Engine engine;
-    const std::vector<int16_t> samples = DriverRender(engine, length, overrides);
+    const std::vector<int16_t> samples =
+        RenderThroughDocument(engine, KindElement(Electric, length, overrides));
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; }));
   }
 }
@@ -222,7 +168,7 @@ TEST(ElectricSound, BanksOutsideTheBandOrShorterThanOneHitAreSilent) {
 // skipped, placed with the notches off they sound.
 TEST(ElectricSound, ModesInAFullNotchAddNothing) {
   Engine engine;
-  const SoundElement probe = ElectricElement();
+  const SoundElement probe = KindElement(Electric, DefaultLength);
   SeedRandom(engine.random, probe.params[1]);
   BuildNotchComb(engine, PlanElectric(engine.tables, probe.params, DefaultRenderLength));
   const long long notch = std::min_element(engine.comb.begin(), engine.comb.end()) - engine.comb.begin();
@@ -233,32 +179,28 @@ TEST(ElectricSound, ModesInAFullNotchAddNothing) {
   int32_t pitchInNotch = -1;
   for (int32_t pitch = 0; pitch <= 200000 && pitchInNotch < 0; pitch += 50) {
     const double lowest =
-        ModeBankOf(engine.tables, ElectricElement(DefaultLength, {{4, pitch}}).params).lowestStart;
+        ModeBankOf(engine.tables, KindElement(Electric, DefaultLength, {{4, pitch}}).params).lowestStart;
     if (combEntry(lowest - 1) == notch && combEntry(lowest + 1) == notch)
       pitchInNotch = pitch;
   }
   ASSERT_GE(pitchInNotch, 0);
-  const Overrides inNotch = {{4, pitchInNotch}, {7, pitchInNotch}, {5, 0}, {8, 0}};
-  EXPECT_FALSE(AnyNonZero(RawRender(engine, ElectricElement(DefaultLength, inNotch)), 0, engine.workLength));
-  Overrides notchesOff = inNotch;
+  const ParamOverrides inNotch = {{4, pitchInNotch}, {7, pitchInNotch}, {5, 0}, {8, 0}};
+  EXPECT_FALSE(AnyNonZero(RawRender(engine, KindElement(Electric, DefaultLength, inNotch))));
+  ParamOverrides notchesOff = inNotch;
   notchesOff.push_back({13, 0});
-  EXPECT_TRUE(
-      AnyNonZero(RawRender(engine, ElectricElement(DefaultLength, notchesOff)), 0, engine.workLength));
+  EXPECT_TRUE(AnyNonZero(RawRender(engine, KindElement(Electric, DefaultLength, notchesOff))));
 }
 
 TEST(ElectricSound, RendersAtFullScaleAndTheSameEveryTime) {
   Engine engine;
-  const std::vector<int16_t> first = DriverRender(engine, DefaultLength);
-  const auto loudest = std::max_element(first.begin(), first.end(),
-                                        [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
+  const std::vector<int16_t> first = RenderThroughDocument(engine, KindElement(Electric, DefaultLength));
   // The loudest sample is scaled to 32766, which rounding can leave one below.
-  EXPECT_GE(std::abs(*loudest), 32765);
-  EXPECT_TRUE(std::any_of(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity,
-                          [](int16_t s) { return s != 0; }));
+  EXPECT_GE(Loudest(first), 32765);
+  EXPECT_TRUE(OutputSounds(engine));
 
   // Another element in between rebuilds the curves and the comb; nothing of it may leak.
-  DriverRender(engine, 300, {{1, 999}, {12, 200000}, {13, 70000}});
-  EXPECT_EQ(DriverRender(engine, DefaultLength), first);
+  RenderThroughDocument(engine, KindElement(Electric, 300, {{1, 999}, {12, 200000}, {13, 70000}}));
+  EXPECT_EQ(RenderThroughDocument(engine, KindElement(Electric, DefaultLength)), first);
 }
 
 // Pinned from the reviewed generator: guards the sound of stored compositions against accidental
@@ -267,7 +209,7 @@ TEST(ElectricSound, GoldenHashes) {
   struct Case {
     const char* name;
     int length;
-    Overrides overrides;
+    ParamOverrides overrides;
     uint64_t hash;
   };
   const Case cases[] = {
@@ -277,7 +219,8 @@ TEST(ElectricSound, GoldenHashes) {
   };
   for (const Case& c : cases) {
     Engine engine;
-    EXPECT_EQ(Fnv1a64(DriverRender(engine, c.length, c.overrides)), c.hash) << c.name;
+    EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, KindElement(Electric, c.length, c.overrides))), c.hash)
+        << c.name;
   }
 }
 

@@ -6,52 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "document/sound_document.h"
-#include "engine/engine.h"
 #include "engine/render.h"
 #include "generators/explosion.h"
-#include "generators/generators.h"
+#include "support/generator_render.h"
 #include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
-
-ElementParams ExplosionDefaults() {
-  SoundElement element;
-  element.kind = Explosion;
-  element.params[0] = 170000;
-  ApplyKindDefaults(element);
-  return element.params;
-}
-
-// Renders one Explosion element through the driver, as a palette drop followed by play would, and
-// returns its normalised samples.
-std::vector<int16_t> RenderThroughDriver(const ElementParams& params, int32_t length) {
-  SoundDocument document;
-  AddElement(document, Explosion, 100, 40);
-  ApplyKindDefaults(document, 0);
-  SoundElement& element = document.elements[0];
-  element.params = params;
-  element.length = length;
-  element.needsRender = true;
-  Engine engine;
-  RenderAndMix(document, engine);
-  const int workLength = std::max(RenderLengthOf(length) + TailSamples, MinimumWorkLength);
-  return std::vector<int16_t>(element.samples.get(), element.samples.get() + workLength);
-}
-
-// Runs the generator alone on a cleared mix, leaving the raw output and the curves in the engine.
-void GenerateRaw(Engine& engine, const ElementParams& params, int32_t length) {
-  SoundElement element;
-  element.kind = Explosion;
-  element.length = length;
-  element.params = params;
-  engine.renderLength = RenderLengthOf(length);
-  engine.writeEnd = engine.renderLength + TailSamples;
-  engine.workLength = std::max(engine.writeEnd, MinimumWorkLength);
-  std::fill(engine.mixBuffer.begin(), engine.mixBuffer.end(), 0.0);
-  GenerateElement(engine, element);
-}
 
 double RawPeak(const Engine& engine) {
   double peak = 0;
@@ -61,7 +22,7 @@ double RawPeak(const Engine& engine) {
 }
 
 TEST(ExplosionPlan, DefaultsGiveTheWorkedValues) {
-  const ExplosionPlan plan = PlanExplosion(ExplosionDefaults(), RenderLengthOf(144));
+  const ExplosionPlan plan = PlanExplosion(KindDefaults(Explosion), RenderLengthOf(144));
   EXPECT_EQ(plan.basePitchIndex, 6104);
   EXPECT_NEAR(plan.baseFrequency, 383.19, 0.005);
   EXPECT_NEAR(plan.spread, 13300.05, 1e-9);
@@ -75,7 +36,7 @@ TEST(ExplosionPlan, DefaultsGiveTheWorkedValues) {
 
 TEST(ExplosionPlan, RangeEndsOfTheMappings) {
   auto planWith = [](int param, int32_t value, int32_t length) {
-    ElementParams params = ExplosionDefaults();
+    ElementParams params = KindDefaults(Explosion);
     params[param] = value;
     return PlanExplosion(params, RenderLengthOf(length));
   };
@@ -89,7 +50,7 @@ TEST(ExplosionPlan, RangeEndsOfTheMappings) {
   EXPECT_EQ(planWith(3, 0, 144).grainCount, 400 + 4) << "a 1 Hz band: the 400 grains of every blast";
   EXPECT_TRUE(planWith(9, 1, 144).combOn);
 
-  ElementParams densest = ExplosionDefaults();
+  ElementParams densest = KindDefaults(Explosion);
   densest[3] = 200000;
   densest[8] = 200000;
   EXPECT_EQ(PlanExplosion(densest, RenderLengthOf(800)).grainCount, 741280);
@@ -98,10 +59,10 @@ TEST(ExplosionPlan, RangeEndsOfTheMappings) {
 // Guards the sound against accidental change: the samples of the default blast and of a dense,
 // coloured one, as the reviewed generator renders them.
 TEST(Explosion, GoldenRenders) {
-  const std::vector<int16_t> defaults = RenderThroughDriver(ExplosionDefaults(), 144);
+  const std::vector<int16_t> defaults = RenderThroughDocument(KindElement(Explosion, 144));
   EXPECT_EQ(Fnv1a64(defaults), 0x2250b5b160eb4400ull);
 
-  ElementParams heavy = ExplosionDefaults();
+  ElementParams heavy = KindDefaults(Explosion);
   heavy[1] = 4711;
   heavy[3] = 200000;
   heavy[6] = 60000;
@@ -109,17 +70,14 @@ TEST(Explosion, GoldenRenders) {
   heavy[8] = 200000;
   heavy[9] = 150000;
   heavy[10] = 200000;
-  EXPECT_EQ(Fnv1a64(RenderThroughDriver(heavy, 200)), 0x2730a765369af6c0ull);
+  EXPECT_EQ(Fnv1a64(RenderThroughDocument(ElementWith(Explosion, heavy, 200))), 0x2730a765369af6c0ull);
 }
 
 TEST(Explosion, DefaultBlastIsAudibleAndRepeatsExactly) {
-  const std::vector<int16_t> first = RenderThroughDriver(ExplosionDefaults(), 144);
-  const std::vector<int16_t> second = RenderThroughDriver(ExplosionDefaults(), 144);
+  const std::vector<int16_t> first = RenderThroughDocument(KindElement(Explosion, 144));
+  const std::vector<int16_t> second = RenderThroughDocument(KindElement(Explosion, 144));
   EXPECT_EQ(first, second);
-  int peak = 0;
-  for (int16_t sample : first)
-    peak = std::max(peak, std::abs(static_cast<int>(sample)));
-  EXPECT_GE(peak, 32765) << "normalised to full scale, so something sounded";
+  EXPECT_GE(Loudest(first), 32765) << "normalised to full scale, so something sounded";
   // The blast fills the element: its last tenth still carries sound.
   const int renderLength = RenderLengthOf(144);
   int lateCount = 0;
@@ -147,7 +105,7 @@ int32_t SeedWithSeparateBumps(int (&firstBins)[3]) {
 
 TEST(Explosion, CombKeepsTheBumpBinsAndScalesTheRestByOneMinusMix) {
   int firstBins[3];
-  ElementParams params = ExplosionDefaults();
+  ElementParams params = KindDefaults(Explosion);
   params[1] = SeedWithSeparateBumps(firstBins);
   params[10] = 0;  // three bumps
   EnvelopeCurve plain;
@@ -157,7 +115,7 @@ TEST(Explosion, CombKeepsTheBumpBinsAndScalesTheRestByOneMinusMix) {
     SCOPED_TRACE(mix);
     params[9] = mix;
     Engine engine;
-    GenerateRaw(engine, params, 10);
+    RawRender(engine, ElementWith(Explosion, params, 10));
     const double h = mix * 5e-06;
     for (int i = 0; i < CurvePoints; ++i) {
       bool inBump = false;
@@ -171,13 +129,13 @@ TEST(Explosion, CombKeepsTheBumpBinsAndScalesTheRestByOneMinusMix) {
 }
 
 TEST(Explosion, OverlappingBumpsPileAndTheHighestPileIsOne) {
-  ElementParams params = ExplosionDefaults();
+  ElementParams params = KindDefaults(Explosion);
   params[9] = 200000;
   params[10] = 200000;  // twenty bumps over 166 places: some must overlap
   for (int32_t seed : {0, 1, 2, 3}) {
     params[1] = seed;
     Engine engine;
-    GenerateRaw(engine, params, 10);
+    RawRender(engine, ElementWith(Explosion, params, 10));
     RandomState random;
     SeedRandom(random, seed);
     std::vector<int> piles(CurvePoints, 0);
@@ -196,14 +154,14 @@ TEST(Explosion, OverlappingBumpsPileAndTheHighestPileIsOne) {
 // The grains reseed after the comb, so switching the comb on changes their weights but not their
 // frequencies, polarities and starts: the random generator ends in the same state either way.
 TEST(Explosion, GrainDrawsDoNotDependOnTheComb) {
-  ElementParams params = ExplosionDefaults();
+  ElementParams params = KindDefaults(Explosion);
   params[1] = 99;
   Engine withoutComb;
-  GenerateRaw(withoutComb, params, 20);
+  RawRender(withoutComb, ElementWith(Explosion, params, 20));
   params[9] = 200000;
   params[10] = 200000;
   Engine withComb;
-  GenerateRaw(withComb, params, 20);
+  RawRender(withComb, ElementWith(Explosion, params, 20));
   EXPECT_EQ(withoutComb.random.state, withComb.random.state);
   EXPECT_NE(withoutComb.mixBuffer, withComb.mixBuffer);
 }
@@ -211,7 +169,7 @@ TEST(Explosion, GrainDrawsDoNotDependOnTheComb) {
 // An audible grain draws frequency, polarity and start; a grain above the top of the band draws only
 // its frequency. A high base with a wide band skips many grains.
 TEST(Explosion, SkippedGrainsTakeOnlyTheirFrequencyDraw) {
-  ElementParams params = ExplosionDefaults();
+  ElementParams params = KindDefaults(Explosion);
   params[2] = 190000;
   params[3] = 200000;
   const int32_t length = 30;
@@ -232,7 +190,7 @@ TEST(Explosion, SkippedGrainsTakeOnlyTheirFrequencyDraw) {
   ASSERT_GT(skipped, plan.grainCount / 2);
 
   Engine engine;
-  GenerateRaw(engine, params, length);
+  RawRender(engine, ElementWith(Explosion, params, length));
   EXPECT_EQ(engine.random.state, expected.state);
   EXPECT_GT(RawPeak(engine), 0.0);
 }
@@ -240,15 +198,15 @@ TEST(Explosion, SkippedGrainsTakeOnlyTheirFrequencyDraw) {
 // With a 1 Hz band most grains fall just below the base, where the spectral index is negative; they
 // are weighted by the first entry of the curve, not dropped and not read from outside it.
 TEST(Explosion, GrainsBelowTheBandReadTheFirstSpectralEntry) {
-  ElementParams params = ExplosionDefaults();
+  ElementParams params = KindDefaults(Explosion);
   params[3] = 0;       // spread 1 Hz: about 4 in 5 grains have a negative index
   params[4] = 0;       // the curve only falls: 1.0 at its first entry
   params[5] = 200000;  // and is nearly 0 at the index of the grains inside the band
   Engine clamped;
-  GenerateRaw(clamped, params, 144);
+  RawRender(clamped, ElementWith(Explosion, params, 144));
   params[5] = 0;  // a flat curve: every grain at full weight
   Engine flat;
-  GenerateRaw(flat, params, 144);
+  RawRender(flat, ElementWith(Explosion, params, 144));
   EXPECT_GT(RawPeak(clamped), 0.5 * RawPeak(flat));
   for (double x : clamped.mixBuffer)
     ASSERT_TRUE(std::isfinite(x));

@@ -8,7 +8,7 @@
 
 #include "engine/render.h"
 #include "generators/fire.h"
-#include "generators/generators.h"
+#include "support/generator_render.h"
 #include "support/sound_hash.h"
 
 namespace korvane {
@@ -17,62 +17,9 @@ namespace {
 constexpr int DefaultLength = 144;
 constexpr int DefaultRenderLength = 15876;  // trunc(144 · 110.25)
 
-using Overrides = std::vector<std::pair<int, int32_t>>;
-
-SoundElement FireElement(int length = DefaultLength, const Overrides& overrides = {}) {
-  SoundElement element;
-  element.kind = Fire;
-  element.length = length;
-  element.params[0] = 170000;
-  ApplyKindDefaults(element);
-  for (const auto& [slot, value] : overrides)
-    element.params[slot] = value;
-  return element;
-}
-
-// Clears the mix and sets the lengths the way the render driver does before a generator runs.
-void PrepareRender(Engine& engine, const SoundElement& element) {
-  engine.renderLength = RenderLengthOf(element.length);
-  engine.writeEnd = engine.renderLength + TailSamples;
-  engine.workLength = std::max(engine.renderLength + TailSamples, MinimumWorkLength);
-  std::fill(engine.mixBuffer.begin(), engine.mixBuffer.end(), 0.0);
-}
-
-std::vector<double> Mix(const Engine& engine) {
-  return {engine.mixBuffer.begin(), engine.mixBuffer.begin() + engine.workLength};
-}
-
-bool AnyNonZero(const std::vector<double>& mix) {
-  return std::any_of(mix.begin(), mix.end(), [](double x) { return x != 0; });
-}
-
-// The element's normalised samples as the render driver stores them.
-std::vector<int16_t> DriverRender(Engine& engine, int length, const Overrides& overrides = {}) {
-  SoundDocument document;
-  AddElement(document, Fire, 0, 100);
-  ApplyKindDefaults(document, 0);
-  SoundElement& element = document.elements[0];
-  element.length = length;
-  for (const auto& [slot, value] : overrides)
-    element.params[slot] = value;
-  RenderAndMix(document, engine);
-  return {element.samples.get(), element.samples.get() + engine.workLength};
-}
-
-// How many draws lead from the seed to the state; -1 if more than `limit`.
-long long DrawsSinceSeed(int32_t seed, RandomState state, long long limit) {
-  RandomState random;
-  SeedRandom(random, seed);
-  for (long long draws = 0; draws <= limit; ++draws) {
-    if (random.state == state.state)
-      return draws;
-    NextRandom(random);
-  }
-  return -1;
-}
-
 TEST(FirePlan, DefaultsGiveTheWorkedBank) {
-  const FirePlan plan = PlanFire(SharedTables(), FireElement().params, DefaultRenderLength);
+  const FirePlan plan =
+      PlanFire(SharedTables(), KindElement(Fire, DefaultLength).params, DefaultRenderLength);
   EXPECT_EQ(plan.hitSpacing, 316);
   EXPECT_EQ(plan.hitCount, 50);
   EXPECT_EQ(plan.bank.timeSplit, 0);
@@ -91,7 +38,7 @@ TEST(FirePlan, DefaultsGiveTheWorkedBank) {
   EXPECT_EQ(last.spectralSplit, 48);
 
   const FirePlan crackling =
-      PlanFire(SharedTables(), FireElement(DefaultLength, {{12, 1}}).params, DefaultRenderLength);
+      PlanFire(SharedTables(), KindElement(Fire, DefaultLength, {{12, 1}}).params, DefaultRenderLength);
   EXPECT_TRUE(crackling.crackles);
   EXPECT_EQ(crackling.crackleHitSpacing, 469);
   EXPECT_EQ(crackling.crackleHitCount, 33);
@@ -111,7 +58,7 @@ TEST(FirePlan, HitSpacingsOfBothStages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "p11 " << c.density);
-    const SoundElement element = FireElement(DefaultLength, {{11, c.density}, {12, c.crackleLevel}});
+    const SoundElement element = KindElement(Fire, DefaultLength, {{11, c.density}, {12, c.crackleLevel}});
     const FirePlan plan = PlanFire(SharedTables(), element.params, c.renderLength);
     EXPECT_EQ(plan.hitSpacing, c.hitSpacing);
     EXPECT_EQ(plan.hitCount, c.hitCount);
@@ -123,39 +70,32 @@ TEST(FirePlan, HitSpacingsOfBothStages) {
 
 // Every mode inside 40 … 15000 Hz takes a polarity and a delay draw; modes outside take none.
 TEST(FireSound, FirstStageDrawsTwiceForEveryModeInTheBand) {
-  const Overrides cases[] = {
+  const ParamOverrides cases[] = {
       {},
       {{4, 200000}, {7, 200000}},                            // every mode above 15000 Hz
       {{4, 150000}, {7, 120000}, {5, 200000}, {8, 200000}},  // the bank cut by the upper bound
   };
-  for (const Overrides& overrides : cases) {
+  for (const ParamOverrides& overrides : cases) {
     Engine engine;
-    const SoundElement element = FireElement(DefaultLength, overrides);
-    PrepareRender(engine, element);
+    const SoundElement element = KindElement(Fire, DefaultLength, overrides);
+    PrepareRender(engine, element.length);
     GenerateFire(engine, element);
     const FirePlan plan = PlanFire(engine.tables, element.params, engine.renderLength);
-    long long draws = 0;
-    for (int hit = 0; hit < plan.hitCount; ++hit) {
-      const HitSetting setting = HitSettingOf(plan.bank, hit, plan.hitCount);
-      for (int mode = 0; mode < BankModes; ++mode) {
-        if (IsInBankBand(ModeFrequency(setting, mode)))
-          draws += 2;
-      }
-    }
+    const long long draws = InBandModeDraws(plan.bank, plan.hitCount);
     EXPECT_EQ(DrawsSinceSeed(element.params[1], engine.random, draws), draws);
-    EXPECT_EQ(AnyNonZero(Mix(engine)), draws > 0);
+    EXPECT_EQ(AnyNonZero(WorkMix(engine)), draws > 0);
   }
 }
 
 TEST(FireCrackle, OffAddsNothingAndDrawsNothing) {
   Engine engine;
-  const SoundElement element = FireElement();
-  PrepareRender(engine, element);
+  const SoundElement element = KindElement(Fire, DefaultLength);
+  PrepareRender(engine, element.length);
   GenerateFire(engine, element);
-  const std::vector<double> firstStage = Mix(engine);
+  const std::vector<double> firstStage = WorkMix(engine);
   const RandomState afterFirstStage = engine.random;
   GenerateFireCrackle(engine, element);
-  EXPECT_EQ(Mix(engine), firstStage);
+  EXPECT_EQ(WorkMix(engine), firstStage);
   EXPECT_EQ(engine.random.state, afterFirstStage.state);
 }
 
@@ -164,7 +104,7 @@ TEST(FireCrackle, OffAddsNothingAndDrawsNothing) {
 TEST(FireCrackle, GateDrawForEveryModeAndSevenForEveryCluster) {
   struct Case {
     const char* name;
-    Overrides overrides;
+    ParamOverrides overrides;
     bool clusters;
   };
   const Case cases[] = {
@@ -174,8 +114,8 @@ TEST(FireCrackle, GateDrawForEveryModeAndSevenForEveryCluster) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Engine engine;
-    const SoundElement element = FireElement(DefaultLength, c.overrides);
-    PrepareRender(engine, element);
+    const SoundElement element = KindElement(Fire, DefaultLength, c.overrides);
+    PrepareRender(engine, element.length);
     GenerateFireCrackle(engine, element);
     const long long gates = 33LL * BankModes;
     const long long draws = DrawsSinceSeed(element.params[1], engine.random, 10 * gates);
@@ -189,53 +129,51 @@ TEST(FireCrackle, GateDrawForEveryModeAndSevenForEveryCluster) {
     } else {
       EXPECT_EQ(clusters, 0);
     }
-    EXPECT_EQ(AnyNonZero(Mix(engine)), c.clusters);
+    EXPECT_EQ(AnyNonZero(WorkMix(engine)), c.clusters);
   }
 }
 
 TEST(FireCrackle, ReseedsSoTheFirstStageDoesNotChangeIt) {
-  const SoundElement element = FireElement(DefaultLength, {{1, 2024}, {12, 150000}});
+  const SoundElement element = KindElement(Fire, DefaultLength, {{1, 2024}, {12, 150000}});
   Engine engine;
-  PrepareRender(engine, element);
+  PrepareRender(engine, element.length);
   GenerateFireCrackle(engine, element);
-  const std::vector<double> alone = Mix(engine);
+  const std::vector<double> alone = WorkMix(engine);
   ASSERT_TRUE(AnyNonZero(alone));
 
-  PrepareRender(engine, element);
+  PrepareRender(engine, element.length);
   engine.random.state = 0xdeadbeef;
   engine.timeCurve.fill(7.0);
   GenerateFireCrackle(engine, element);
-  EXPECT_EQ(Mix(engine), alone);
+  EXPECT_EQ(WorkMix(engine), alone);
 }
 
 TEST(FireSound, StagesShorterThanOneHitAreSilent) {
   Engine engine;
   // 330 samples: one first-stage hit of 316, but less than one crackle hit of 469.
-  const SoundElement oneHit = FireElement(3, {{12, 200000}});
-  PrepareRender(engine, oneHit);
+  const SoundElement oneHit = KindElement(Fire, 3, {{12, 200000}});
+  PrepareRender(engine, oneHit.length);
   GenerateFireCrackle(engine, oneHit);
-  EXPECT_FALSE(AnyNonZero(Mix(engine)));
+  EXPECT_FALSE(AnyNonZero(WorkMix(engine)));
   GenerateFire(engine, oneHit);
-  EXPECT_TRUE(AnyNonZero(Mix(engine)));
+  EXPECT_TRUE(AnyNonZero(WorkMix(engine)));
 
   // 110 samples: no hit in either stage.
-  const std::vector<int16_t> samples = DriverRender(engine, 1, {{12, 200000}});
+  const std::vector<int16_t> samples = RenderThroughDocument(engine, KindElement(Fire, 1, {{12, 200000}}));
   EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; }));
 }
 
 TEST(FireSound, RendersAtFullScaleAndTheSameEveryTime) {
   Engine engine;
-  const std::vector<int16_t> first = DriverRender(engine, DefaultLength, {{12, 60000}});
-  const auto loudest = std::max_element(first.begin(), first.end(),
-                                        [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
+  const std::vector<int16_t> first =
+      RenderThroughDocument(engine, KindElement(Fire, DefaultLength, {{12, 60000}}));
   // The loudest sample is scaled to 32766, which rounding can leave one below.
-  EXPECT_GE(std::abs(*loudest), 32765);
-  EXPECT_TRUE(std::any_of(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity,
-                          [](int16_t s) { return s != 0; }));
-  EXPECT_NE(DriverRender(engine, DefaultLength), first) << "the crackle is heard";
+  EXPECT_GE(Loudest(first), 32765);
+  EXPECT_TRUE(OutputSounds(engine));
+  EXPECT_NE(RenderThroughDocument(engine, KindElement(Fire, DefaultLength)), first) << "the crackle is heard";
 
-  DriverRender(engine, 400, {{1, 5}, {2, 90000}, {12, 200000}});
-  EXPECT_EQ(DriverRender(engine, DefaultLength, {{12, 60000}}), first);
+  RenderThroughDocument(engine, KindElement(Fire, 400, {{1, 5}, {2, 90000}, {12, 200000}}));
+  EXPECT_EQ(RenderThroughDocument(engine, KindElement(Fire, DefaultLength, {{12, 60000}})), first);
 }
 
 // Pinned from the reviewed generator: guards the sound of stored compositions against accidental
@@ -244,7 +182,7 @@ TEST(FireSound, GoldenHashes) {
   struct Case {
     const char* name;
     int length;
-    Overrides overrides;
+    ParamOverrides overrides;
     uint64_t hash;
   };
   const Case cases[] = {
@@ -257,7 +195,8 @@ TEST(FireSound, GoldenHashes) {
   };
   for (const Case& c : cases) {
     Engine engine;
-    EXPECT_EQ(Fnv1a64(DriverRender(engine, c.length, c.overrides)), c.hash) << c.name;
+    EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, KindElement(Fire, c.length, c.overrides))), c.hash)
+        << c.name;
   }
 }
 

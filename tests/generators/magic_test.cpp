@@ -6,29 +6,16 @@
 #include <vector>
 
 #include "engine/render.h"
-#include "generators/generators.h"
 #include "generators/magic.h"
+#include "support/generator_render.h"
 #include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
 
-SoundElement DefaultMagic(int length) {
-  SoundElement element;
-  element.kind = Magic;
-  element.length = length;
-  ApplyKindDefaults(element);
-  return element;
-}
-
-// Runs the generator as the driver does, but clears the whole mix buffer first so that anything
-// written past the work length would show.
-std::vector<double> RenderRaw(Engine& engine, const SoundElement& element) {
-  engine.renderLength = RenderLengthOf(element.length);
-  engine.writeEnd = engine.renderLength + TailSamples;
-  engine.workLength = std::max(engine.renderLength + TailSamples, MinimumWorkLength);
-  std::fill(engine.mixBuffer.begin(), engine.mixBuffer.end(), 0.0);
-  GenerateElement(engine, element);
+// The whole mix after the generator ran, so that anything written past the work length shows.
+std::vector<double> RenderWholeMix(Engine& engine, const SoundElement& element) {
+  RawRender(engine, element);
   return engine.mixBuffer;
 }
 
@@ -60,7 +47,7 @@ TEST(MagicPlan, DerivedValuesOfTheDefaults) {
       {1, 6000, 0.99700682, 0.99700682 * 0.999, 0, 55},     // L = 110: a short orb still rings to 6000
       {800, 90200, 0.9997, 0.9997 * 0.999, 441, 44100},     // L = 88200: the damping is capped
   };
-  const ElementParams params = DefaultMagic(144).params;
+  const ElementParams params = KindElement(Magic, 144).params;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     const MagicPlan plan = PlanMagic(params, RenderLengthOf(c.length));
@@ -98,17 +85,13 @@ TEST(MagicGenerator, DrawsOnlyForTheStagesThatAreOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "length " << c.length << " p4 " << c.drive << " p5 "
                                     << c.sparkleLevel);
-    SoundElement element = DefaultMagic(c.length);
+    SoundElement element = KindElement(Magic, c.length);
     element.params[1] = Seed;
     element.params[4] = c.drive;
     element.params[5] = c.sparkleLevel;
     Engine engine;
-    RenderRaw(engine, element);
-    RandomState expected;
-    SeedRandom(expected, Seed);
-    for (int i = 0; i < c.drawsAfterLastSeed; ++i)
-      NextRandom(expected);
-    EXPECT_EQ(engine.random.state, expected.state);
+    RawRender(engine, element);
+    EXPECT_EQ(engine.random.state, AfterDraws(Seed, c.drawsAfterLastSeed).state);
   }
 }
 
@@ -117,13 +100,13 @@ TEST(MagicGenerator, DrawsOnlyForTheStagesThatAreOn) {
 TEST(MagicGenerator, DriveSaturatesTheWholeWrittenRange) {
   for (int length : {1, 144}) {
     SCOPED_TRACE(length);
-    SoundElement element = DefaultMagic(length);
+    SoundElement element = KindElement(Magic, length);
     const MagicPlan plan = PlanMagic(element.params, RenderLengthOf(length));
     Engine engine;
     element.params[4] = 0;
-    std::vector<double> undriven = RenderRaw(engine, element);
+    std::vector<double> undriven = RenderWholeMix(engine, element);
     element.params[4] = 74000;
-    const std::vector<double> driven = RenderRaw(engine, element);
+    const std::vector<double> driven = RenderWholeMix(engine, element);
 
     const int renderLength = RenderLengthOf(length);
     if (renderLength + TailSamples < plan.writeEnd) {
@@ -153,13 +136,13 @@ TEST(MagicGenerator, OrbGlidesDownToItsFloorAndHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pitch);
-    SoundElement element = DefaultMagic(144);
+    SoundElement element = KindElement(Magic, 144);
     element.params[2] = c.pitch;
     element.params[3] = c.glideFloor;
     element.params[4] = 0;
     element.params[5] = 0;
     Engine engine;
-    const std::vector<double> orb = RenderRaw(engine, element);
+    const std::vector<double> orb = RenderWholeMix(engine, element);
     const std::vector<int> early = HalfPeriods(orb, 0, 3000);
     const std::vector<int> late = HalfPeriods(orb, 3000, 8000);
     ASSERT_FALSE(early.empty());
@@ -194,16 +177,16 @@ TEST(MagicGenerator, SparkleBelowItsBaseReadsTheSilentEndOfThePitchCurve) {
     SeedRandom(probe, c.seed);
     ASSERT_EQ(NextRandom(probe) < 8192, c.firstDrawBelowBase);
 
-    SoundElement element = DefaultMagic(2);
+    SoundElement element = KindElement(Magic, 2);
     element.params[1] = c.seed;
     element.params[2] = 1000;
     element.params[3] = 0;
     element.params[4] = 0;
     Engine engine;
     element.params[5] = 0;
-    const std::vector<double> orbAlone = RenderRaw(engine, element);
+    const std::vector<double> orbAlone = RenderWholeMix(engine, element);
     element.params[5] = 200000;
-    const std::vector<double> withSparkle = RenderRaw(engine, element);
+    const std::vector<double> withSparkle = RenderWholeMix(engine, element);
     EXPECT_EQ(orbAlone == withSparkle, c.firstDrawBelowBase);
   }
 }
@@ -223,25 +206,15 @@ TEST(MagicGenerator, RendersTheSameSoundEveryTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const ParamOverrides heavy =
+        c.heavy != 0 ? ParamOverrides{{3, c.heavy}, {4, c.heavy}, {5, c.heavy}} : ParamOverrides{};
     auto render = [&](Engine& engine) {
-      SoundDocument document;
-      AddElement(document, Magic, 0, 100);
-      ApplyKindDefaults(document, 0);
-      SoundElement& element = document.elements[0];
-      element.length = c.length;
-      if (c.heavy != 0)
-        element.params[3] = element.params[4] = element.params[5] = c.heavy;
-      RenderAndMix(document, engine);
-      const int span = GeneratedSampleSpan(c.length);
-      return std::vector<int16_t>(element.samples.get(), element.samples.get() + span);
+      return RenderThroughDocument(engine, KindElement(Magic, c.length, heavy));
     };
     Engine engine;
     const std::vector<int16_t> first = render(engine);
-    const int16_t* pcm = engine.pcmBuffer.data();
-    EXPECT_TRUE(std::any_of(pcm, pcm + OutputCapacity, [](int16_t s) { return s != 0; }));
-    const int16_t loudest = *std::max_element(first.begin(), first.end(),
-                                              [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
-    EXPECT_EQ(std::abs(loudest), 32766);
+    EXPECT_TRUE(OutputSounds(engine));
+    EXPECT_EQ(Loudest(first), 32766);
 
     // Another element rendered in between leaves nothing behind that the next render hears.
     SoundDocument other;

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
-#include "document/sound_document.h"
 #include "engine/metal.h"
 #include "engine/render.h"
-#include "generators/generators.h"
+#include "support/generator_render.h"
 #include "support/sound_hash.h"
 
 namespace korvane {
@@ -18,47 +16,8 @@ namespace {
 constexpr int DefaultLength = 144;
 constexpr int DefaultRenderLength = 15876;  // trunc(144 · 110.25)
 
-SoundElement MetalElement(int length, const std::function<void(ElementParams&)>& adjust = {}) {
-  SoundElement element;
-  element.kind = Metal;
-  element.length = length;
-  element.params[0] = 170000;
-  ApplyKindDefaults(element);
-  if (adjust)
-    adjust(element.params);
-  return element;
-}
-
-// The generator's raw output, prepared the way the render driver prepares it.
-std::vector<double> RenderRaw(Engine& engine, const SoundElement& element) {
-  engine.renderLength = RenderLengthOf(element.length);
-  engine.writeEnd = engine.renderLength + TailSamples;
-  engine.workLength = std::max(engine.writeEnd, MinimumWorkLength);
-  std::fill(engine.mixBuffer.begin(), engine.mixBuffer.begin() + engine.workLength, 0.0);
-  GenerateElement(engine, element);
-  return {engine.mixBuffer.begin(), engine.mixBuffer.begin() + engine.workLength};
-}
-
-// The element's normalised 16-bit rendering, through the whole driver.
-std::vector<int16_t> RenderThroughDocument(Engine& engine, int length,
-                                           const std::function<void(ElementParams&)>& adjust = {}) {
-  SoundDocument document;
-  AddElement(document, Metal, 0, 100);
-  ApplyKindDefaults(document, 0);
-  SoundElement& element = document.elements[0];
-  element.length = length;
-  if (adjust)
-    adjust(element.params);
-  RenderAndMix(document, engine);
-  return {element.samples.get(), element.samples.get() + engine.workLength};
-}
-
-bool AllZero(const std::vector<double>& samples) {
-  return std::all_of(samples.begin(), samples.end(), [](double x) { return x == 0; });
-}
-
 TEST(MetalPlan, DefaultsGiveSeventeenPartialsFromAbout450Hz) {
-  const MetalPlan plan = PlanMetal(MetalElement(DefaultLength).params, DefaultRenderLength);
+  const MetalPlan plan = PlanMetal(KindElement(Metal, DefaultLength).params, DefaultRenderLength);
   EXPECT_EQ(plan.partialCount, 17);
   EXPECT_NEAR(plan.basePitch, 450, 1);
   EXPECT_NEAR(plan.spread, 4806, 1e-9);
@@ -77,7 +36,7 @@ TEST(MetalPlan, DefaultsGiveSeventeenPartialsFromAbout450Hz) {
 
 TEST(MetalPartials, DefaultsStackAboveTheBaseWithSmallUpwardShifts) {
   Engine engine;
-  const ElementParams params = MetalElement(DefaultLength).params;
+  const ElementParams params = KindElement(Metal, DefaultLength).params;
   const MetalPlan plan = PlanMetal(params, DefaultRenderLength);
   const MetalPartials partials = BuildMetalPartials(engine, params, plan);
   ASSERT_EQ(partials.count, 17);
@@ -94,7 +53,7 @@ TEST(MetalPartials, DefaultsStackAboveTheBaseWithSmallUpwardShifts) {
 
 TEST(MetalExcitation, FollowsTheFallingTimeCurveAndEndsWith256SilentSamples) {
   Engine engine;
-  RenderRaw(engine, MetalElement(DefaultLength));
+  RawRender(engine, KindElement(Metal, DefaultLength));
   const double* excitation = engine.effectBuffer.data();
   EXPECT_EQ(excitation[0], 1.0);
   for (int j = 1; j < DefaultRenderLength - 256; ++j) {
@@ -114,12 +73,9 @@ TEST(MetalGenerator, SinglePartialIsASineFedWith800TimesTheExcitation) {
   const Case cases[] = {{110000, 0}, {0, 55}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pitch);
-    const SoundElement element = MetalElement(800, [&](ElementParams& p) {
-      p[8] = 0;
-      p[2] = c.pitch;
-    });
+    const SoundElement element = KindElement(Metal, 800, {{8, 0}, {2, c.pitch}});
     Engine engine;
-    const std::vector<double> mix = RenderRaw(engine, element);
+    const std::vector<double> mix = RawRender(engine, element);
     const MetalPlan plan = PlanMetal(element.params, engine.renderLength);
     ASSERT_EQ(plan.partialCount, 1);
     const double base = c.expectedBase != 0 ? c.expectedBase : plan.basePitch;
@@ -192,7 +148,7 @@ TEST(MetalGenerator, PartialsAtOrAbove13750HzAreSilentAndTakeNoDraws) {
     for (int j = 0; j < renderLength + TailSamples; ++j) {
       ASSERT_EQ(withHigh.mixBuffer[j], -withoutHigh.mixBuffer[j]) << j;
     }
-    EXPECT_FALSE(AllZero(withHigh.mixBuffer));
+    EXPECT_TRUE(AnyNonZero(withHigh.mixBuffer));
   }
 }
 
@@ -219,20 +175,19 @@ TEST(MetalGenerator, EachPartialDrawsItsStartThenOncePerExcitedSampleEvenWhenAll
 TEST(MetalGenerator, ElementOfAtMost256SamplesSoundsOnlyThroughTheRattle) {
   // Two time units are 220 samples: the excitation stays all zero.
   Engine engine;
-  EXPECT_TRUE(AllZero(RenderRaw(engine, MetalElement(2))));
-  EXPECT_FALSE(AllZero(RenderRaw(engine, MetalElement(2, [](ElementParams& p) { p[10] = 100000; }))));
+  EXPECT_FALSE(AnyNonZero(RawRender(engine, KindElement(Metal, 2))));
+  EXPECT_TRUE(AnyNonZero(RawRender(engine, KindElement(Metal, 2, {{10, 100000}}))));
 }
 
 TEST(MetalGenerator, RattleAddsToThePartialsWithoutChangingThem) {
   Engine engine;
-  const std::vector<double> plain = RenderRaw(engine, MetalElement(DefaultLength));
-  const std::vector<double> rattled =
-      RenderRaw(engine, MetalElement(DefaultLength, [](ElementParams& p) { p[10] = 100000; }));
+  const std::vector<double> plain = RawRender(engine, KindElement(Metal, DefaultLength));
+  const std::vector<double> rattled = RawRender(engine, KindElement(Metal, DefaultLength, {{10, 100000}}));
   EXPECT_NE(plain, rattled);
   // The rattle reseeds, so the partials it rides on are those of the plain render.
   Engine partialsOnly;
-  SoundElement element = MetalElement(DefaultLength, [](ElementParams& p) { p[10] = 100000; });
-  RenderRaw(partialsOnly, MetalElement(DefaultLength));
+  SoundElement element = KindElement(Metal, DefaultLength, {{10, 100000}});
+  RawRender(partialsOnly, KindElement(Metal, DefaultLength));
   const MetalPlan plan = PlanMetal(element.params, partialsOnly.renderLength);
   const MetalPartials partials = BuildMetalPartials(partialsOnly, element.params, plan);
   AddMetalRattle(partialsOnly, element.params, plan, partials);
@@ -242,33 +197,27 @@ TEST(MetalGenerator, RattleAddsToThePartialsWithoutChangingThem) {
 
 TEST(MetalGenerator, RendersAreDeterministicWhateverRanBefore) {
   Engine fresh, used;
-  const SoundElement element = MetalElement(DefaultLength, [](ElementParams& p) { p[13] = 200000; });
-  const std::vector<double> first = RenderRaw(fresh, element);
-  RenderRaw(used, MetalElement(800, [](ElementParams& p) {
-              p[8] = 200000;
-              p[10] = 200000;
-            }));
-  EXPECT_EQ(first, RenderRaw(used, element));
-  EXPECT_EQ(first, RenderRaw(used, element));
+  const SoundElement element = KindElement(Metal, DefaultLength, {{13, 200000}});
+  const std::vector<double> first = RawRender(fresh, element);
+  RawRender(used, KindElement(Metal, 800, {{8, 200000}, {10, 200000}}));
+  EXPECT_EQ(first, RawRender(used, element));
+  EXPECT_EQ(first, RawRender(used, element));
 }
 
 TEST(MetalGenerator, DefaultElementSoundsThroughRenderAndMix) {
   Engine engine;
-  const std::vector<int16_t> samples = RenderThroughDocument(engine, DefaultLength);
-  const int16_t loudest = *std::max_element(samples.begin(), samples.end(),
-                                            [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
-  EXPECT_EQ(std::abs(loudest), 32766);
-  const bool mixed = std::any_of(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity,
-                                 [](int16_t x) { return x != 0; });
-  EXPECT_TRUE(mixed);
+  const std::vector<int16_t> samples = RenderThroughDocument(engine, KindElement(Metal, DefaultLength));
+  EXPECT_EQ(Loudest(samples), 32766);
+  EXPECT_TRUE(OutputSounds(engine));
 }
 
 // Pinned from the reviewed generator: guards the sound of stored compositions against accidental
 // change. A deliberate change of the sound updates these values.
 TEST(MetalGenerator, GoldenRenderings) {
   Engine engine;
-  EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, DefaultLength)), 8852562289262724365ull);
-  EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, DefaultLength, [](ElementParams& p) { p[10] = 100000; })),
+  EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, KindElement(Metal, DefaultLength))),
+            8852562289262724365ull);
+  EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, KindElement(Metal, DefaultLength, {{10, 100000}}))),
             3378451873145979108ull);
 }
 

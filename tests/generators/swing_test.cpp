@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/render.h"
-#include "generators/generators.h"
 #include "generators/swing.h"
+#include "support/generator_render.h"
 #include "support/sound_hash.h"
 
 namespace korvane {
@@ -16,46 +16,20 @@ namespace {
 constexpr int DefaultLength = 144;
 constexpr int DefaultRenderLength = 15876;  // trunc(144 · 110.25)
 
-ElementParams DefaultSwingParams() {
-  SoundDocument document;
-  AddElement(document, Swing, 0, 100);
-  ApplyKindDefaults(document, 0);
-  return document.elements[0].params;
-}
-
-struct RawRender {
+struct SwingRender {
   std::vector<double> mix;
   uint32_t randomState;
 };
 
-// GenerateSwing's own output before the driver normalises it.
-RawRender RenderRaw(const ElementParams& params, int length) {
+// GenerateSwing's own output before the driver normalises it, over the whole mix.
+SwingRender RawSwing(const ElementParams& params, int length) {
   Engine engine;
-  SoundElement element;
-  element.kind = Swing;
-  element.length = length;
-  element.params = params;
-  engine.renderLength = RenderLengthOf(length);
-  engine.writeEnd = engine.renderLength + TailSamples;
-  engine.workLength = std::max(engine.writeEnd, MinimumWorkLength);
-  GenerateSwing(engine, element);
-  return {{engine.mixBuffer.begin(), engine.mixBuffer.end()}, engine.random.state};
-}
-
-uint32_t StateAfterDraws(int32_t seed, int draws) {
-  RandomState random;
-  SeedRandom(random, seed);
-  for (int i = 0; i < draws; ++i)
-    NextRandom(random);
-  return random.state;
-}
-
-bool AllZero(const std::vector<double>& mix) {
-  return std::all_of(mix.begin(), mix.end(), [](double x) { return x == 0.0; });
+  RawRender(engine, ElementWith(Swing, params, length));
+  return {engine.mixBuffer, engine.random.state};
 }
 
 TEST(PlanSwingLayer, DefaultsAtTheDefaultLength) {
-  const ElementParams params = DefaultSwingParams();
+  const ElementParams params = KindDefaults(Swing);
   const SwingLayerPlan a = PlanSwingLayer(params, SwingLayer::A, DefaultRenderLength);
   EXPECT_TRUE(a.enabled);
   EXPECT_DOUBLE_EQ(a.base, 7603.5);
@@ -80,7 +54,7 @@ TEST(PlanSwingLayer, DefaultsAtTheDefaultLength) {
 }
 
 TEST(PlanSwingLayer, ParameterExtremes) {
-  ElementParams params = DefaultSwingParams();
+  ElementParams params = KindDefaults(Swing);
   params[2] = 200000;
   params[3] = 0;
   params[4] = 200000;
@@ -105,14 +79,14 @@ TEST(PlanSwingLayer, ParameterExtremes) {
 }
 
 TEST(GenerateSwing, LayerBOffMakesNoDrawsAndAddsNothing) {
-  ElementParams off = DefaultSwingParams();
+  ElementParams off = KindDefaults(Swing);
   off[12] = 0;
   // Layer B at the top pitch: every grain skipped, so it adds nothing yet still draws.
-  ElementParams silent = DefaultSwingParams();
+  ElementParams silent = KindDefaults(Swing);
   silent[7] = 200000;
-  const RawRender layerAOnly = RenderRaw(off, DefaultLength);
-  const RawRender withSilentB = RenderRaw(silent, DefaultLength);
-  ASSERT_FALSE(AllZero(layerAOnly.mix));
+  const SwingRender layerAOnly = RawSwing(off, DefaultLength);
+  const SwingRender withSilentB = RawSwing(silent, DefaultLength);
+  ASSERT_TRUE(AnyNonZero(layerAOnly.mix));
   EXPECT_EQ(layerAOnly.mix, withSilentB.mix);
 
   const int layerBGrains = PlanSwingLayer(silent, SwingLayer::B, DefaultRenderLength).grainCount;
@@ -124,26 +98,26 @@ TEST(GenerateSwing, LayerBOffMakesNoDrawsAndAddsNothing) {
 }
 
 TEST(GenerateSwing, LayerAtTheTopPitchIsSilentButConsumesOneDrawPerGrain) {
-  ElementParams params = DefaultSwingParams();
+  ElementParams params = KindDefaults(Swing);
   params[2] = 200000;
   params[12] = 0;
-  const RawRender render = RenderRaw(params, DefaultLength);
-  EXPECT_TRUE(AllZero(render.mix));
-  EXPECT_EQ(render.randomState, StateAfterDraws(0, 27624));
+  const SwingRender render = RawSwing(params, DefaultLength);
+  EXPECT_FALSE(AnyNonZero(render.mix));
+  EXPECT_EQ(render.randomState, AfterDraws(0, 27624).state);
 }
 
 TEST(GenerateSwing, LayerBContinuesTheSequenceWhereLayerALeftIt) {
   // Layer A silent: layer B starts 27624 draws after the seed.
-  ElementParams twoLayers = DefaultSwingParams();
+  ElementParams twoLayers = KindDefaults(Swing);
   twoLayers[2] = 200000;
   // The same cloud as the only layer, seeded where layer A left the generator.
-  ElementParams oneLayer = DefaultSwingParams();
-  oneLayer[1] = static_cast<int32_t>(StateAfterDraws(0, 27624));
+  ElementParams oneLayer = KindDefaults(Swing);
+  oneLayer[1] = static_cast<int32_t>(AfterDraws(0, 27624).state);
   std::copy(twoLayers.begin() + 7, twoLayers.begin() + 12, oneLayer.begin() + 2);
   oneLayer[12] = 0;
-  const RawRender expected = RenderRaw(oneLayer, DefaultLength);
-  ASSERT_FALSE(AllZero(expected.mix));
-  EXPECT_EQ(RenderRaw(twoLayers, DefaultLength).mix, expected.mix);
+  const SwingRender expected = RawSwing(oneLayer, DefaultLength);
+  ASSERT_TRUE(AnyNonZero(expected.mix));
+  EXPECT_EQ(RawSwing(twoLayers, DefaultLength).mix, expected.mix);
 }
 
 TEST(GenerateSwing, RendersTheSameSamplesEveryTime) {
@@ -182,7 +156,7 @@ TEST(GenerateSwing, RendersTheSameSamplesEveryTime) {
 // Swing formulas changes them. Update a value only for a change of sound that was meant, and say so in
 // the commit.
 TEST(GenerateSwing, PinnedSound) {
-  ElementParams varied = DefaultSwingParams();
+  ElementParams varied = KindDefaults(Swing);
   varied[1] = 4242;
   varied[2] = 90000;
   varied[3] = 60000;
@@ -197,21 +171,15 @@ TEST(GenerateSwing, PinnedSound) {
     uint64_t samples;
     uint64_t raw;
   } cases[] = {
-      {"a new Swing element", DefaultSwingParams(), DefaultLength, 0x0d833a2ba83d05b1ull,
+      {"a new Swing element", KindDefaults(Swing), DefaultLength, 0x0d833a2ba83d05b1ull,
        0xeba0189168a61f52ull},
       {"seed 4242, both layers reshaped", varied, 300, 0xbb5cf3b9bcd0c549ull, 0x1ec75d4d2483c20aull},
   };
   for (const auto& c : cases) {
-    SoundDocument document;
-    Engine engine;
-    AddElement(document, Swing, 0, 100);
-    document.elements[0].params = c.params;
-    document.elements[0].length = c.length;
-    RenderAndMix(document, engine);
+    const uint64_t samples = Fnv1a64(RenderThroughDocument(ElementWith(Swing, c.params, c.length)));
     const int stored = std::max(RenderLengthOf(c.length) + TailSamples, MinimumWorkLength);
-    const uint64_t samples = Fnv1a64(document.elements[0].samples.get(), stored);
     EXPECT_EQ(samples, c.samples) << c.what << ": 0x" << std::hex << samples;
-    const uint64_t raw = Fnv1a64(RenderRaw(c.params, c.length).mix.data(), stored);
+    const uint64_t raw = Fnv1a64(RawSwing(c.params, c.length).mix.data(), stored);
     EXPECT_EQ(raw, c.raw) << c.what << ": 0x" << std::hex << raw;
   }
 }

@@ -4,55 +4,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/sound_document.h"
-#include "engine/engine.h"
 #include "engine/render.h"
-#include "generators/generators.h"
 #include "generators/wood.h"
+#include "support/generator_render.h"
 #include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
 
-ElementParams WoodDefaults() {
-  SoundElement element;
-  element.kind = Wood;
-  element.params[0] = 170000;
-  ApplyKindDefaults(element);
-  return element.params;
-}
-
-// Renders one Wood element through the driver, as a palette drop followed by play would, and returns
-// its normalised samples.
-std::vector<int16_t> RenderThroughDriver(const ElementParams& params, int32_t length) {
-  SoundDocument document;
-  AddElement(document, Wood, 100, 40);
-  ApplyKindDefaults(document, 0);
-  SoundElement& element = document.elements[0];
-  element.params = params;
-  element.length = length;
-  element.needsRender = true;
-  Engine engine;
-  RenderAndMix(document, engine);
-  const int workLength = std::max(RenderLengthOf(length) + TailSamples, MinimumWorkLength);
-  return std::vector<int16_t>(element.samples.get(), element.samples.get() + workLength);
-}
-
-// Runs the generator alone on a cleared mix, leaving the raw output and the random state in the engine.
-void GenerateRaw(Engine& engine, const ElementParams& params, int32_t length) {
-  SoundElement element;
-  element.kind = Wood;
-  element.length = length;
-  element.params = params;
-  engine.renderLength = RenderLengthOf(length);
-  engine.writeEnd = engine.renderLength + TailSamples;
-  engine.workLength = std::max(engine.writeEnd, MinimumWorkLength);
-  std::fill(engine.mixBuffer.begin(), engine.mixBuffer.end(), 0.0);
-  GenerateElement(engine, element);
-}
-
 TEST(WoodPlan, DefaultsGiveTheWorkedValues) {
-  const WoodPlan plan = PlanWood(WoodDefaults(), RenderLengthOf(144));
+  const WoodPlan plan = PlanWood(KindDefaults(Wood), RenderLengthOf(144));
   EXPECT_EQ(plan.hitSpacing, 56);
   EXPECT_EQ(plan.hitCount, 283);
   EXPECT_DOUBLE_EQ(plan.basePitch, 7527);
@@ -65,7 +26,7 @@ TEST(WoodPlan, DefaultsGiveTheWorkedValues) {
 
 TEST(WoodPlan, MappingsAtTheirEnds) {
   auto planWith = [](std::initializer_list<std::pair<int, int32_t>> changes, int32_t length) {
-    ElementParams params = WoodDefaults();
+    ElementParams params = KindDefaults(Wood);
     for (auto [param, value] : changes)
       params[param] = value;
     return PlanWood(params, RenderLengthOf(length));
@@ -88,24 +49,21 @@ TEST(WoodPlan, MappingsAtTheirEnds) {
 // Guards the sound against accidental change: the samples of the default knock series and of a
 // dense rattle on all 256 modes, as the reviewed generator renders them.
 TEST(Wood, GoldenRenders) {
-  EXPECT_EQ(Fnv1a64(RenderThroughDriver(WoodDefaults(), 144)), 0xe5149db364feafa7ull);
+  EXPECT_EQ(Fnv1a64(RenderThroughDocument(KindElement(Wood, 144))), 0xe5149db364feafa7ull);
 
-  ElementParams heavy = WoodDefaults();
+  ElementParams heavy = KindDefaults(Wood);
   heavy[1] = 4711;
   heavy[2] = 120000;
   heavy[3] = 20000;
   heavy[4] = 0;
   heavy[7] = 200000;
-  EXPECT_EQ(Fnv1a64(RenderThroughDriver(heavy, 120)), 0x5b719a2b864f1374ull);
+  EXPECT_EQ(Fnv1a64(RenderThroughDocument(ElementWith(Wood, heavy, 120))), 0x5b719a2b864f1374ull);
 }
 
 TEST(Wood, DefaultKnocksAreAudibleAndRepeatExactly) {
-  const std::vector<int16_t> first = RenderThroughDriver(WoodDefaults(), 144);
-  EXPECT_EQ(first, RenderThroughDriver(WoodDefaults(), 144));
-  int peak = 0;
-  for (int16_t sample : first)
-    peak = std::max(peak, std::abs(static_cast<int>(sample)));
-  EXPECT_GE(peak, 32765) << "normalised to full scale, so something sounded";
+  const std::vector<int16_t> first = RenderThroughDocument(KindElement(Wood, 144));
+  EXPECT_EQ(first, RenderThroughDocument(KindElement(Wood, 144)));
+  EXPECT_GE(Loudest(first), 32765) << "normalised to full scale, so something sounded";
 }
 
 // The comb draws twenty bump centres first; then every mode below pitch index 14000 of every hit
@@ -123,19 +81,15 @@ TEST(Wood, EveryAudibleModeOfEveryHitDrawsTwice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ElementParams params = WoodDefaults();
+    ElementParams params = KindDefaults(Wood);
     for (auto [param, value] : c.changes)
       params[param] = value;
     const WoodPlan plan = PlanWood(params, RenderLengthOf(60));
-    RandomState expected;
-    SeedRandom(expected, params[1]);
     const long long draws = 20 + 2LL * plan.hitCount * plan.audibleModes;
-    for (long long i = 0; i < draws; ++i)
-      NextRandom(expected);
 
     Engine engine;
-    GenerateRaw(engine, params, 60);
-    EXPECT_EQ(engine.random.state, expected.state);
+    RawRender(engine, ElementWith(Wood, params, 60));
+    EXPECT_EQ(engine.random.state, AfterDraws(params[1], draws).state);
   }
 }
 
@@ -143,11 +97,11 @@ TEST(Wood, EveryAudibleModeOfEveryHitDrawsTwice) {
 // 10 … 238 and tall ones 7 … 207, so the lowest and highest modes are always silent.
 TEST(Wood, ModesOutsideEveryBumpAreSilent) {
   for (int32_t seed : {0, 1, 2, 3, 4}) {
-    ElementParams params = WoodDefaults();
+    ElementParams params = KindDefaults(Wood);
     params[1] = seed;
     params[6] = 0;  // a flat spectral curve, so the comb alone sets the weights
     Engine engine;
-    GenerateRaw(engine, params, 20);
+    RawRender(engine, ElementWith(Wood, params, 20));
     for (int mode = 0; mode < 7; ++mode)
       EXPECT_EQ(engine.spectralCurve[mode], 0.0) << mode;
     for (int mode = 239; mode < 256; ++mode)
