@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <sstream>
 
-#include "../document/document_test_support.h"
 #include "cli/command_line.h"
+#include "cli_test_support.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
 #include "engine/engine.h"
@@ -15,16 +14,14 @@
 namespace korvane {
 namespace {
 
+using cli_support::CommandOutcome;
+using cli_support::Quoted;
+using cli_support::RunKorvane;
+using cli_support::U16At;
+using cli_support::U32At;
 using support::ReadBytes;
 using support::ScratchDirectory;
 using support::WriteBytes;
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -33,12 +30,6 @@ std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(line);
   return lines;
 }
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
 
 // A default Swing element at start 10, length 144, as the palette drop makes it.
 SoundDocument SwingDocument(int32_t start = 10) {
@@ -60,30 +51,9 @@ std::vector<uint8_t> EditorExport(const std::string& parameterFile, const Scratc
   return ReadBytes(path);
 }
 
-uint32_t U32At(const std::vector<uint8_t>& bytes, std::size_t at) {
-  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
-         (static_cast<uint32_t>(bytes[at + 3]) << 24);
-}
-uint16_t U16At(const std::vector<uint8_t>& bytes, std::size_t at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
 class RenderCommandTest : public ::testing::Test {
  protected:
-  Outcome Korvane(const std::vector<std::string>& arguments) {
-    std::string command = Quoted(KORVANE_EXECUTABLE);
-    for (const std::string& argument : arguments)
-      command += " " + Quoted(argument);
-    const std::string out = logs.File("stdout"), err = logs.File("stderr");
-    command += " >" + Quoted(out) + " 2>" + Quoted(err);
-    const int raw = std::system(command.c_str());
-    Outcome run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const auto outBytes = ReadBytes(out), errBytes = ReadBytes(err);
-    run.out.assign(outBytes.begin(), outBytes.end());
-    run.err.assign(errBytes.begin(), errBytes.end());
-    return run;
-  }
+  CommandOutcome Korvane(const std::vector<std::string>& arguments) { return RunKorvane(arguments, logs); }
 
   std::string Save(const SoundDocument& document, const std::string& name) {
     const std::string path = files.File(name);
@@ -97,7 +67,7 @@ class RenderCommandTest : public ::testing::Test {
 
 TEST_F(RenderCommandTest, RendersOneSwingElementAsTheEditorWouldExportIt) {
   const std::string input = Save(SwingDocument(), "swing.krva");
-  const Outcome run = Korvane({"render", input});
+  const CommandOutcome run = Korvane({"render", input});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
 
@@ -133,7 +103,7 @@ TEST_F(RenderCommandTest, RenderingTwiceGivesTheSameBytes) {
 TEST_F(RenderCommandTest, SeveralFilesEachGetTheirOwnWav) {
   const std::string a = Save(SwingDocument(10), "a.krva");
   const std::string b = Save(SwingDocument(300), "b.KRVA");
-  const Outcome run = Korvane({"render", a, b});
+  const CommandOutcome run = Korvane({"render", a, b});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadBytes(files.File("a.wav")), EditorExport(a, logs));
   EXPECT_EQ(ReadBytes(files.File("b.wav")), EditorExport(b, logs));
@@ -159,7 +129,7 @@ TEST_F(RenderCommandTest, BadInputIsOneLineNamingTheFileAndKeepsTheWavBesideIt) 
       WriteBytes(input, c.bytes);
     const std::string beside = files.File(StemOfPath(c.name) + ".wav");
     WriteBytes(beside, {'o', 'l', 'd'});
-    const Outcome run = Korvane({"render", input});
+    const CommandOutcome run = Korvane({"render", input});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(Lines(run.err), std::vector<std::string>{"korvane: " + input + ": " + c.reason});
     EXPECT_EQ(ReadBytes(beside), (std::vector<uint8_t>{'o', 'l', 'd'}));
@@ -170,7 +140,7 @@ TEST_F(RenderCommandTest, OneBadFileAmongGoodOnesStillRendersTheGoodOnes) {
   const std::string good = Save(SwingDocument(), "good.krva");
   const std::string bad = files.File("bad.krva");
   WriteBytes(bad, {4, 'K', 'O', 'R', 'V', 'A', 's', 'P', 'F', 0, 0, 9});
-  const Outcome run = Korvane({"render", bad, good});
+  const CommandOutcome run = Korvane({"render", bad, good});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(Lines(run.err).size(), 1u);
   EXPECT_EQ(ReadBytes(files.File("good.wav")), EditorExport(good, logs));
@@ -180,7 +150,7 @@ TEST_F(RenderCommandTest, AllMutedFileIsSilentAndWritesNothing) {
   SoundDocument document = SwingDocument();
   document.elements[0].muted = 1;
   const std::string input = Save(document, "muted.krva");
-  const Outcome run = Korvane({"render", input});
+  const CommandOutcome run = Korvane({"render", input});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(Lines(run.err).size(), 1u);
   EXPECT_NE(run.err.find(input), std::string::npos);
@@ -189,7 +159,7 @@ TEST_F(RenderCommandTest, AllMutedFileIsSilentAndWritesNothing) {
 
 TEST_F(RenderCommandTest, UnwritableOutputIsBadOutput) {
   const std::string input = Save(SwingDocument(), "swing.krva");
-  const Outcome run = Korvane({"render", input, "-o", files.File("no/such/dir/out.wav")});
+  const CommandOutcome run = Korvane({"render", input, "-o", files.File("no/such/dir/out.wav")});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(Lines(run.err).size(), 1u);
   EXPECT_NE(run.err.find("no/such/dir/out.wav"), std::string::npos);
@@ -210,7 +180,7 @@ TEST_F(RenderCommandTest, UsageErrorsWriteNothing) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(arguments[0] + (arguments.size() > 1 ? " " + arguments.back() : ""));
-    const Outcome run = Korvane(arguments);
+    const CommandOutcome run = Korvane(arguments);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(Lines(run.err).size(), 1u);
     EXPECT_EQ(run.out, "");
@@ -219,11 +189,11 @@ TEST_F(RenderCommandTest, UsageErrorsWriteNothing) {
 }
 
 TEST_F(RenderCommandTest, HelpAndVersionGoToStandardOutput) {
-  const Outcome help = Korvane({"--help"});
+  const CommandOutcome help = Korvane({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("korvane render FILE.krva"), std::string::npos);
   EXPECT_EQ(help.err, "");
-  const Outcome version = Korvane({"--version"});
+  const CommandOutcome version = Korvane({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("korvane ") + KORVANE_VERSION + "\n");
 }

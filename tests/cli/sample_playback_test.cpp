@@ -154,14 +154,7 @@ TEST_F(SamplePlayback, ImportIntoABaseKeepsItsElementsAndAddsTheSampleLast) {
   ASSERT_EQ(merged.count, 3);
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE("element " + std::to_string(i));
-    const SoundElement& kept = merged.elements[i];
-    const SoundElement& original = base.elements[i];
-    EXPECT_EQ(kept.kind, original.kind);
-    EXPECT_EQ(kept.muted, original.muted);
-    EXPECT_EQ(kept.start, original.start);
-    EXPECT_EQ(kept.row, original.row);
-    EXPECT_EQ(kept.length, original.length);
-    EXPECT_EQ(kept.params, original.params);
+    support::ExpectSameStoredFields(base.elements[i], merged.elements[i]);
   }
   const SoundElement& sample = merged.elements[2];
   EXPECT_EQ(sample.kind, Sample);

@@ -133,6 +133,17 @@ inline DocumentState StateOf(const SoundDocument& document) {
   return state;
 }
 
+// The fields a parameter file stores for every element, of a SoundElement or an ElementState.
+template <typename Expected, typename Actual>
+void ExpectSameStoredFields(const Expected& e, const Actual& a) {
+  EXPECT_EQ(e.kind, a.kind);
+  EXPECT_EQ(e.muted, a.muted);
+  EXPECT_EQ(e.start, a.start);
+  EXPECT_EQ(e.row, a.row);
+  EXPECT_EQ(e.length, a.length);
+  EXPECT_EQ(e.params, a.params);
+}
+
 inline void ExpectSameState(const DocumentState& expected, const DocumentState& actual) {
   EXPECT_EQ(expected.count, actual.count);
   EXPECT_EQ(expected.order, actual.order);
@@ -144,12 +155,7 @@ inline void ExpectSameState(const DocumentState& expected, const DocumentState& 
     SCOPED_TRACE("slot " + std::to_string(i));
     const ElementState& e = expected.elements[i];
     const ElementState& a = actual.elements[i];
-    EXPECT_EQ(e.kind, a.kind);
-    EXPECT_EQ(e.muted, a.muted);
-    EXPECT_EQ(e.start, a.start);
-    EXPECT_EQ(e.row, a.row);
-    EXPECT_EQ(e.length, a.length);
-    EXPECT_EQ(e.params, a.params);
+    ExpectSameStoredFields(e, a);
     EXPECT_EQ(e.needsRender, a.needsRender);
     EXPECT_EQ(e.selected, a.selected);
     EXPECT_EQ(e.buffer, a.buffer);

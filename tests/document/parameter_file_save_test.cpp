@@ -155,12 +155,7 @@ TEST(ParameterFileRoundTrip, LoadGivesBackTheSavedTable) {
     SCOPED_TRACE("slot " + std::to_string(i));
     const SoundElement& a = saved.elements[i];
     const SoundElement& b = loaded.elements[i];
-    EXPECT_EQ(a.kind, b.kind);
-    EXPECT_EQ(a.muted, b.muted);
-    EXPECT_EQ(a.start, b.start);
-    EXPECT_EQ(a.row, b.row);
-    EXPECT_EQ(a.length, b.length);
-    EXPECT_EQ(a.params, b.params);
+    support::ExpectSameStoredFields(a, b);
     EXPECT_TRUE(b.needsRender);
     EXPECT_FALSE(b.selected);
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "document_test_support.h"
 #include "engine/engine.h"
 #include "engine/render.h"
 
@@ -109,45 +110,6 @@ bool HaveSox() {
 std::vector<int16_t> StoredSamples(const SoundDocument& document, int slot) {
   const SoundElement& element = document.elements[slot];
   return std::vector<int16_t>(element.samples.get(), element.samples.get() + element.params[3]);
-}
-
-struct ElementState {
-  uint8_t kind, muted;
-  int32_t start;
-  uint16_t row;
-  int32_t length;
-  ElementParams params;
-  bool needsRender, selected;
-  std::vector<int16_t> buffer;  // empty when the slot has none
-  bool operator==(const ElementState&) const = default;
-};
-
-struct DocumentState {
-  int32_t count;
-  std::array<uint16_t, MaxElements> order;
-  int32_t current;
-  bool mixStale, soloMode;
-  std::string stem;
-  std::vector<ElementState> elements;
-  bool operator==(const DocumentState&) const = default;
-};
-
-DocumentState StateOf(const SoundDocument& document) {
-  DocumentState state{document.count,
-                      document.order,
-                      document.CurrentElement,
-                      document.mixStale,
-                      document.soloMode,
-                      document.stem,
-                      {}};
-  for (const SoundElement& e : document.elements) {
-    std::vector<int16_t> buffer;
-    if (e.samples)
-      buffer.assign(e.samples.get(), e.samples.get() + ElementBufferLength);
-    state.elements.push_back(
-        {e.kind, e.muted, e.start, e.row, e.length, e.params, e.needsRender, e.selected, std::move(buffer)});
-  }
-  return state;
 }
 
 // Two generator elements, the second current, the mix up to date: what an import must not disturb.
@@ -288,9 +250,9 @@ TEST_F(WavImport, SoxFilesThisImportDoesNotReadAreRejected) {
     ASSERT_TRUE(Sox(std::string("-n ") + c.arguments + " in.wav synth 0.2 sine 440"));
     SoundDocument document;
     FillWithTwoElements(document);
-    const DocumentState before = StateOf(document);
+    const support::DocumentState before = support::StateOf(document);
     EXPECT_EQ(ImportWav(document, Path("in.wav")), c.reason);
-    EXPECT_TRUE(StateOf(document) == before);
+    support::ExpectSameState(before, support::StateOf(document));
   }
 }
 
@@ -562,17 +524,17 @@ TEST_F(WavImport, MalformedFilesChangeNothing) {
     SCOPED_TRACE(c.name);
     SoundDocument document;
     FillWithTwoElements(document);
-    const DocumentState before = StateOf(document);
+    const support::DocumentState before = support::StateOf(document);
     EXPECT_EQ(ImportWav(document, Write("bad.wav", c.file)), c.reason);
-    EXPECT_TRUE(StateOf(document) == before);
+    support::ExpectSameState(before, support::StateOf(document));
   }
 
   SoundDocument document;
   FillWithTwoElements(document);
-  const DocumentState before = StateOf(document);
+  const support::DocumentState before = support::StateOf(document);
   EXPECT_EQ(ImportWav(document, Path("missing.wav")), ImportResult::CannotOpen);
   EXPECT_EQ(ImportWav(document, directory_.string()), ImportResult::CannotOpen);
-  EXPECT_TRUE(StateOf(document) == before);
+  support::ExpectSameState(before, support::StateOf(document));
 }
 
 // [SECTION] The new element
@@ -612,9 +574,9 @@ TEST_F(WavImport, AcceptedFileBecomesANewSelectedElement) {
   EXPECT_EQ(reused.samples[90000], 666);
 
   // Now the table is full: another good file changes nothing.
-  const DocumentState full = StateOf(document);
+  const support::DocumentState full = support::StateOf(document);
   EXPECT_EQ(ImportWav(document, Path("a.wav")), ImportResult::TableFull);
-  EXPECT_TRUE(StateOf(document) == full);
+  support::ExpectSameState(full, support::StateOf(document));
 }
 
 TEST_F(WavImport, ImportedSamplePlaysAtItsRecordedSpeedAndFullVolume) {
