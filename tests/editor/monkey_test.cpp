@@ -35,7 +35,7 @@ using testing::DropOutcome;
 using testing::DropPlace;
 
 constexpr uint32_t DefaultSeed = 20261222;
-constexpr int DefaultEventsPerLayout = 2500;
+constexpr int DefaultEventsPerLayout = 5000;
 constexpr int RememberedEvents = 24;  // shown with a failure, the last one being the failing event
 
 // [SECTION] The shell's side, without a display or a sound device
@@ -128,7 +128,7 @@ std::string Describe(const Event& e, const std::vector<DropFile>& files) {
 
 // The slowest render of each kind seen at the whole output's length with its heaviest settings, in
 // milliseconds of an optimised build; a render's work grows with the element's length.
-constexpr std::array<double, KindCount> HeaviestRenderMilliseconds = {0,    1600, 4400, 10, 2600, 1100,
+constexpr std::array<double, KindCount> HeaviestRenderMilliseconds = {0,    2000, 4400, 10, 11000, 1100,
                                                                       5800, 6100, 1,    60, 0};
 constexpr double EqualiserMixMilliseconds = 110;  // the equaliser transforms the whole mix every time
 // Plays that could take longer are left out, so the whole run stays short; every other event still runs.
@@ -160,7 +160,7 @@ struct Statistics {
   int mostElements = 0;
   // What the gestures reached: each counts the events that began such a state or made such a change.
   int keypadOpened = 0, keypadSet = 0, sliderDrags = 0, bands = 0, blockMoves = 0, resizes = 0, copies = 0;
-  int paletteAdds = 0, deletions = 0, boxDrags = 0, muteChanges = 0;
+  int paletteAdds = 0, deletions = 0, boxDrags = 0, muteChanges = 0, windowMoves = 0;
   double playSeconds = 0, slowestPlaySeconds = 0;
 };
 
@@ -171,11 +171,11 @@ std::string Summary(const Statistics& s) {
       "%d events: %d presses, %d moves, %d releases, %d keys, %d drops (%d taken, %d refused), %d focus "
       "losses; %d plays in %.2f s (slowest %.3f s, %d left out as slow), %d saves, %d exports, %d quits; "
       "up to %d elements; reached: %d keypads (%d set), %d slider drags, %d bands, %d moves, %d "
-      "resizes, %d copies, %d palette drops, %d deletions, %d box drags, %d mute changes",
+      "resizes, %d copies, %d palette drops, %d deletions, %d box drags, %d mute changes, %d window moves",
       s.events, s.presses, s.moves, s.releases, s.keys, s.drops, s.acceptedDrops, s.refusedDrops,
       s.focusLosses, s.plays, s.playSeconds, s.slowestPlaySeconds, s.playsLeftOut, s.saves, s.exports,
       s.quits, s.mostElements, s.keypadOpened, s.keypadSet, s.sliderDrags, s.bands, s.blockMoves, s.resizes,
-      s.copies, s.paletteAdds, s.deletions, s.boxDrags, s.muteChanges);
+      s.copies, s.paletteAdds, s.deletions, s.boxDrags, s.muteChanges, s.windowMoves);
   return text;
 }
 
@@ -702,6 +702,8 @@ class Monkey {
       before_.params[slot] = element.params;
     }
     before_.began = std::chrono::steady_clock::now();
+    if (WindowSystemMove(e))
+      return false;
     switch (e.type) {
       case EventType::Press:
         if (Held(e.button))
@@ -777,6 +779,25 @@ class Monkey {
       case EventType::Paint:
         EditorPaint(editor_);
         return true;
+    }
+    return false;
+  }
+
+  // A left press where the window is moved goes to the window system, which keeps the pointer, its
+  // movements and the release to itself: the editor hears nothing of them.
+  bool WindowSystemMove(const Event& e) {
+    if (e.type != EventType::Press && e.type != EventType::Move && e.type != EventType::Release)
+      return false;
+    if (windowMove_) {
+      if (e.type == EventType::Release && e.button == LeftButton)
+        windowMove_ = false;
+      return true;
+    }
+    if (e.type == EventType::Press && e.button == LeftButton && !leftHeld_ && !rightHeld_ &&
+        IsTitleDragArea(L(), e.x, e.y)) {
+      windowMove_ = true;
+      ++stats_.windowMoves;
+      return true;
     }
     return false;
   }
@@ -871,6 +892,8 @@ class Monkey {
       fault = CheckRunning(e);
     if (fault.empty())
       fault = CheckOnScreen();
+    if (fault.empty())
+      fault = CheckGesturesEnded();
     if (fault.empty() && !before_.saveTarget.empty())
       fault = CheckSave();
     if (fault.empty() && !before_.exportTarget.empty())
@@ -1057,6 +1080,36 @@ class Monkey {
     heldKeys_.fill(false);
     altHeld_ = false;
     leftHeld_ = rightHeld_ = false;
+    windowMove_ = false;
+  }
+
+  // Once every button is up no drag goes on: otherwise the next press would carry it on.
+  std::string CheckGesturesEnded() const {
+    if (leftHeld_ || rightHeld_)
+      return {};
+    const CanvasEditing& c = editor_.canvas;
+    const PointerState& p = editor_.pointer;
+    const auto& buttons = editor_.transport.buttonState;
+    const char* left = nullptr;
+    if (p.leftHeld || p.rightHeld)
+      left = "a button held";
+    else if (editor_.slider.dragging)
+      left = "a slider drag";
+    else if (c.dragMode != NoDrag || c.movePending)
+      left = "a move or resize of blocks";
+    else if (c.bandState != BandIdle)
+      left = "a selection band";
+    else if (c.copyPreview || c.reorderNeeded)
+      left = "a copy preview or a pending reorder";
+    else if (editor_.transport.boxDrag)
+      left = "a drag of the transport box";
+    else if (editor_.palette.draggedIcon != 0)
+      left = "a palette icon on the pointer";
+    else if (std::any_of(buttons.begin(), buttons.end(), [](uint8_t b) { return b != 0; }))
+      left = "a pressed transport or file button";
+    else if (p.pressedTitleButton != NoTitleButton || p.titleDrag)
+      left = "a title bar press";
+    return left ? std::string("every button is up, yet the editor keeps ") + left : std::string();
   }
 
   // The transport box and the keypad stay whole inside the window.
@@ -1126,8 +1179,9 @@ class Monkey {
   }
 
   std::string Report(const std::string& fault) const {
-    std::string text = "seed " + std::to_string(seed_) + ", event " + std::to_string(stats_.events) + " (" +
-                       history_.back() + "): " + fault + "\nthe events before it, oldest first:\n";
+    std::string text = "event " + std::to_string(stats_.events) + " of the stream of seed " +
+                       std::to_string(seed_) + " (" + history_.back() + "): " + fault +
+                       "\nthe events up to it, oldest first:\n";
     for (const std::string& line : history_)
       text += "  " + line + "\n";
     return text;
@@ -1153,6 +1207,7 @@ class Monkey {
   Point planned_;  // where the planned events leave the pointer
   Point pointer_;  // where the events sent so far left it
   bool leftHeld_ = false, rightHeld_ = false;
+  bool windowMove_ = false;
   std::array<bool, VirtualKeyCount> heldKeys_{};
   bool altHeld_ = false;
   BeforeEvent before_;
@@ -1198,8 +1253,8 @@ class MonkeyTest : public ::testing::TestWithParam<Screen> {
 TEST_P(MonkeyTest, RandomInputKeepsTheDocumentWhole) {
   const Screen screen = GetParam();
   // Each screen gets a stream of its own.
-  const uint32_t seed =
-      SeedFromEnvironment() + static_cast<uint32_t>(screen.workWidth * 7 + screen.workHeight);
+  const uint32_t baseSeed = SeedFromEnvironment();
+  const uint32_t seed = baseSeed + static_cast<uint32_t>(screen.workWidth * 7 + screen.workHeight);
   const int events = EventsFromEnvironment();
   Monkey monkey(ComputeLayout(screen.workWidth, screen.workHeight), seed, directory_);
   ASSERT_TRUE(monkey.SheetsLoaded());
@@ -1207,7 +1262,10 @@ TEST_P(MonkeyTest, RandomInputKeepsTheDocumentWhole) {
   const auto began = std::chrono::steady_clock::now();
   const std::string fault = monkey.Run(events);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  EXPECT_EQ(fault, "") << "on the " << screen.name << " screen";
+  EXPECT_TRUE(fault.empty()) << "On the " << screen.name << " screen, " << fault
+                             << "Replay: KORVANE_MONKEY_SEED=" << baseSeed
+                             << " and this test alone; KORVANE_MONKEY_EVENTS=" << monkey.Stats().events + 1
+                             << " ends the run at the failing event.";
 
   std::printf("[ monkey   ] %s, seed %u, %.1f s: %s\n", screen.name, seed, seconds,
               Summary(monkey.Stats()).c_str());
