@@ -177,7 +177,10 @@ bool KeypadClick(Editor& editor, SoundDocument& document, int x, int y, bool mov
   DrawKeypad(editor);
 
   if (key == KeypadSetKey) {
-    if (HasCurrentElement(document)) {
+    // The keypad stays open while a dropped file changes the current element. A column that element
+    // has no slider for holds no value the user can set: a sample's length and sample count, or nothing.
+    if (HasCurrentElement(document) &&
+        k.target < ParamCount(document.elements[document.CurrentElement].kind)) {
       SoundElement& element = document.elements[document.CurrentElement];
       element.params[k.target] = k.result;
       element.needsRender = true;

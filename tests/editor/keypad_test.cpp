@@ -49,12 +49,15 @@ TEST_F(KeypadTest, SetWritesTheTypedValueIntoTheSlider) {
     int32_t value;
     const char* label;
   } cases[] = {
-      {"12.5", 12500, "12.500"},      {".005", 5, "0.005"},           {"5", 5000, "5.000"},
+      {"12.5", 12500, "12.500"},
+      {".005", 5, "0.005"},
+      {"5", 5000, "5.000"},
       {"1.2.3", 1230, "1.230"},        // the first point typed is the decimal point
       {"3.14159", 3141, "3.141"},      // decimals past the third are dropped
       {"9999999", 200000, "200.000"},  // seven digits: beyond 32 bits once in thousandths
-      {"200.001", 200000, "200.000"}, {"4294968", 200000, "200.000"},  // 32-bit thousandths would wrap round
-                                                                       // to 704 {"", 0, "0.000"},
+      {"200.001", 200000, "200.000"},
+      {"4294968", 200000, "200.000"},  // 32-bit thousandths would wrap round to 704
+      {"", 0, "0.000"},
       {"100000.5", 500, "0.500"},  // an eighth key pushes the first out of the entry
   };
   const int column = 5;
@@ -189,6 +192,31 @@ TEST_F(KeypadTest, PressesInsideBelongToTheKeypadAndPressesOutsideCloseIt) {
   EXPECT_NE(KeyFace(7), greys::KeyFace);  // the panel is back where the keypad was
   EXPECT_EQ(ValueLabel(4), "64.000");
   EXPECT_FALSE(KeypadClick(editor, document, x + 20, y + 110, false));  // closed: nothing is taken
+}
+
+// A file dropped while the keypad is open makes another element current; "Set" then writes only a
+// column that element shows.
+TEST_F(KeypadTest, SetLeavesAColumnTheCurrentElementHasNoSliderFor) {
+  const struct {
+    int kind;
+    bool written;
+  } cases[] = {{Sample, false}, {Rv, false}, {Magic, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    document = SoundDocument{};
+    AddCurrent(Swing);
+    const int other = Add(c.kind, 300, 100);
+    Param(other, 3) = 600;  // a sample's count of stored samples
+    document.CurrentElement = 0;
+    const int32_t swingValue = Param(0, 3);
+    OpenKeypad(editor, 3, 600);
+    Type("150");
+    document.CurrentElement = other;
+    ASSERT_TRUE(ClickKey(Set));
+    EXPECT_FALSE(editor.keypad.open);
+    EXPECT_EQ(Param(other, 3), c.written ? 150000 : 600);
+    EXPECT_EQ(Param(0, 3), swingValue);  // the element the keypad was opened for is not written either
+  }
 }
 
 }  // namespace
