@@ -1,0 +1,43 @@
+// A small pool of worker threads for the fast render path. The caller's thread takes part in every
+// run, so a one-core machine runs everything inline with no thread at all.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace korvane {
+
+class WorkerPool {
+ public:
+  // threadCount ≤ 0: one per hardware thread (KORVANE_THREADS in the environment overrides it).
+  explicit WorkerPool(int threadCount = 0);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int ThreadCount() const { return static_cast<int>(threads_.size()) + 1; }
+
+  // Calls task(worker) once on each of ThreadCount() workers (worker 0 is the caller) and returns when
+  // every call has returned. Tasks share work through their own atomic counters.
+  void RunOnAll(const std::function<void(int worker)>& task);
+
+ private:
+  void WorkerLoop(int worker);
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(int)>* task_ = nullptr;
+  uint64_t generation_ = 0;
+  int running_ = 0;
+  bool stopping_ = false;
+};
+
+int DefaultThreadCount();
+
+}  // namespace korvane
