@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "document/sound_document.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+#include "generators/generators.h"
+#include "generators/wood.h"
+
+namespace korvane {
+namespace {
+
+ElementParams WoodDefaults() {
+  SoundElement element;
+  element.kind = Wood;
+  element.params[0] = 170000;
+  ApplyKindDefaults(element);
+  return element.params;
+}
+
+// Renders one Wood element through the driver, as a palette drop followed by play would, and returns
+// its normalised samples.
+std::vector<int16_t> RenderThroughDriver(const ElementParams& params, int32_t length) {
+  SoundDocument document;
+  AddElement(document, Wood, 100, 40);
+  ApplyKindDefaults(document, 0);
+  SoundElement& element = document.elements[0];
+  element.params = params;
+  element.length = length;
+  element.needsRender = true;
+  Engine engine;
+  RenderAndMix(document, engine);
+  const int workLength = std::max(RenderLengthOf(length) + TailSamples, MinimumWorkLength);
+  return std::vector<int16_t>(element.samples.get(), element.samples.get() + workLength);
+}
+
+// Runs the generator alone on a cleared mix, leaving the raw output and the random state in the engine.
+void GenerateRaw(Engine& engine, const ElementParams& params, int32_t length) {
+  SoundElement element;
+  element.kind = Wood;
+  element.length = length;
+  element.params = params;
+  engine.renderLength = RenderLengthOf(length);
+  engine.writeEnd = engine.renderLength + TailSamples;
+  engine.workLength = std::max(engine.writeEnd, MinimumWorkLength);
+  std::fill(engine.mixBuffer.begin(), engine.mixBuffer.end(), 0.0);
+  GenerateElement(engine, element);
+}
+
+uint64_t Fnv1a64(const std::vector<int16_t>& samples) {
+  uint64_t hash = 14695981039346656037ull;
+  for (int16_t sample : samples) {
+    const uint16_t bits = static_cast<uint16_t>(sample);
+    for (uint8_t byte : {static_cast<uint8_t>(bits & 0xff), static_cast<uint8_t>(bits >> 8)}) {
+      hash ^= byte;
+      hash *= 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
+TEST(WoodPlan, DefaultsGiveTheWorkedValues) {
+  const WoodPlan plan = PlanWood(WoodDefaults(), RenderLengthOf(144));
+  EXPECT_EQ(plan.hitSpacing, 56);
+  EXPECT_EQ(plan.hitCount, 283);
+  EXPECT_DOUBLE_EQ(plan.basePitch, 7527);
+  EXPECT_DOUBLE_EQ(plan.modeStep, 32.76);
+  EXPECT_EQ(plan.audibleModes, 198) << "modes 198 … 255 lie at or above pitch index 14000";
+  EXPECT_EQ(plan.spectralSplit, 94);
+  EXPECT_DOUBLE_EQ(plan.spectralExponent, 10.0);
+  EXPECT_EQ(plan.timeSplit, 0) << "the first hits are the loudest";
+}
+
+TEST(WoodPlan, MappingsAtTheirEnds) {
+  auto planWith = [](std::initializer_list<std::pair<int, int32_t>> changes, int32_t length) {
+    ElementParams params = WoodDefaults();
+    for (auto [param, value] : changes)
+      params[param] = value;
+    return PlanWood(params, RenderLengthOf(length));
+  };
+  EXPECT_EQ(planWith({{7, 0}}, 144).hitSpacing, 200);
+  const WoodPlan densest = planWith({{7, 200000}}, 800);
+  EXPECT_EQ(densest.hitSpacing, 19);
+  EXPECT_EQ(densest.hitCount, 4642);
+  // The time peak is a whole thousandth of the slider, 0 … 200, not a fraction of 255.
+  EXPECT_EQ(planWith({{2, 999}}, 144).timeSplit, 0);
+  EXPECT_EQ(planWith({{2, 100000}}, 144).timeSplit, 100);
+  EXPECT_EQ(planWith({{2, 200000}}, 144).timeSplit, 200);
+  EXPECT_EQ(planWith({{4, 0}}, 144).audibleModes, 256) << "no spacing: every mode at the base pitch";
+  const WoodPlan highest = planWith({{3, 200000}, {4, 200000}}, 144);
+  EXPECT_DOUBLE_EQ(highest.basePitch, 12000);
+  EXPECT_DOUBLE_EQ(highest.modeStep, 54.6);
+  EXPECT_EQ(highest.audibleModes, 37);
+}
+
+// Guards the sound against accidental change: the samples of the default knock series and of a
+// dense rattle on all 256 modes, as the reviewed generator renders them.
+TEST(Wood, GoldenRenders) {
+  EXPECT_EQ(Fnv1a64(RenderThroughDriver(WoodDefaults(), 144)), 0xf047af0d54f79920ull);
+
+  ElementParams heavy = WoodDefaults();
+  heavy[1] = 4711;
+  heavy[2] = 120000;
+  heavy[3] = 20000;
+  heavy[4] = 0;
+  heavy[7] = 200000;
+  EXPECT_EQ(Fnv1a64(RenderThroughDriver(heavy, 120)), 0xb9cdec946f21f3efull);
+}
+
+TEST(Wood, DefaultKnocksAreAudibleAndRepeatExactly) {
+  const std::vector<int16_t> first = RenderThroughDriver(WoodDefaults(), 144);
+  EXPECT_EQ(first, RenderThroughDriver(WoodDefaults(), 144));
+  int peak = 0;
+  for (int16_t sample : first)
+    peak = std::max(peak, std::abs(static_cast<int>(sample)));
+  EXPECT_GE(peak, 32765) << "normalised to full scale, so something sounded";
+}
+
+// The comb draws twenty bump centres first; then every mode below pitch index 14000 of every hit
+// draws its polarity and its delay, silent modes included, and the modes above draw nothing.
+TEST(Wood, EveryAudibleModeOfEveryHitDrawsTwice) {
+  struct Case {
+    const char* name;
+    std::initializer_list<std::pair<int, int32_t>> changes;
+  };
+  const Case cases[] = {
+      {"defaults", {}},
+      {"one shared pitch", {{4, 0}}},
+      {"high and wide", {{3, 200000}, {4, 200000}}},
+      {"dense hits, another seed", {{7, 200000}, {1, 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementParams params = WoodDefaults();
+    for (auto [param, value] : c.changes)
+      params[param] = value;
+    const WoodPlan plan = PlanWood(params, RenderLengthOf(60));
+    RandomState expected;
+    SeedRandom(expected, params[1]);
+    const long long draws = 20 + 2LL * plan.hitCount * plan.audibleModes;
+    for (long long i = 0; i < draws; ++i)
+      NextRandom(expected);
+
+    Engine engine;
+    GenerateRaw(engine, params, 60);
+    EXPECT_EQ(engine.random.state, expected.state);
+  }
+}
+
+// The comb leaves gaps: modes that no bump reaches get no weight. Broad bumps reach entries
+// 10 … 238 and tall ones 7 … 207, so the lowest and highest modes are always silent.
+TEST(Wood, ModesOutsideEveryBumpAreSilent) {
+  for (int32_t seed : {0, 1, 2, 3, 4}) {
+    ElementParams params = WoodDefaults();
+    params[1] = seed;
+    params[6] = 0;  // a flat spectral curve, so the comb alone sets the weights
+    Engine engine;
+    GenerateRaw(engine, params, 20);
+    for (int mode = 0; mode < 7; ++mode)
+      EXPECT_EQ(engine.spectralCurve[mode], 0.0) << mode;
+    for (int mode = 239; mode < 256; ++mode)
+      EXPECT_EQ(engine.spectralCurve[mode], 0.0) << mode;
+    const double tallest = *std::max_element(engine.spectralCurve.begin(), engine.spectralCurve.end());
+    EXPECT_GE(tallest, 2.0) << "a tall bump is 2.0 at its centre";
+  }
+}
+
+}  // namespace
+}  // namespace korvane
