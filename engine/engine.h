@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/curves.h"
+#include "engine/grain_batch.h"
 #include "engine/random.h"
 #include "engine/resonator.h"
 #include "engine/tables.h"
@@ -49,6 +51,11 @@ struct Engine {
 
   RenderNotices* notices = nullptr;
   bool mixingShown = false;
+
+  // The fast path: the same samples, computed side by side. Off, every grain runs one after the other
+  // as the generators read; the tests hold the two paths against each other.
+  bool fastRender = true;
+  std::unique_ptr<GrainBatch> grainBatch;  // made on the first fast render
 };
 
 }  // namespace korvane

@@ -42,7 +42,7 @@ GrainBatch::GrainBatch() : pool_(std::make_unique<WorkerPool>()) {
   spaces_.resize(pool_->ThreadCount());
   for (WorkerSpace& space : spaces_) {
     space.arena.resize(ArenaDoublesPerWorker);
-    space.lanes.resize(4 * static_cast<size_t>(LaneCapacity));
+    space.lanes.resize(MaxLanes * static_cast<size_t>(LaneCapacity));
   }
   runs_.resize(PendingCapacity);
 }

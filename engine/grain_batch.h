@@ -34,6 +34,7 @@ struct GrainRun {
 // The kernels step up to LaneCapacity samples of a grain into a lane buffer. Longer grains (rare: a low,
 // lightly damped ping) are marked and stepped again one by one where they are added.
 constexpr int LaneCapacity = 8192;
+constexpr int MaxLanes = 8;
 
 // Runs grains[0 … count − 1] into runs[0 … count − 1], each lane writing into its own buffer and the
 // finished grains copied to arena. Returns how many grains from the start were completed (all of them
@@ -44,10 +45,10 @@ struct LaneWork {
   GrainRun* runs;
   double* arena;
   int64_t arenaCapacity;
-  double* laneBuffers;  // lanes × LaneCapacity
+  double* laneBuffers;  // MaxLanes × LaneCapacity
 };
-int RunGrainLanesWide(LaneWork& work);      // four lanes (AVX2)
-int RunGrainLanesNarrow(LaneWork& work);    // two lanes (SSE2, every x86-64 processor)
+int RunGrainLanesWide(LaneWork& work);      // eight lanes in AVX2 registers
+int RunGrainLanesNarrow(LaneWork& work);    // four lanes in SSE2 registers (every x86-64 processor)
 int RunGrainLanesScalar(LaneWork& work);    // one lane, the reference for the kernels' tests
 bool ProcessorHasWideLanes();
 

@@ -15,6 +15,14 @@ void StartGrain(Engine& engine, double frequency, double damping) {
 void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, double quietLevel) {
   const int steps = engine.writeEnd - offset;
   if (steps <= 0 || offset < 0) return;
+  if (engine.grainBatch && engine.grainBatch->enabled) {
+    const QueuedGrain grain{engine.grain, offset, steps, drivenSteps, amplitude, quietLevel};
+    if (!engine.grainBatch->Queue(grain)) {
+      engine.grainBatch->Flush(engine.mixBuffer.data());
+      engine.grainBatch->Queue(grain);
+    }
+    return;
+  }
   double* out = engine.mixBuffer.data() + offset;
   Resonator& grain = engine.grain;
   int t = 0;
@@ -29,6 +37,10 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
     if (std::fabs(grain.velocity) < quietLevel && std::fabs(grain.position) < quietLevel) return;
     if (t >= steps) return;
   }
+}
+
+void FlushGrains(Engine& engine) {
+  if (engine.grainBatch && !engine.grainBatch->Empty()) engine.grainBatch->Flush(engine.mixBuffer.data());
 }
 
 }  // namespace korvane
