@@ -22,6 +22,23 @@ enum class LoadResult {
   Damaged,           // the header was right but the rest is not a whole parameter file
 };
 
+// Which check a damaged file failed.
+enum class FileDamage {
+  None,
+  NoElementCount,     // the file ends right after its header
+  TooManyElements,    // a count byte above 3
+  EndsInsideArrays,   // the element arrays are incomplete
+  UnknownKind,        // a kind above 10
+  BadSampleCount,     // a sample block claims a negative count or 529200 samples or more
+  EndsInsideSamples,  // a sample block is incomplete
+  OutOfMemory,        // the file or an element buffer could not be held in memory
+};
+
+struct LoadDetail {
+  FileDamage damage = FileDamage::None;
+  int systemError = 0;  // errno of a file that could not be opened or read
+};
+
 enum class SaveResult { Written, CannotWrite };
 
 // Writes the document to stem + ".krva", or stem + "_copy.krva" when asCopy (Ctrl held at the save
@@ -31,17 +48,22 @@ SaveResult SaveParameterFile(const SoundDocument& document, bool asCopy);
 SaveResult WriteParameterFile(const SoundDocument& document, const std::string& path);
 
 // Reads the whole file and checks it before the document is touched: a rejected file changes no
-// element. Afterwards the title text is sent through document.notices as the load rules say.
-LoadResult LoadParameterFile(SoundDocument& document, const std::string& path, LoadMode mode);
+// element, whatever the mode. Merge adds the file's elements after the document's own, as many as fit;
+// replace makes the file the current one. Afterwards the title text is sent through document.notices
+// as the load rules say. detail, when given, tells why a load failed.
+LoadResult LoadParameterFile(SoundDocument& document, const std::string& path, LoadMode mode,
+                             LoadDetail* detail = nullptr);
 
-// The stem of a path: the last "." among its final 19 characters and everything after it removed.
+// The stem of a path: the last "." among its final 19 characters and everything after it removed. A "."
+// that belongs to a directory name is no extension: a path whose file name has none is its own stem.
 std::string StemOfPath(const std::string& path);
 
 // What the title bar shows for a stem: stem + ".krva" with separators made "/", doubled separators
-// shown once, and text over 40 characters shortened to its head, "..." and its tail.
+// shown once, and text over 40 characters shortened to its first 3 characters, "..." and its last 34.
+// Characters are UTF-8 sequences, never cut.
 std::string DocumentNameText(const std::string& stem);
 
-// A one-line reason for a failed load, for the command line.
-const char* DescribeLoadResult(LoadResult result);
+// A short reason for a failed load, for the command line ("damaged parameter file (…)").
+const char* DescribeLoadResult(LoadResult result, FileDamage damage = FileDamage::None);
 
 }  // namespace korvane

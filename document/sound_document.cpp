@@ -36,7 +36,7 @@ int CopiedSampleCount(const SoundElement& element) {
 
 int GeneratedSampleSpan(int32_t length) {
   const double span = std::max(6000.0, length * TimeUnit + 2000);
-  return std::min(ElementBufferLength, static_cast<int>(span));
+  return static_cast<int>(std::min(static_cast<double>(ElementBufferLength), span));
 }
 
 bool EnsureSampleBuffer(SoundDocument& document, int slot) {
@@ -59,6 +59,8 @@ void RebuildOrder(SoundDocument& document) {
 void AddElement(SoundDocument& document, int kind, int canvasX, int canvasY) {
   if (document.count >= MaxElements) return;
   const int slot = document.count;
+  // An element without a buffer could not be rendered, copied or saved.
+  if (!EnsureSampleBuffer(document, slot)) return;
   SoundElement& element = document.elements[slot];
   element.kind = static_cast<uint8_t>(kind);
   element.muted = 0;
@@ -68,7 +70,6 @@ void AddElement(SoundDocument& document, int kind, int canvasX, int canvasY) {
   element.params[0] = NewElementVolume;
   element.params[1] = 0;
   element.needsRender = true;
-  EnsureSampleBuffer(document, slot);
   document.CurrentElement = slot;
   DeselectAll(document);
   element.selected = true;
@@ -84,12 +85,13 @@ void DuplicateSelected(SoundDocument& document, const DragStarts& dragStarts) {
   for (int d = 0; d < MaxElements && document.count < MaxElements; ++d) {
     if (!wasSelected[d]) continue;
     const int copy = document.count;
+    // Without room for the copy the source stays where it was dragged, like one the table had no slot for.
+    if (!EnsureSampleBuffer(document, copy)) break;
     SoundElement& source = document.elements[d];
     SoundElement& target = document.elements[copy];
     CopyFields(source, target);
     source.start = dragStarts[d].start;
     source.row = dragStarts[d].row;
-    if (!EnsureSampleBuffer(document, copy)) break;
     std::copy_n(source.samples.get(), CopiedSampleCount(source), target.samples.get());
     target.needsRender = source.needsRender;
     document.mixStale = true;

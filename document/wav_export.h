@@ -21,7 +21,9 @@ WavHeaderTemplate BuildWavHeader();
 bool FindTrimmedRange(const int16_t* output, int& first, int& last);
 
 // Writes the trimmed output to path, atomically. Silent output writes nothing and leaves any file alone.
-ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, const int16_t* output);
+// On CannotWrite, systemError (when given) receives the errno of the failed step.
+ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, const int16_t* output,
+                      int* systemError = nullptr);
 // Writes stem + ".wav".
 ExportResult ExportWav(const SoundDocument& document, const WavHeaderTemplate& header, const int16_t* output);
 

@@ -8,17 +8,32 @@
 
 namespace korvane {
 
+// Every result other than Imported leaves the document exactly as it was.
 enum class ImportResult {
   Imported,
-  TableFull,   // three elements already: nothing changes
-  CannotOpen,
-  Rejected,    // not a WAV file this import reads; the document is unchanged
+  TableFull,         // three elements already: nothing changes
+  CannotOpen,        // the file cannot be opened or read
+  Rejected,          // not a RIFF/WAVE file at all
+  FormatNotFirst,    // "fmt " does not follow "WAVE" directly
+  ShortFormatBlock,  // the format block is shorter than its 16 bytes of fields
+  HeaderEndsEarly,   // the file ends before the format fields are complete
+  NoDataChunk,       // no "data" directly after the format block or after one other chunk
+  NotIntegerPcm,     // format tag other than 1 (floating point, extensible, compressed)
+  UnsupportedDepth,  // fewer than 8 bits per sample
+  UnsupportedRate,   // 0 Hz or above 48000 Hz
+  OutOfMemory,
 };
 
+// The element an accepted file becomes: it starts 0.1 s into the output, near the top of the canvas.
+constexpr int32_t ImportedStart = 40;
+constexpr uint16_t ImportedRow = 60;
+constexpr int MaxImportRate = 48000;
+
 // Reads and converts the whole file before the document is touched. On success the sample becomes a
-// new selected element and the CurrentElement.
+// new selected element and the CurrentElement, and the mix is stale.
 ImportResult ImportWav(SoundDocument& document, const std::string& path);
 
+// A short reason, for the command line.
 const char* DescribeImportResult(ImportResult result);
 
 }  // namespace korvane

@@ -52,6 +52,10 @@ struct Engine {
   RenderNotices* notices = nullptr;
   bool mixingShown = false;
 
+  // Resonator steps taken since the engine was made: the unit of work of every generator, read by
+  // the benchmarks.
+  uint64_t resonatorSteps = 0;
+
   // The fast path: the same samples, computed side by side. Off, every grain runs one after the other
   // as the generators read; the tests hold the two paths against each other.
   bool fastRender = true;

@@ -9,17 +9,19 @@ namespace korvane {
 
 namespace {
 
-constexpr double PeakFloor = 1e-8;       // a silent render is not divided by zero
+constexpr double PeakFloor = 1e-8;  // a silent render is not divided by zero
 constexpr double NormalisedPeak = 32766;
-constexpr int EndFadeStart = 88150;      // the last 50 output samples fall linearly to 0.02
+constexpr int EndFadeStart = 88150;  // the last 50 output samples fall linearly to 0.02
 constexpr double KneeStart = 30000;
 constexpr double KneeEnd = 40000;
-constexpr int16_t OutputLimit = 32767;   // never −32768
+constexpr int16_t OutputLimit = 32767;  // never −32768
 
 void ShowMixing(Engine& engine) {
-  if (engine.mixingShown) return;
+  if (engine.mixingShown)
+    return;
   engine.mixingShown = true;
-  if (engine.notices) engine.notices->ShowMixingIndicator();
+  if (engine.notices)
+    engine.notices->ShowMixingIndicator();
 }
 
 void RenderElement(Engine& engine, SoundElement& element) {
@@ -28,16 +30,7 @@ void RenderElement(Engine& engine, SoundElement& element) {
   engine.workLength = std::max(engine.renderLength + TailSamples, MinimumWorkLength);
   std::fill(engine.mixBuffer.begin(), engine.mixBuffer.begin() + engine.workLength, 0.0);
   GenerateElement(engine, element);
-
-  double peak = PeakFloor;
-  for (int j = 0; j < engine.workLength; ++j) {
-    const double magnitude = std::fabs(engine.mixBuffer[j]);
-    if (magnitude > peak) peak = magnitude;
-  }
-  const double scale = NormalisedPeak / peak;
-  for (int j = 0; j < engine.workLength; ++j) {
-    element.samples[j] = static_cast<int16_t>(engine.mixBuffer[j] * scale);
-  }
+  StoreNormalised(engine, element.samples.get());
 }
 
 void MixGenerated(Engine& engine, const SoundElement& element, double gain) {
@@ -55,8 +48,10 @@ void MixSample(Engine& engine, const SoundElement& element, double gain) {
   const int32_t rateParam = element.params[1];
   const int32_t storedCount = std::clamp(element.params[3], 0, OutputCapacity);
   double rate = rateParam * 1e-05;
-  if (rateParam == 100000) rate = 1.0;
-  if (rateParam == 0) rate = 1e-05;
+  if (rateParam == 100000)
+    rate = 1.0;
+  if (rateParam == 0)
+    rate = 1e-05;
   const double playedLength = storedCount / rate;
   const int played = playedLength >= OutputCapacity ? OutputCapacity : static_cast<int>(playedLength);
   const int offset = static_cast<int>(element.start * TimeUnit);
@@ -71,14 +66,23 @@ void MixSample(Engine& engine, const SoundElement& element, double gain) {
 void MixPass(SoundDocument& document, Engine& engine) {
   for (int position = 0; position < document.count; ++position) {
     const SoundElement& element = document.elements[document.order[position]];
-    if (element.muted || (document.soloMode && !element.selected)) continue;
+    if (element.muted || (document.soloMode && !element.selected))
+      continue;
     switch (element.kind) {
-      case Vol: ApplyVol(engine, element); continue;
-      case Rv: ApplyReverb(engine, element); continue;
-      case Eq: ApplyEq(engine, element); continue;
-      default: break;
+      case Vol:
+        ApplyVol(engine, element);
+        continue;
+      case Rv:
+        ApplyReverb(engine, element);
+        continue;
+      case Eq:
+        ApplyEq(engine, element);
+        continue;
+      default:
+        break;
     }
-    if (!element.samples) continue;
+    if (!element.samples)
+      continue;
     const double gain = MixGain(element.params[0]);
     if (element.kind == Sample) {
       MixSample(engine, element, gain);
@@ -94,14 +98,30 @@ int RenderLengthOf(int32_t length) {
   return static_cast<int>(std::min(length * TimeUnit, static_cast<double>(OutputCapacity)));
 }
 
+double StoreNormalised(const Engine& engine, int16_t* samples) {
+  double peak = PeakFloor;
+  for (int j = 0; j < engine.workLength; ++j) {
+    const double magnitude = std::fabs(engine.mixBuffer[j]);
+    if (magnitude > peak)
+      peak = magnitude;
+  }
+  const double scale = NormalisedPeak / peak;
+  for (int j = 0; j < engine.workLength; ++j) {
+    samples[j] = static_cast<int16_t>(engine.mixBuffer[j] * scale);
+  }
+  return peak;
+}
+
 double MixGain(int32_t volume) {
-  if (volume == 0) return 0;
+  if (volume == 0)
+    return 0;
   return std::pow(2.0, (volume * 0.001) * 0.005) - 1;
 }
 
 int16_t SoftKnee(double x) {
   const double magnitude = std::fabs(x);
-  if (magnitude < KneeStart) return static_cast<int16_t>(x);
+  if (magnitude < KneeStart)
+    return static_cast<int16_t>(x);
   if (magnitude <= KneeEnd) {
     const double u = (KneeEnd - magnitude) * 0.0001;
     const double sign = x < 0 ? -1.0 : 1.0;
@@ -114,7 +134,8 @@ double SoftSaturate(Engine& engine, int from, int to, double exponent) {
   double* mix = engine.mixBuffer.data();
   double peak = PeakFloor;
   for (int i = from; i < to; ++i) {
-    if (std::fabs(mix[i]) > peak) peak = std::fabs(mix[i]);
+    if (std::fabs(mix[i]) > peak)
+      peak = std::fabs(mix[i]);
   }
   for (int i = from; i < to; ++i) {
     const double y = mix[i] / peak;
@@ -129,15 +150,18 @@ void RenderAndMix(SoundDocument& document, Engine& engine) {
 
   for (int i = 0; i < document.count; ++i) {
     SoundElement& element = document.elements[i];
-    if (!element.needsRender || element.kind == Sample || !element.samples) continue;
+    if (!element.needsRender || element.kind == Sample || !element.samples)
+      continue;
     ShowMixing(engine);
     element.needsRender = false;
     document.mixStale = true;
-    if (IsEffectKind(element.kind) || element.kind >= KindCount) continue;
+    if (IsEffectKind(element.kind) || element.kind >= KindCount)
+      continue;
     RenderElement(engine, element);
   }
 
-  if (!document.mixStale) return;
+  if (!document.mixStale)
+    return;
   ShowMixing(engine);
   std::fill(engine.mixBuffer.begin(), engine.mixBuffer.begin() + OutputCapacity, 0.0);
   document.mixStale = false;
@@ -150,7 +174,8 @@ void RenderAndMix(SoundDocument& document, Engine& engine) {
   for (int i = 0; i < OutputCapacity; ++i) {
     engine.pcmBuffer[i] = SoftKnee(engine.mixBuffer[i]);
   }
-  if (engine.notices) engine.notices->ShowMixWaveform(engine.pcmBuffer.data());
+  if (engine.notices)
+    engine.notices->ShowMixWaveform(engine.pcmBuffer.data());
 }
 
 }  // namespace korvane

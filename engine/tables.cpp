@@ -7,12 +7,14 @@ namespace korvane {
 
 namespace {
 
-constexpr double SineTableStep = 9.58737992401123e-05;     // 2π/65536
-constexpr double StepsPerRadian = 10430.37835047;          // 65536/2π
-constexpr double DftStep = 0.024543692606170234;           // 2π/256
+constexpr double SineTableStep = 9.58737992401123e-05;  // 2π/65536
+constexpr double StepsPerRadian = 10430.37835047;       // 65536/2π
+constexpr double DftStep = 0.024543692606170234;        // 2π/256
 
 // Low 16 bits of a truncated table position, as the two's complement of the 64-bit value.
-inline int64_t TruncateToIndex(double position) { return static_cast<int64_t>(position); }
+inline int64_t TruncateToIndex(double position) {
+  return static_cast<int64_t>(position);
+}
 
 }  // namespace
 
@@ -53,17 +55,21 @@ double QuarterSine(double t) {
   return SharedTables().sine[TruncateToIndex(t * 16384) & 0x7fff];
 }
 
-// Entry 16383 holds 1.0 in single precision, so t = 0 gives exactly 0.
+// Entry 16383 holds 1.0 in single precision, so t = 0 gives exactly 0. The table value takes part in
+// double arithmetic: 1 − x rounded to single precision would lose the low bits of small results.
 double QuarterCosineRise(double t) {
-  return 1 - SharedTables().sine[TruncateToIndex(t * 16384 + 16383) & 0x7fff];
+  const double cosine = SharedTables().sine[TruncateToIndex(t * 16384 + 16383) & 0x7fff];
+  return 1.0 - cosine;
 }
 
 double RaisedCosineStep(double t) {
   const auto& sine = SharedTables().sine;
   if (t < 0.5) {
-    return 0.5 * (1 - sine[TruncateToIndex(t * 32768 + 16383) & 0x7fff]);
+    const double cosine = sine[TruncateToIndex(t * 32768 + 16383) & 0x7fff];
+    return 0.5 * (1.0 - cosine);
   }
-  return 0.5 + 0.5 * sine[TruncateToIndex((t - 0.5) * 32768) & 0x7fff];
+  const double halfTurnSine = sine[TruncateToIndex((t - 0.5) * 32768) & 0x7fff];
+  return 0.5 + 0.5 * halfTurnSine;
 }
 
 }  // namespace korvane

@@ -26,17 +26,14 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
   double* out = engine.mixBuffer.data() + offset;
   Resonator& grain = engine.grain;
   int t = 0;
-  while (t < drivenSteps) {
-    out[t] += StepDriven(grain) * amplitude;
-    ++t;
-    if (t >= steps) return;
-  }
   for (;;) {
-    out[t] += StepFree(grain) * amplitude;
+    const bool driven = t < drivenSteps;
+    out[t] += (driven ? StepDriven(grain) : StepFree(grain)) * amplitude;
     ++t;
-    if (std::fabs(grain.velocity) < quietLevel && std::fabs(grain.position) < quietLevel) return;
-    if (t >= steps) return;
+    if (t >= steps) break;
+    if (!driven && std::fabs(grain.velocity) < quietLevel && std::fabs(grain.position) < quietLevel) break;
   }
+  engine.resonatorSteps += t;
 }
 
 void FlushGrains(Engine& engine) {

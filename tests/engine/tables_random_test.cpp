@@ -13,14 +13,16 @@ TEST(RandomGenerator, SequenceFromSeedZeroIsTheLinearCongruentialOne) {
   SeedRandom(random, 0);
   // state = state · 214013 + 2531011, result = bits 16 … 30.
   const int expected[] = {38, 7719, 21238, 2437, 8855, 11797, 8365, 32285};
-  for (int value : expected) EXPECT_EQ(NextRandom(random), value);
+  for (int value : expected)
+    EXPECT_EQ(NextRandom(random), value);
 }
 
 TEST(RandomGenerator, NegativeSeedIsItsBitPattern) {
   RandomState a, b;
   SeedRandom(a, -1);
   b.state = 0xffffffffu;
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(NextRandom(a), NextRandom(b));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(NextRandom(a), NextRandom(b));
 }
 
 TEST(RandomGenerator, DrawsStayInTheirRangesAtTheExtremeDraw) {
@@ -35,7 +37,8 @@ TEST(RandomGenerator, DrawsStayInTheirRangesAtTheExtremeDraw) {
       const uint32_t inverse = 0xCE8E8CEBu;  // 214013 · inverse ≡ 1 (mod 2^32)
       probe.state = (target - 2531011u) * inverse;
       RandomState check = probe;
-      if (NextRandom(check) == wanted) return probe;
+      if (NextRandom(check) == wanted)
+        return probe;
     }
     return RandomState{};
   };
@@ -66,10 +69,25 @@ TEST(ShapeFunctions, WorkedValues) {
   EXPECT_EQ(RaisedCosineStep(0.5), 0.5);
   EXPECT_NEAR(RaisedCosineStep(0.4999999), 0.5, 1e-4);
   EXPECT_EQ(RaisedCosineStep(1), 1.0);
-  for (double t = 0; t <= 1; t += 0.001) EXPECT_GE(RaisedCosineStep(t), 0.0);
+  for (double t = 0; t <= 1; t += 0.001)
+    EXPECT_GE(RaisedCosineStep(t), 0.0);
   EXPECT_EQ(SignOf(-0.0), 1.0);
   EXPECT_EQ(SignOf(-1e-300), -1.0);
   EXPECT_EQ(ParamLerp(0, 10, 100000), 5.0);
+}
+
+TEST(ShapeFunctions, TableValuesTakePartInDoubleArithmetic) {
+  // 1 − x is exact in double for every table entry; rounded to single precision it is not, and the
+  // curves built from these steps would lose their low bits.
+  const auto& sine = SharedTables().sine;
+  for (double t : {0.35, 0.4, 0.45, 0.49}) {
+    const float cosine = sine[static_cast<int>(t * 32768 + 16383)];
+    EXPECT_EQ(1.0 - 2 * RaisedCosineStep(t), static_cast<double>(cosine)) << t;
+  }
+  for (double t : {0.5, 0.7, 0.9, 0.99}) {
+    const float cosine = sine[static_cast<int>(t * 16384 + 16383)];
+    EXPECT_EQ(1.0 - QuarterCosineRise(t), static_cast<double>(cosine)) << t;
+  }
 }
 
 TEST(ParameterScale, ProductsTruncateAsTheDoubleNearestFiveMillionthsGives) {

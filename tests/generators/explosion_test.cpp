@@ -110,7 +110,7 @@ TEST(ExplosionPlan, RangeEndsOfTheMappings) {
 // coloured one, as the reviewed generator renders them.
 TEST(Explosion, GoldenRenders) {
   const std::vector<int16_t> defaults = RenderThroughDriver(ExplosionDefaults(), 144);
-  EXPECT_EQ(Fnv1a64(defaults), 0x2087241f2bcf8e3full);
+  EXPECT_EQ(Fnv1a64(defaults), 0x2250b5b160eb4400ull);
 
   ElementParams heavy = ExplosionDefaults();
   heavy[1] = 4711;
@@ -120,7 +120,7 @@ TEST(Explosion, GoldenRenders) {
   heavy[8] = 200000;
   heavy[9] = 150000;
   heavy[10] = 200000;
-  EXPECT_EQ(Fnv1a64(RenderThroughDriver(heavy, 200)), 0x8b7394bc169e35fcull);
+  EXPECT_EQ(Fnv1a64(RenderThroughDriver(heavy, 200)), 0x2730a765369af6c0ull);
 }
 
 TEST(Explosion, DefaultBlastIsAudibleAndRepeatsExactly) {

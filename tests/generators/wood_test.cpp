@@ -99,7 +99,7 @@ TEST(WoodPlan, MappingsAtTheirEnds) {
 // Guards the sound against accidental change: the samples of the default knock series and of a
 // dense rattle on all 256 modes, as the reviewed generator renders them.
 TEST(Wood, GoldenRenders) {
-  EXPECT_EQ(Fnv1a64(RenderThroughDriver(WoodDefaults(), 144)), 0xf047af0d54f79920ull);
+  EXPECT_EQ(Fnv1a64(RenderThroughDriver(WoodDefaults(), 144)), 0xe5149db364feafa7ull);
 
   ElementParams heavy = WoodDefaults();
   heavy[1] = 4711;
@@ -107,7 +107,7 @@ TEST(Wood, GoldenRenders) {
   heavy[3] = 20000;
   heavy[4] = 0;
   heavy[7] = 200000;
-  EXPECT_EQ(Fnv1a64(RenderThroughDriver(heavy, 120)), 0xb9cdec946f21f3efull);
+  EXPECT_EQ(Fnv1a64(RenderThroughDriver(heavy, 120)), 0x5b719a2b864f1374ull);
 }
 
 TEST(Wood, DefaultKnocksAreAudibleAndRepeatExactly) {

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "../document/document_test_support.h"
+#include "cli/command_line.h"
+#include "document/parameter_file.h"
+#include "document/wav_export.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+#include "generators/generators.h"
+
+namespace korvane {
+namespace {
+
+using support::ReadBytes;
+using support::ScratchDirectory;
+using support::WriteBytes;
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A default Swing element at start 10, length 144, as the palette drop makes it.
+SoundDocument SwingDocument(int32_t start = 10) {
+  SoundDocument document;
+  AddElement(document, Swing, start, 120);
+  ApplyKindDefaults(document, 0);
+  return document;
+}
+
+// What the editor's play followed by its export writes for this parameter file.
+std::vector<uint8_t> EditorExport(const std::string& parameterFile, const ScratchDirectory& scratch) {
+  SoundDocument document;
+  EXPECT_EQ(LoadParameterFile(document, parameterFile, LoadMode::Replace), LoadResult::Loaded);
+  Engine engine;
+  document.mixStale = true;
+  RenderAndMix(document, engine);
+  const std::string path = scratch.File("editor.wav");
+  EXPECT_EQ(WriteWav(path, BuildWavHeader(), engine.pcmBuffer.data()), ExportResult::Written);
+  return ReadBytes(path);
+}
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, std::size_t at) {
+  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+         (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+uint16_t U16At(const std::vector<uint8_t>& bytes, std::size_t at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+class RenderCommandTest : public ::testing::Test {
+ protected:
+  Outcome Korvane(const std::vector<std::string>& arguments) {
+    std::string command = Quoted(KORVANE_EXECUTABLE);
+    for (const std::string& argument : arguments)
+      command += " " + Quoted(argument);
+    const std::string out = logs.File("stdout"), err = logs.File("stderr");
+    command += " >" + Quoted(out) + " 2>" + Quoted(err);
+    const int raw = std::system(command.c_str());
+    Outcome run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto outBytes = ReadBytes(out), errBytes = ReadBytes(err);
+    run.out.assign(outBytes.begin(), outBytes.end());
+    run.err.assign(errBytes.begin(), errBytes.end());
+    return run;
+  }
+
+  std::string Save(const SoundDocument& document, const std::string& name) {
+    const std::string path = files.File(name);
+    EXPECT_EQ(WriteParameterFile(document, path), SaveResult::Written);
+    return path;
+  }
+
+  ScratchDirectory files;
+  ScratchDirectory logs;
+};
+
+TEST_F(RenderCommandTest, RendersOneSwingElementAsTheEditorWouldExportIt) {
+  const std::string input = Save(SwingDocument(), "swing.krva");
+  const Outcome run = Korvane({"render", input});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  const std::vector<uint8_t> wav = ReadBytes(files.File("swing.wav"));
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(U32At(wav, 4), wav.size() - 8);
+  EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(U16At(wav, 20), 1);  // PCM
+  EXPECT_EQ(U16At(wav, 22), 1);  // mono
+  EXPECT_EQ(U32At(wav, 24), 44100u);
+  EXPECT_EQ(U16At(wav, 34), 16);
+  EXPECT_EQ(U32At(wav, 40), wav.size() - 44);
+  int loudest = 0;
+  for (std::size_t i = 44; i + 1 < wav.size(); i += 2) {
+    loudest = std::max(loudest, std::abs(static_cast<int16_t>(U16At(wav, i))));
+  }
+  EXPECT_GT(loudest, 1000);
+  // The element starts at pixel 10: 1102 samples of silence are trimmed, so the sound begins at once.
+  EXPECT_NE(U16At(wav, 44), 0);
+
+  EXPECT_EQ(wav, EditorExport(input, logs));
+}
+
+TEST_F(RenderCommandTest, RenderingTwiceGivesTheSameBytes) {
+  const std::string input = Save(SwingDocument(), "swing.krva");
+  ASSERT_EQ(Korvane({"render", input}).status, 0);
+  const std::string second = files.File("again.wav");
+  ASSERT_EQ(Korvane({"render", input, "-o", second}).status, 0);
+  EXPECT_EQ(ReadBytes(files.File("swing.wav")), ReadBytes(second));
+}
+
+TEST_F(RenderCommandTest, SeveralFilesEachGetTheirOwnWav) {
+  const std::string a = Save(SwingDocument(10), "a.krva");
+  const std::string b = Save(SwingDocument(300), "b.KRVA");
+  const Outcome run = Korvane({"render", a, b});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(files.File("a.wav")), EditorExport(a, logs));
+  EXPECT_EQ(ReadBytes(files.File("b.wav")), EditorExport(b, logs));
+}
+
+TEST_F(RenderCommandTest, BadInputIsOneLineNamingTheFileAndKeepsTheWavBesideIt) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  };
+  std::vector<uint8_t> whole = ReadBytes(Save(SwingDocument(), "whole.krva"));
+  std::vector<uint8_t> cut(whole.begin(), whole.end() - 10);
+  const Case cases[] = {
+      {"cut.krva", cut, "damaged parameter file (ends inside the element arrays)"},
+      {"text.krva", {'h', 'e', 'l', 'l', 'o'}, "not a parameter file"},
+      {"missing.krva", {}, "cannot be read (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = files.File(c.name);
+    if (std::string(c.name) != "missing.krva")
+      WriteBytes(input, c.bytes);
+    const std::string beside = files.File(StemOfPath(c.name) + ".wav");
+    WriteBytes(beside, {'o', 'l', 'd'});
+    const Outcome run = Korvane({"render", input});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Lines(run.err), std::vector<std::string>{"korvane: " + input + ": " + c.reason});
+    EXPECT_EQ(ReadBytes(beside), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  }
+}
+
+TEST_F(RenderCommandTest, OneBadFileAmongGoodOnesStillRendersTheGoodOnes) {
+  const std::string good = Save(SwingDocument(), "good.krva");
+  const std::string bad = files.File("bad.krva");
+  WriteBytes(bad, {4, 'K', 'O', 'R', 'V', 'A', 's', 'P', 'F', 0, 0, 9});
+  const Outcome run = Korvane({"render", bad, good});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(Lines(run.err).size(), 1u);
+  EXPECT_EQ(ReadBytes(files.File("good.wav")), EditorExport(good, logs));
+}
+
+TEST_F(RenderCommandTest, AllMutedFileIsSilentAndWritesNothing) {
+  SoundDocument document = SwingDocument();
+  document.elements[0].muted = 1;
+  const std::string input = Save(document, "muted.krva");
+  const Outcome run = Korvane({"render", input});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(Lines(run.err).size(), 1u);
+  EXPECT_NE(run.err.find(input), std::string::npos);
+  EXPECT_EQ(files.Entries(), std::vector<std::string>{"muted.krva"});
+}
+
+TEST_F(RenderCommandTest, UnwritableOutputIsBadOutput) {
+  const std::string input = Save(SwingDocument(), "swing.krva");
+  const Outcome run = Korvane({"render", input, "-o", files.File("no/such/dir/out.wav")});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(Lines(run.err).size(), 1u);
+  EXPECT_NE(run.err.find("no/such/dir/out.wav"), std::string::npos);
+}
+
+TEST_F(RenderCommandTest, UsageErrorsWriteNothing) {
+  const std::string a = Save(SwingDocument(), "a.krva");
+  const std::string b = Save(SwingDocument(), "b.krva");
+  const std::vector<std::vector<std::string>> cases = {
+      {"render"},
+      {"render", a, "-o"},
+      {"render", a, b, "-o", files.File("both.wav")},
+      {"render", a, "-o", files.File("x.wav"), "-o", files.File("y.wav")},
+      {"render", "--loud", a},
+      {"frobnicate"},
+      {a, b},
+      {"--nonsense"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments[0] + (arguments.size() > 1 ? " " + arguments.back() : ""));
+    const Outcome run = Korvane(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.err).size(), 1u);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(files.Entries(), (std::vector<std::string>{"a.krva", "b.krva"}));
+}
+
+TEST_F(RenderCommandTest, HelpAndVersionGoToStandardOutput) {
+  const Outcome help = Korvane({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("korvane render FILE.krva"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const Outcome version = Korvane({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("korvane ") + KORVANE_VERSION + "\n");
+}
+
+TEST_F(RenderCommandTest, NamesAfterDoubleDashAreFilesEvenWithALeadingDash) {
+  Save(SwingDocument(), "-odd.krva");
+  const std::string command =
+      "cd " + Quoted(files.Path().string()) + " && " + Quoted(KORVANE_EXECUTABLE) + " render -- -odd.krva";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+  EXPECT_FALSE(ReadBytes(files.File("-odd.wav")).empty());
+}
+
+TEST(HeadlessCommand, NoArgumentsOrOneParameterFileOpenTheEditor) {
+  const std::vector<std::vector<std::string>> editorCases = {{"korvane"},
+                                                             {"korvane", "song.krva"},
+                                                             {"korvane", "/tmp/Song.KrVa"},
+                                                             {"korvane", "relative/dir/x.KRVA"}};
+  for (const auto& arguments : editorCases) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    int status = -1;
+    EXPECT_FALSE(RunHeadlessCommand(static_cast<int>(argv.size()), argv.data(), status)) << arguments.back();
+  }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "generators/generators.h"
+
+namespace korvane {
+namespace {
+
+struct DefaultsCase {
+  int kind;
+  ElementParams expected;
+};
+
+// The rows a new element of each kind starts with, after AddElement set p0 = 170000 and p1 = 0.
+const DefaultsCase kDefaults[] = {
+    {Swing, {170000, 0, 47000, 110000, 24000, 96000, 100000, 38000, 14000, 18000, 45000, 100000, 100000, 0}},
+    {Explosion, {170000, 0, 12000, 190000, 10000, 20000, 0, 20000, 100000, 0, 0, 0, 0, 0}},
+    {Magic, {50000, 0, 59000, 7000, 74000, 60000, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {Wood, {170000, 0, 0, 58000, 120000, 74000, 200000, 160000, 0, 0, 0, 0, 0, 0}},
+    {Metal, {170000, 0, 110000, 80000, 46000, 19000, 0, 20000, 57000, 130000, 0, 190000, 0, 4000}},
+    {Electric, {170000, 0, 20000, 45000, 55000, 190000, 46000, 0, 14000, 4000, 7000, 129000, 10000, 200000}},
+    {Fire, {170000, 0, 0, 45000, 16000, 78000, 22000, 34000, 184000, 38000, 17000, 170000, 0, 0}},
+    {Vol, {100000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {Rv, {16000, 12000, 100000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {Eq,
+     {100000, 100000, 100000, 100000, 100000, 100000, 100000, 100000, 100000, 100000, 100000, 100000, 100000,
+      100000}},
+};
+
+TEST(ApplyKindDefaults, NewElementOfEachKindGetsItsRow) {
+  for (const DefaultsCase& c : kDefaults) {
+    SoundDocument document;
+    AddElement(document, c.kind, 120, 60);
+    ApplyKindDefaults(document, 0);
+    EXPECT_EQ(document.elements[0].params, c.expected) << "kind " << c.kind;
+  }
+}
+
+TEST(ApplyKindDefaults, ClearsEarlierValuesAndTouchesNothingButTheParameters) {
+  for (const DefaultsCase& c : kDefaults) {
+    SoundElement element;
+    element.kind = static_cast<uint8_t>(c.kind);
+    element.params.fill(123456);
+    element.params[0] = 170000;
+    element.params[1] = 0;
+    element.start = 33;
+    element.row = 45;
+    element.length = 144;
+    element.muted = 1;
+    element.selected = true;
+    element.needsRender = false;
+    ApplyKindDefaults(element);
+    EXPECT_EQ(element.params, c.expected) << "kind " << c.kind << ": blank cells end at 0";
+    EXPECT_EQ(element.start, 33);
+    EXPECT_EQ(element.row, 45);
+    EXPECT_EQ(element.length, 144);
+    EXPECT_EQ(element.muted, 1);
+    EXPECT_TRUE(element.selected);
+    EXPECT_FALSE(element.needsRender) << "the caller marks the element for rendering";
+  }
+}
+
+TEST(ApplyKindDefaults, KindsWithoutARowOnlyClearTheKindParameters) {
+  SoundElement sample;
+  sample.kind = Sample;
+  sample.params.fill(9);
+  ApplyKindDefaults(sample);
+  EXPECT_EQ(sample.params, (ElementParams{9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace korvane
