@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "engine/resonator.h"
 #include "engine/tables.h"
+#include "engine/worker_pool.h"
 
 namespace korvane {
 
@@ -59,7 +60,12 @@ struct Engine {
   // The fast path: the same samples, computed side by side. Off, every grain runs one after the other
   // as the generators read; the tests hold the two paths against each other.
   bool fastRender = true;
-  std::unique_ptr<GrainBatch> grainBatch;  // made on the first fast render
+  LaneKernel fastKernel = LaneKernel::Automatic;  // the instruction set of its kernels
+  std::unique_ptr<WorkerPool> workers;            // made on first use, one per processor
+  std::unique_ptr<GrainBatch> grainBatch;         // made on the first fast render
 };
+
+// The fast path's threads, made on first use.
+WorkerPool& FastWorkers(Engine& engine);
 
 }  // namespace korvane

@@ -1,12 +1,34 @@
 #include "engine/worker_pool.h"
 
+#include <sched.h>
+
 #include <cstdlib>
+#include <memory>
+
+#include "engine/engine.h"
 
 namespace korvane {
+
+namespace {
+
+constexpr int SpinsBeforeSleeping = 20000;
+
+inline void PauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
 
 int DefaultThreadCount() {
   if (const char* configured = std::getenv("KORVANE_THREADS")) {
     const int count = std::atoi(configured);
+    if (count >= 1) return count;
+  }
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
     if (count >= 1) return count;
   }
   const unsigned hardware = std::thread::hardware_concurrency();
@@ -64,6 +86,27 @@ void WorkerPool::WorkerLoop(int worker) {
       if (--running_ == 0) done_.notify_one();
     }
   }
+}
+
+WorkerPool& FastWorkers(Engine& engine) {
+  if (!engine.workers) engine.workers = std::make_unique<WorkerPool>();
+  return *engine.workers;
+}
+
+void PhaseBarrier::Wait() {
+  if (workers_ <= 1) return;
+  const uint32_t phase = phase_.load(std::memory_order_acquire);
+  if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == workers_) {
+    arrived_.store(0, std::memory_order_relaxed);
+    phase_.fetch_add(1, std::memory_order_release);
+    phase_.notify_all();
+    return;
+  }
+  for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
+    if (phase_.load(std::memory_order_acquire) != phase) return;
+    PauseBriefly();
+  }
+  while (phase_.load(std::memory_order_acquire) == phase) phase_.wait(phase, std::memory_order_acquire);
 }
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -13,7 +14,7 @@ namespace korvane {
 
 class WorkerPool {
  public:
-  // threadCount ≤ 0: one per hardware thread (KORVANE_THREADS in the environment overrides it).
+  // threadCount ≤ 0: DefaultThreadCount().
   explicit WorkerPool(int threadCount = 0);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -38,6 +39,20 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
+// One per processor this process may run on; KORVANE_THREADS in the environment overrides it.
 int DefaultThreadCount();
+
+// The meeting point of the workers of one run between two phases of work. It spins for a moment, as
+// phases are short, and then sleeps, so a worker the system has paused costs the others no processor.
+class PhaseBarrier {
+ public:
+  explicit PhaseBarrier(int workers) : workers_(workers) {}
+  void Wait();
+
+ private:
+  const int workers_;
+  std::atomic<int> arrived_{0};
+  std::atomic<uint32_t> phase_{0};
+};
 
 }  // namespace korvane

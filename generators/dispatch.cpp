@@ -6,8 +6,11 @@ namespace korvane {
 
 namespace {
 
-// Kinds whose generators add into the mix only through RunGrain, or flush before they touch it.
-bool BatchesGrains(int kind) { return kind == Swing || kind == Explosion || kind == Wood; }
+// Kinds whose generators add into the mix only through RunGrain, or flush before they touch it. The
+// orb and sparkles of Magic are rung into the mix directly, and the whole sound is light.
+bool BatchesGrains(int kind) {
+  return kind == Swing || kind == Explosion || kind == Wood || kind == Metal || kind == Electric || kind == Fire;
+}
 
 }  // namespace
 

@@ -15,10 +15,16 @@ void StartGrain(Engine& engine, double frequency, double damping) {
 void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, double quietLevel) {
   const int steps = engine.writeEnd - offset;
   if (steps <= 0 || offset < 0) return;
-  if (engine.grainBatch && engine.grainBatch->enabled) {
-    const QueuedGrain grain{engine.grain, offset, steps, drivenSteps, amplitude, quietLevel};
+  // The lanes fold the polarity into the amplitude, which is exact for ±1 only; any other grain runs
+  // here, after everything queued before it.
+  const bool signPolarity = engine.grain.polarity == 1.0 || engine.grain.polarity == -1.0;
+  if (engine.grainBatch && engine.grainBatch->enabled && !signPolarity) FlushGrains(engine);
+  if (engine.grainBatch && engine.grainBatch->enabled && signPolarity) {
+    const Resonator& r = engine.grain;
+    const QueuedGrain grain{r.position, r.velocity,  r.excitation, r.stiffness, r.damping, r.polarity,
+                            amplitude,  quietLevel, offset,        steps,       drivenSteps};
     if (!engine.grainBatch->Queue(grain)) {
-      engine.grainBatch->Flush(engine.mixBuffer.data());
+      FlushGrains(engine);
       engine.grainBatch->Queue(grain);
     }
     return;
@@ -37,7 +43,9 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
 }
 
 void FlushGrains(Engine& engine) {
-  if (engine.grainBatch && !engine.grainBatch->Empty()) engine.grainBatch->Flush(engine.mixBuffer.data());
+  if (!engine.grainBatch || engine.grainBatch->Empty()) return;
+  engine.resonatorSteps +=
+      engine.grainBatch->Flush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
 }
 
 }  // namespace korvane

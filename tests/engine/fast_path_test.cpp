@@ -18,7 +18,7 @@ struct RenderCase {
 };
 
 // The raw generator output (before normalisation) of one element on one path.
-std::vector<double> RawRender(const RenderCase& c, bool fast, GrainBatch::Kernel kernel) {
+std::vector<double> RawRender(const RenderCase& c, bool fast, LaneKernel kernel) {
   SoundElement element;
   element.kind = static_cast<uint8_t>(c.kind);
   element.length = c.length;
@@ -28,10 +28,7 @@ std::vector<double> RawRender(const RenderCase& c, bool fast, GrainBatch::Kernel
 
   Engine engine;
   engine.fastRender = fast;
-  if (fast) {
-    engine.grainBatch = std::make_unique<GrainBatch>();
-    engine.grainBatch->SetKernel(kernel);
-  }
+  engine.fastKernel = kernel;
   engine.renderLength = RenderLengthOf(element.length);
   engine.writeEnd = engine.renderLength + TailSamples;
   engine.workLength = std::max(engine.writeEnd, MinimumWorkLength);
@@ -55,9 +52,9 @@ const RenderCase Cases[] = {
 
 TEST(FastPath, EveryKernelGivesTheReferenceSamplesBitForBit) {
   for (const RenderCase& c : Cases) {
-    const std::vector<double> reference = RawRender(c, false, GrainBatch::Kernel::Automatic);
-    for (auto kernel : {GrainBatch::Kernel::Scalar, GrainBatch::Kernel::Narrow, GrainBatch::Kernel::Wide}) {
-      if (kernel == GrainBatch::Kernel::Wide && !ProcessorHasWideLanes()) continue;
+    const std::vector<double> reference = RawRender(c, false, LaneKernel::Automatic);
+    for (auto kernel : {LaneKernel::Scalar, LaneKernel::Narrow, LaneKernel::Wide}) {
+      if (kernel == LaneKernel::Wide && !ProcessorHasWideLanes()) continue;
       EXPECT_TRUE(BitIdentical(reference, RawRender(c, true, kernel)))
           << c.name << " with kernel " << static_cast<int>(kernel);
     }
