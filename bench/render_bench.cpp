@@ -4,7 +4,7 @@
 // counted on the straightforward path; the fast path takes the same steps). Add a case by adding a line
 // to RenderCases.
 //
-//   korvane_render_bench [--only TEXT] [--seconds S]
+//   korvane_render_bench [--only TEXT] [--seconds S] [--fast-only]
 //
 // KORVANE_THREADS sets the fast path's threads (default: one per processor).
 #include <algorithm>
@@ -53,7 +53,7 @@ const RenderCase RenderCases[] = {
 using Clock = std::chrono::steady_clock;
 
 struct Timing {
-  double milliseconds = 0;  // median of the renders
+  double milliseconds = 0;  // the fastest of the renders
   uint64_t steps = 0;       // resonator steps of one render
 };
 
@@ -75,7 +75,8 @@ class CaseRenderer {
     RenderAndMix(document_, engine_);  // threads, tables and buffers made before timing starts
   }
 
-  // Renders until `budget` seconds have passed (at least once) and returns the median.
+  // Renders until `budget` seconds have passed (at least once) and returns the fastest render: on a
+  // shared machine the other jobs only ever add time.
   Timing Measure(double budget, int maximumRenders) {
     std::vector<double> times;
     const Clock::time_point begin = Clock::now();
@@ -93,8 +94,7 @@ class CaseRenderer {
       steps = engine_.resonatorSteps - before;
     } while (static_cast<int>(times.size()) < maximumRenders &&
              std::chrono::duration<double>(Clock::now() - begin).count() < budget);
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], steps};
+    return {*std::min_element(times.begin(), times.end()), steps};
   }
 
   const Engine& engine() const { return engine_; }
@@ -108,32 +108,40 @@ class CaseRenderer {
 int Run(int argc, char** argv) {
   const char* only = nullptr;
   double seconds = 1.0;
+  bool fastOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--fast-only") == 0) {
+      fastOnly = true;
     } else {
-      std::fprintf(stderr, "usage: korvane_render_bench [--only TEXT] [--seconds S]\n");
+      std::fprintf(stderr, "usage: korvane_render_bench [--only TEXT] [--seconds S] [--fast-only]\n");
       return 1;
     }
   }
 
   const int threads = DefaultThreadCount();
   const LaneKernel kernel = ResolveLaneKernel(LaneKernel::Automatic);
-  std::printf("fast path: %d thread%s, %s kernel; times are medians of renders over about %.1f s\n", threads,
+  std::printf("fast path: %d thread%s, %s kernel; times are the fastest render in about %.1f s\n", threads,
               threads == 1 ? "" : "s", kernel == LaneKernel::Wide ? "AVX2" : "SSE2", seconds);
   std::printf("%-22s %12s %10s %8s %14s %12s %12s\n", "case", "reference ms", "fast ms", "ratio", "steps/render",
               "ref Ms/s", "fast Ms/s/core");
   for (const RenderCase& c : RenderCases) {
     if (only && !std::strstr(c.name, only)) continue;
-    Timing reference;
-    {
-      CaseRenderer renderer(c, false);
-      reference = renderer.Measure(seconds, 50);
-    }
     CaseRenderer renderer(c, true);
     const Timing fast = renderer.Measure(seconds, 200);
+    if (fastOnly) {
+      std::printf("%-22s %12s %10.3f %8s %14llu\n", c.name, "-", fast.milliseconds, "-",
+                  static_cast<unsigned long long>(fast.steps));
+      continue;
+    }
+    Timing reference;
+    {
+      CaseRenderer referenceRenderer(c, false);
+      reference = referenceRenderer.Measure(seconds, 50);
+    }
     const double ratio = reference.milliseconds / fast.milliseconds;
     if (reference.steps == 0) {
       std::printf("%-22s %12.2f %10.3f %7.1fx %14s %12s %12s\n", c.name, reference.milliseconds,

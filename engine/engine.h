@@ -63,6 +63,7 @@ struct Engine {
   LaneKernel fastKernel = LaneKernel::Automatic;  // the instruction set of its kernels
   std::unique_ptr<WorkerPool> workers;            // made on first use, one per processor
   std::unique_ptr<GrainBatch> grainBatch;         // made on the first fast render
+  std::vector<double> fastScratch;                // the fast path's working memory, kept between renders
 };
 
 // The fast path's threads, made on first use.

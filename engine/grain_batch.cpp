@@ -14,9 +14,11 @@ namespace korvane {
 namespace {
 
 constexpr size_t PendingCapacity = 131072;  // grains queued before they are run
-constexpr int RangesPerWorker = 4;          // mix ranges per worker and batch: small enough to even out
-constexpr int ShortestRange = 64;           // entries; shorter ranges cost more in bookkeeping than they save
-
+constexpr int SpinsBeforeSleeping = 4000;
+constexpr int LoneRingRows = 4096;
+constexpr int SharedRingRows = 16384;
+constexpr int LoneSegmentLanes = 2;     // grains per lane in a segment
+constexpr int SharedSegmentLanes = 8;
 constexpr size_t LargePage = size_t{2} << 20;
 
 // Memory left unfilled: only what is written is ever read, and pages never written cost nothing.
@@ -27,6 +29,12 @@ T* AllocateLarge(size_t count) {
   if (posix_memalign(&memory, LargePage, bytes) != 0) return nullptr;
   madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: without large pages all still works
   return static_cast<T*>(memory);
+}
+
+inline void PauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
 }
 
 using LaneRunner = int (*)(LaneFeed&);
@@ -43,91 +51,189 @@ bool ProcessorHasWideLanes() {
 #endif
 }
 
+bool ProcessorFetchesForWriting() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool fetches = __builtin_cpu_supports("prfchw");
+  return fetches;
+#else
+  return false;
+#endif
+}
+
 LaneKernel ResolveLaneKernel(LaneKernel kernel) {
   if (kernel == LaneKernel::Automatic) return ProcessorHasWideLanes() ? LaneKernel::Wide : LaneKernel::Narrow;
   if (kernel == LaneKernel::Wide && !ProcessorHasWideLanes()) return LaneKernel::Narrow;
   return kernel;
 }
 
-// What one worker reports of the batch it stepped.
-struct GrainBatch::WorkerShare {
-  uint64_t steps = 0;
-  int32_t lowestBegin = 0;
-  int32_t highestEnd = 0;
-  char padding[48];  // one cache line each: workers write theirs while the others step
-};
-
-// The work of one flush, shared by every worker: windows one after the other, in each window batches
-// of stepping followed by their additions.
+// The work of one flush, shared by every worker: window after window, each worker claims segments of
+// the window's list, steps them and adds them in.
 class GrainBatch::Sweep {
  public:
   Sweep(GrainBatch& batch, double* mix, int workers, LaneKernel kernel, int firstWindow, int windowCount)
       : batch_(batch),
         mix_(mix),
-        workers_(workers),
         firstWindow_(firstWindow),
         windowCount_(windowCount),
+        lone_(workers == 1),
+        workerCount_(workers),
         barrier_(workers),
-        shares_(workers) {
+        steps_(workers) {
+    int lanes = 0;
     switch (kernel) {
       case LaneKernel::Wide:
         runLanes_ = RunGrainLanesWide;
         addRuns_ = AddGrainRunsWide;
+        lanes = GrainLaneCountWide();
         break;
       case LaneKernel::Narrow:
         runLanes_ = RunGrainLanesNarrow;
         addRuns_ = AddGrainRunsNarrow;
+        lanes = GrainLaneCountNarrow();
         break;
       default:
         runLanes_ = RunGrainLanesScalar;
         addRuns_ = AddGrainRunsScalar;
+        lanes = GrainLaneCountScalar();
         break;
     }
+    // A lone worker adds each segment soon after stepping it, and a small ring keeps both in its own
+    // cache. Several workers hand the mix's lines to each other once per segment and range, so their
+    // segments are longer and their rings deeper.
+    ringRows_ = lone_ ? LoneRingRows : SharedRingRows;
+    segmentGrains_ = lanes * (lone_ ? LoneSegmentLanes : SharedSegmentLanes);
+    shortestSegment_ = lanes;
+    fetchMix_ = !lone_ && ProcessorFetchesForWriting();
   }
 
   void Work(int worker) {
     for (int window = 0; window < windowCount_; ++window) {
       if (worker == 0) StartWindow(window);
       barrier_.Wait();
-      const int windowEnd = (firstWindow_ + window + 1) * GrainWindowLength;
-      // Read once: worker 0 rewrites it for the next window while the others may still be here.
-      const int listLength = listLength_;
-      int batchStart = 0;
-      for (int batch = 0; batchStart < listLength; ++batch) {
-        const int slot = batch & 1;
-        StepShare(worker, slot, windowEnd);
-        barrier_.Wait();
-        const int batchEnd = std::min(claims_[slot].next.load(std::memory_order_relaxed), listLength);
-        if (worker == 0) {
-          claims_[slot ^ 1].next.store(batchEnd, std::memory_order_relaxed);
-          ranges_[slot ^ 1].store(0, std::memory_order_relaxed);
-        }
-        AddShare(slot, batchStart, batchEnd);
-        barrier_.Wait();
-        batchStart = batchEnd;
-      }
+      LaneFeed feed{};
+      feed.grains = batch_.pending_.get();
+      feed.list = batch_.list_.data();
+      feed.runs = batch_.runs_.data();
+      feed.windowEnd = windowBegin_ + GrainWindowLength;
+      feed.ringRows = ringRows_;
+      feed.segmentGrains = segmentGrains_;
+      feed.claimSegment = &Sweep::ClaimSegment;
+      feed.addSegments = &Sweep::AddSegments;
+      feed.context = this;
+      feed.columns = batch_.columns_[worker].get();
+      runLanes_(feed);
+      steps_[worker].count += feed.steps;
+      barrier_.Wait();
       if (worker == 0) KeepRingingGrains();
     }
   }
 
   uint64_t Steps() const {
     uint64_t steps = 0;
-    for (const WorkerShare& share : shares_) steps += share.steps;
+    for (const StepCount& count : steps_) steps += count.count;
     return steps;
   }
 
  private:
-  // The claims of one batch: list positions handed out in order, GrainsPerClaim at a time.
-  struct ClaimCounter {
-    std::atomic<int> next{0};
-    int listLength = 0;
+  // How far the segments have come through one range: the number of the segment it waits for.
+  struct alignas(64) RangeTurn {
+    std::atomic<int> segment{0};
+  };
+  struct alignas(64) StepCount {
+    uint64_t count = 0;
   };
 
-  static int Claim(void* context, int* first) {
-    ClaimCounter& counter = *static_cast<ClaimCounter*>(context);
-    const int position = counter.next.fetch_add(GrainsPerClaim, std::memory_order_relaxed);
-    *first = position;
-    return std::clamp(counter.listLength - position, 0, GrainsPerClaim);
+  // Segments shrink towards the end of the list, so that the workers finish the window together.
+  static bool ClaimSegment(void* context, GrainSegment& segment) {
+    Sweep& sweep = *static_cast<Sweep*>(context);
+    uint64_t claimed = sweep.nextSegment_.load(std::memory_order_relaxed);
+    for (;;) {
+      const int number = static_cast<int>(claimed >> 32);
+      const int first = static_cast<int>(claimed & 0xffffffffu);
+      const int left = sweep.listLength_ - first;
+      if (left <= 0) return false;
+      const int share = left / (2 * sweep.workerCount_);
+      const int count = std::min({segment.count, left, std::max(share, sweep.shortestSegment_)});
+      const uint64_t next = (static_cast<uint64_t>(number + 1) << 32) | static_cast<uint32_t>(first + count);
+      if (sweep.nextSegment_.compare_exchange_weak(claimed, next, std::memory_order_relaxed)) {
+        segment.number = number;
+        segment.first = first;
+        segment.count = count;
+        return true;
+      }
+    }
+  }
+
+  static void AddSegments(void* context, OpenSegments& open, AddMode mode) {
+    Sweep& sweep = *static_cast<Sweep*>(context);
+    if (mode == AddMode::Partial) {
+      sweep.AddLoadedPart(open[0]);
+    } else {
+      sweep.AddFinishedSegments(open, mode == AddMode::Wait);
+    }
+  }
+
+  RunAddition AdditionOf(const GrainSegment& segment, int firstGrain, int lastGrain, int firstRange,
+                         int lastRange) const {
+    return RunAddition{batch_.runs_.data(),
+                       segment.first + firstGrain,
+                       segment.first + lastGrain,
+                       mix_,
+                       windowBegin_ + firstRange * GrainRangeLength,
+                       windowBegin_ + lastRange * GrainRangeLength,
+                       ringRows_ - 1,
+                       fetchMix_};
+  }
+
+  // The grains the oldest segment has run so far go into every range now, each range when its turn
+  // has come; the turns stay with the segment, whose later grains still follow in every range.
+  void AddLoadedPart(GrainSegment& segment) {
+    if (segment.loaded > segment.added) {
+      for (int range = 0; range < GrainRangesPerWindow; ++range) {
+        WaitForTurn(turns_[range].segment, segment.number);
+        addRuns_(AdditionOf(segment, segment.added, segment.loaded, range, range + 1));
+      }
+    }
+    segment.added = segment.loaded;
+  }
+
+  // Each range is handed on as soon as it is added, so the next segment can add there while this one
+  // goes on with the next range. A lone worker never waits for a turn and adds all ranges in one pass,
+  // grain after grain.
+  void AddFinishedSegments(OpenSegments& open, bool wait) {
+    while (open.size > 0) {
+      GrainSegment& segment = open[0];
+      if (segment.unfinished > 0) return;
+      while (segment.nextRange < GrainRangesPerWindow) {
+        std::atomic<int>& turn = turns_[segment.nextRange].segment;
+        if (turn.load(std::memory_order_acquire) != segment.number) {
+          if (!wait) return;
+          WaitForTurn(turn, segment.number);
+        }
+        const int lastRange = lone_ ? GrainRangesPerWindow : segment.nextRange + 1;
+        addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
+        for (int range = segment.nextRange; range < lastRange; ++range) {
+          turns_[range].segment.store(segment.number + 1, std::memory_order_release);
+          if (!lone_) turns_[range].segment.notify_all();
+        }
+        segment.nextRange = lastRange;
+        wait = false;
+      }
+      open.head = (open.head + 1) % MaxOpenSegments;
+      --open.size;
+    }
+  }
+
+  static void WaitForTurn(std::atomic<int>& turn, int segment) {
+    for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
+      if (turn.load(std::memory_order_acquire) == segment) return;
+      PauseBriefly();
+    }
+    for (;;) {
+      const int seen = turn.load(std::memory_order_acquire);
+      if (seen == segment) return;
+      turn.wait(seen, std::memory_order_acquire);
+    }
   }
 
   // The window's grains: those ringing on from the window before and those starting in it, merged
@@ -138,9 +244,9 @@ class GrainBatch::Sweep {
     const auto listEnd = std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast,
                                     batch_.list_.begin());
     listLength_ = static_cast<int>(listEnd - batch_.list_.begin());
-    for (ClaimCounter& counter : claims_) counter.listLength = listLength_;
-    claims_[0].next.store(0, std::memory_order_relaxed);
-    ranges_[0].store(0, std::memory_order_relaxed);
+    windowBegin_ = (firstWindow_ + window) * GrainWindowLength;
+    nextSegment_.store(0, std::memory_order_relaxed);
+    for (RangeTurn& turn : turns_) turn.segment.store(0, std::memory_order_relaxed);
   }
 
   void KeepRingingGrains() {
@@ -151,58 +257,26 @@ class GrainBatch::Sweep {
     batch_.carried_.swap(batch_.carriedNext_);
   }
 
-  void StepShare(int worker, int slot, int windowEnd) {
-    LaneFeed feed{};
-    feed.grains = batch_.pending_.get();
-    feed.list = batch_.list_.data();
-    feed.runs = batch_.runs_.data();
-    feed.windowEnd = windowEnd;
-    feed.claim = &Sweep::Claim;
-    feed.claimContext = &claims_[slot];
-    feed.columns = batch_.columns_[worker].get();
-    feed.lowestBegin = INT32_MAX;
-    feed.highestEnd = INT32_MIN;
-    runLanes_(feed);
-    WorkerShare& share = shares_[worker];
-    share.steps += feed.steps;
-    share.lowestBegin = feed.lowestBegin;
-    share.highestEnd = feed.highestEnd;
-  }
-
-  // The batch's additions, over ranges of the entries it reaches.
-  void AddShare(int slot, int batchStart, int batchEnd) {
-    int32_t lowest = INT32_MAX;
-    int32_t highest = INT32_MIN;
-    for (const WorkerShare& share : shares_) {
-      lowest = std::min(lowest, share.lowestBegin);
-      highest = std::max(highest, share.highestEnd);
-    }
-    if (lowest >= highest) return;
-    const int span = highest - lowest;
-    const int rangeCount = workers_ == 1 ? 1 : workers_ * RangesPerWorker;
-    const int rangeLength = std::max(ShortestRange, (span + rangeCount - 1) / rangeCount);
-    for (;;) {
-      const int range = ranges_[slot].fetch_add(1, std::memory_order_relaxed);
-      const int64_t begin = lowest + static_cast<int64_t>(range) * rangeLength;
-      if (begin >= highest) return;
-      const RunAddition addition{batch_.runs_.data(), batchStart, batchEnd, mix_, static_cast<int>(begin),
-                                 static_cast<int>(std::min<int64_t>(begin + rangeLength, highest))};
-      addRuns_(addition);
-    }
-  }
-
   GrainBatch& batch_;
   double* const mix_;
-  const int workers_;
   const int firstWindow_;
   const int windowCount_;
+  const bool lone_;
+  const int workerCount_;
   PhaseBarrier barrier_;
-  std::vector<WorkerShare> shares_;
+  std::vector<StepCount> steps_;
   LaneRunner runLanes_;
   RunAdder addRuns_;
+  // Set by worker 0 between two barriers, read by all.
   int listLength_ = 0;
-  ClaimCounter claims_[2];  // batch after batch, alternately: one is reset while the other is read
-  std::atomic<int> ranges_[2];
+  int windowBegin_ = 0;
+  int ringRows_ = 0;
+  int segmentGrains_ = 0;
+  int shortestSegment_ = 0;
+  bool fetchMix_ = false;
+  // The next segment's number (high half) and first list position (low half), claimed together.
+  alignas(64) std::atomic<uint64_t> nextSegment_{0};
+  RangeTurn turns_[GrainRangesPerWindow];
 };
 
 void GrainBatch::FreeMemory::operator()(void* memory) const { std::free(memory); }
@@ -225,7 +299,7 @@ bool GrainBatch::Queue(const QueuedGrain& grain) {
 
 void GrainBatch::PrepareWorkers(int workers) {
   while (static_cast<int>(columns_.size()) < workers) {
-    columns_.emplace_back(AllocateLarge<double>(MaxGrainLanes * GrainColumnStride));
+    columns_.emplace_back(AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride));
   }
 }
 

@@ -1,9 +1,10 @@
 // The fast path of the grain procedure. Grains are queued with the resonator state StartGrain left and
-// run side by side: SIMD lanes across grains, threads across claims of grains. The mix is swept in
-// windows; in each window the grains that sound there are stepped in batches into lane columns, and
-// each batch is then added into the mix, range by range in parallel, grain after grain in queue order.
-// Every mix entry therefore receives exactly the additions, in exactly the order, of running the grains
-// one by one; a grain that rings past a window goes on in the next from the state it reached.
+// run side by side: SIMD lanes across grains, threads across segments of grains. The mix is swept in
+// windows. A window's grains, in queue order, are cut into segments; each worker steps the segments it
+// claims in its lanes and adds them into the window itself, range by range, each range taking the
+// segments in the order they were claimed. Every mix entry therefore receives exactly the additions,
+// in exactly the order, of running the grains one by one, and the samples never leave the worker that
+// stepped them. A grain that rings past a window goes on in the next from the state it reached.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,6 @@ class GrainBatch {
   uint64_t Flush(double* mix, WorkerPool& workers, LaneKernel kernel);
 
  private:
-  struct WorkerShare;
   class Sweep;
 
   void PrepareWorkers(int workers);

@@ -15,9 +15,9 @@ bool ProcessorHasWideLanes();
 // becomes Narrow.
 LaneKernel ResolveLaneKernel(LaneKernel kernel);
 
-// A grain as StartGrain left it, with what RunGrain was asked for; its polarity is ±1. A grain that rings past the end of
-// a window is rewritten in place into its own continuation: the state it reached, starting at the next
-// entry, with the steps it has left.
+// A grain as StartGrain left it, with what RunGrain was asked for; its polarity is ±1. A grain that
+// rings past the end of a window is rewritten in place into its own continuation: the state it
+// reached, starting at the next entry, with the steps it has left.
 struct QueuedGrain {
   double position;
   double velocity;
@@ -32,47 +32,84 @@ struct QueuedGrain {
   int32_t drivenSteps;  // driven steps left
 };
 
-// The samples one grain adds within one window: samples[0 …] go to mix entries begin … end − 1.
+// The samples one grain adds within one window, as its lane's ring holds them: the sample for mix
+// entry begin + k lies at column[(firstRow + k) mod the worker's ring rows].
 struct GrainRun {
-  const double* samples;
+  const double* column;
+  int32_t firstRow;
   int32_t begin;
   int32_t end;
   int32_t continues;  // the grain rings on into the next window
 };
 
-// The mix is swept in windows of this many entries, so no grain keeps more than this many samples
-// between two additions, however long it rings.
+// The mix is swept in windows of this many entries, so no grain is stepped further than this between
+// two additions, however long it rings.
 constexpr int GrainWindowLength = 4096;
-// A worker takes no new grains once its lanes have stepped this many rows; what it took still runs
-// to its end in the window, so a lane column never needs more than RowBudget + 2 · GrainWindowLength
-// rows (a worker never holds more claimed grains waiting than it has lanes).
-constexpr int GrainRowBudget = 4096;
-constexpr int GrainColumnHeight = GrainRowBudget + 2 * GrainWindowLength;
+// Every lane writes its samples into a ring of rows that only its own worker reads, at most this
+// many rows deep (a power of two). The ring must hold a grain's longest run in a window.
+constexpr int MaxGrainRingRows = 16384;
+static_assert(MaxGrainRingRows >= GrainWindowLength, "a grain's run in a window fits the ring");
 // Columns start one cache line apart modulo 4 KiB, so the lanes' stores of one row fall into different
 // cache sets instead of all into one.
-constexpr int GrainColumnStride = GrainColumnHeight + 8;
+constexpr int GrainColumnStride = MaxGrainRingRows + 8;
 constexpr int MaxGrainLanes = 12;
-constexpr int GrainsPerClaim = 4;
+constexpr int MaxOpenSegments = 16;
+// The mix entries of a window are added to in ranges; the segments of a window pass every range in
+// the order they were claimed, so each entry receives the grains in queue order.
+constexpr int GrainRangeLength = 256;
+constexpr int GrainRangesPerWindow = GrainWindowLength / GrainRangeLength;
 
-// One worker's share of one batch of a window's grain list.
+// A run of consecutive grains of the window's list, stepped and added by one worker.
+struct GrainSegment {
+  int32_t first;       // list positions first … first + count − 1
+  int32_t count;
+  int32_t number;      // its place in the order of claims
+  int32_t loaded;      // grains loaded into lanes so far
+  int32_t unfinished;  // grains not yet run to their end in the window
+  int32_t added;       // grains already added in earlier rounds, while the ring ran short
+  int32_t oldestRow;   // the first ring row still holding samples of it that are not yet added
+  int32_t nextRange;   // the next range its last round adds into
+};
+
+// One worker's segments not yet added, oldest first.
+struct OpenSegments {
+  GrainSegment entries[MaxOpenSegments];
+  int head;
+  int size;
+  GrainSegment& operator[](int i) { return entries[(head + i) % MaxOpenSegments]; }
+};
+
+enum class AddMode {
+  Available,  // add what the other segments allow now
+  Wait,       // the oldest segment is complete: wait until at least one range of it is added
+  Partial,    // the oldest segment is still loading and all it loaded has run: add that much into
+              // every range (waiting for each), keeping the ranges' turns, so its rows are free again
+};
+
+// What one worker does in one window: it claims segments, steps their grains in its lanes and hands
+// finished segments to `addSegments`, which adds them into the mix as the other segments allow.
 struct LaneFeed {
   QueuedGrain* grains;
   const int32_t* list;  // the window's grains (indexes into grains), in queue order
   GrainRun* runs;       // one per list position
   int windowEnd;        // first mix entry past the window
-  // Hands out the next list positions: returns how many (0 when the list is used up), the first in *first.
-  int (*claim)(void* context, int* first);
-  void* claimContext;
+  int ringRows;         // rows of the ring, a power of two, GrainWindowLength … MaxGrainRingRows
+  int segmentGrains;    // grains a segment asks for
+  // Claims the next segment of at most segment.count grains: returns false when the list is used up.
+  bool (*claimSegment)(void* context, GrainSegment& segment);
+  // Removes the segments it finished adding.
+  void (*addSegments)(void* context, OpenSegments& open, AddMode mode);
+  void* context;
   double* columns;  // MaxGrainLanes columns, GrainColumnStride apart
-  // Results.
-  uint64_t steps;
-  int32_t lowestBegin;
-  int32_t highestEnd;
+  uint64_t steps;   // result: resonator steps taken
 };
 
 int RunGrainLanesWide(LaneFeed& feed);    // twelve lanes: three AVX2 registers of four
 int RunGrainLanesNarrow(LaneFeed& feed);  // eight lanes: four SSE2 registers of two
 int RunGrainLanesScalar(LaneFeed& feed);  // four lanes in plain arithmetic
+int GrainLaneCountWide();
+int GrainLaneCountNarrow();
+int GrainLaneCountScalar();
 
 // Adds runs[first … last − 1], one after the other, into mix entries begin … end − 1.
 struct RunAddition {
@@ -82,7 +119,10 @@ struct RunAddition {
   double* mix;
   int begin;
   int end;
+  int ringMask;   // the ring rows of the worker that stepped the runs, less one
+  bool fetchMix;  // the mix lines come from another worker's cache, and PREFETCHW exists
 };
+bool ProcessorFetchesForWriting();
 void AddGrainRunsWide(const RunAddition& addition);
 void AddGrainRunsNarrow(const RunAddition& addition);
 void AddGrainRunsScalar(const RunAddition& addition);

@@ -42,5 +42,6 @@ namespace korvane {
 
 int RunGrainLanesNarrow(LaneFeed& feed) { return RunLanes(feed); }
 void AddGrainRunsNarrow(const RunAddition& addition) { AddRuns(addition); }
+int GrainLaneCountNarrow() { return Lanes; }
 
 }  // namespace korvane

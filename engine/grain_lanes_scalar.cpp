@@ -37,5 +37,6 @@ namespace korvane {
 
 int RunGrainLanesScalar(LaneFeed& feed) { return RunLanes(feed); }
 void AddGrainRunsScalar(const RunAddition& addition) { AddRuns(addition); }
+int GrainLaneCountScalar() { return Lanes; }
 
 }  // namespace korvane

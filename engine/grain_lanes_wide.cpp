@@ -46,5 +46,6 @@ namespace korvane {
 
 int RunGrainLanesWide(LaneFeed& feed) { return RunLanes(feed); }
 void AddGrainRunsWide(const RunAddition& addition) { AddRuns(addition); }
+int GrainLaneCountWide() { return Lanes; }
 
 }  // namespace korvane

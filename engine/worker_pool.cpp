@@ -11,7 +11,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int SpinsBeforeSleeping = 20000;
+constexpr int SpinsBeforeSleeping = 4000;
 
 inline void PauseBriefly() {
 #if defined(__x86_64__) || defined(__i386__)

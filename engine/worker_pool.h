@@ -48,6 +48,7 @@ class PhaseBarrier {
  public:
   explicit PhaseBarrier(int workers) : workers_(workers) {}
   void Wait();
+  int Workers() const { return workers_; }
 
  private:
   const int workers_;
