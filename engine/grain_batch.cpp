@@ -15,7 +15,9 @@ namespace {
 
 constexpr size_t PendingCapacity = 131072;  // grains queued before they are run
 constexpr int SpinsBeforeSleeping = 4000;
+constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
+constexpr int SharedWindowLength = 4096;
 constexpr int SharedRingRows = 16384;
 constexpr int LoneSegmentLanes = 2;     // grains per lane in a segment
 constexpr int SharedSegmentLanes = 8;
@@ -70,9 +72,12 @@ LaneKernel ResolveLaneKernel(LaneKernel kernel) {
 // the window's list, steps them and adds them in.
 class GrainBatch::Sweep {
  public:
-  Sweep(GrainBatch& batch, double* mix, int workers, LaneKernel kernel, int firstWindow, int windowCount)
+  Sweep(GrainBatch& batch, double* mix, int workers, LaneKernel kernel, int windowLength, int firstWindow,
+        int windowCount)
       : batch_(batch),
         mix_(mix),
+        windowLength_(windowLength),
+        rangesPerWindow_(windowLength / GrainRangeLength),
         firstWindow_(firstWindow),
         windowCount_(windowCount),
         lone_(workers == 1),
@@ -114,15 +119,19 @@ class GrainBatch::Sweep {
       feed.grains = batch_.pending_.get();
       feed.list = batch_.list_.data();
       feed.runs = batch_.runs_.data();
-      feed.windowEnd = windowBegin_ + GrainWindowLength;
+      feed.windowEnd = windowBegin_ + windowLength_;
       feed.ringRows = ringRows_;
       feed.segmentGrains = segmentGrains_;
       feed.claimSegment = &Sweep::ClaimSegment;
       feed.addSegments = &Sweep::AddSegments;
       feed.context = this;
       feed.columns = batch_.columns_[worker].get();
+      feed.grainsRun = steps_[worker].grains;
+      feed.stepsRun = steps_[worker].stepsRun;
       runLanes_(feed);
       steps_[worker].count += feed.steps;
+      steps_[worker].grains = feed.grainsRun;
+      steps_[worker].stepsRun = feed.stepsRun;
       barrier_.Wait();
       if (worker == 0) KeepRingingGrains();
     }
@@ -141,6 +150,8 @@ class GrainBatch::Sweep {
   };
   struct alignas(64) StepCount {
     uint64_t count = 0;
+    int64_t grains = 0;
+    int64_t stepsRun = 0;
   };
 
   // Segments shrink towards the end of the list, so that the workers finish the window together.
@@ -189,9 +200,13 @@ class GrainBatch::Sweep {
   // has come; the turns stay with the segment, whose later grains still follow in every range.
   void AddLoadedPart(GrainSegment& segment) {
     if (segment.loaded > segment.added) {
-      for (int range = 0; range < GrainRangesPerWindow; ++range) {
-        WaitForTurn(turns_[range].segment, segment.number);
-        addRuns_(AdditionOf(segment, segment.added, segment.loaded, range, range + 1));
+      if (lone_) {
+        addRuns_(AdditionOf(segment, segment.added, segment.loaded, 0, rangesPerWindow_));
+      } else {
+        for (int range = 0; range < rangesPerWindow_; ++range) {
+          WaitForTurn(turns_[range].segment, segment.number);
+          addRuns_(AdditionOf(segment, segment.added, segment.loaded, range, range + 1));
+        }
       }
     }
     segment.added = segment.loaded;
@@ -204,13 +219,13 @@ class GrainBatch::Sweep {
     while (open.size > 0) {
       GrainSegment& segment = open[0];
       if (segment.unfinished > 0) return;
-      while (segment.nextRange < GrainRangesPerWindow) {
+      while (segment.nextRange < rangesPerWindow_) {
         std::atomic<int>& turn = turns_[segment.nextRange].segment;
         if (turn.load(std::memory_order_acquire) != segment.number) {
           if (!wait) return;
           WaitForTurn(turn, segment.number);
         }
-        const int lastRange = lone_ ? GrainRangesPerWindow : segment.nextRange + 1;
+        const int lastRange = lone_ ? rangesPerWindow_ : segment.nextRange + 1;
         addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
         for (int range = segment.nextRange; range < lastRange; ++range) {
           turns_[range].segment.store(segment.number + 1, std::memory_order_release);
@@ -244,7 +259,7 @@ class GrainBatch::Sweep {
     const auto listEnd = std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast,
                                     batch_.list_.begin());
     listLength_ = static_cast<int>(listEnd - batch_.list_.begin());
-    windowBegin_ = (firstWindow_ + window) * GrainWindowLength;
+    windowBegin_ = (firstWindow_ + window) * windowLength_;
     nextSegment_.store(0, std::memory_order_relaxed);
     for (RangeTurn& turn : turns_) turn.segment.store(0, std::memory_order_relaxed);
   }
@@ -259,6 +274,8 @@ class GrainBatch::Sweep {
 
   GrainBatch& batch_;
   double* const mix_;
+  const int windowLength_;
+  const int rangesPerWindow_;
   const int firstWindow_;
   const int windowCount_;
   const bool lone_;
@@ -276,7 +293,7 @@ class GrainBatch::Sweep {
   bool fetchMix_ = false;
   // The next segment's number (high half) and first list position (low half), claimed together.
   alignas(64) std::atomic<uint64_t> nextSegment_{0};
-  RangeTurn turns_[GrainRangesPerWindow];
+  RangeTurn turns_[MaxGrainRangesPerWindow];
 };
 
 void GrainBatch::FreeMemory::operator()(void* memory) const { std::free(memory); }
@@ -304,7 +321,7 @@ void GrainBatch::PrepareWorkers(int workers) {
 }
 
 // Groups the queue by the window each grain starts in, keeping queue order inside each group.
-void GrainBatch::SortIntoWindows(int& firstWindow, int& windowCount) {
+void GrainBatch::SortIntoWindows(int windowLength, int& firstWindow, int& windowCount) {
   const QueuedGrain* grains = pending_.get();
   int lowest = grains[0].offset;
   int highest = 0;
@@ -312,15 +329,15 @@ void GrainBatch::SortIntoWindows(int& firstWindow, int& windowCount) {
     lowest = std::min(lowest, grain.offset);
     highest = std::max(highest, grain.offset + grain.steps);
   }
-  firstWindow = lowest / GrainWindowLength;
-  windowCount = (highest - 1) / GrainWindowLength - firstWindow + 1;
+  firstWindow = lowest / windowLength;
+  windowCount = (highest - 1) / windowLength - firstWindow + 1;
   windowStarts_.assign(windowCount + 1, 0);
-  for (const QueuedGrain& grain : std::span(grains, pendingCount_)) ++windowStarts_[grain.offset / GrainWindowLength - firstWindow + 1];
+  for (const QueuedGrain& grain : std::span(grains, pendingCount_)) ++windowStarts_[grain.offset / windowLength - firstWindow + 1];
   for (int window = 0; window < windowCount; ++window) windowStarts_[window + 1] += windowStarts_[window];
   std::vector<int32_t>& fill = carriedNext_;  // free until the sweep starts
   fill.assign(windowStarts_.begin(), windowStarts_.end() - 1);
   for (int index = 0; index < pendingCount_; ++index) {
-    newGrains_[fill[grains[index].offset / GrainWindowLength - firstWindow]++] = index;
+    newGrains_[fill[grains[index].offset / windowLength - firstWindow]++] = index;
   }
 }
 
@@ -330,9 +347,10 @@ uint64_t GrainBatch::Flush(double* mix, WorkerPool& workers, LaneKernel kernel) 
   PrepareWorkers(workerCount);
   int firstWindow = 0;
   int windowCount = 0;
-  SortIntoWindows(firstWindow, windowCount);
+  const int windowLength = workerCount == 1 ? LoneWindowLength : SharedWindowLength;
+  SortIntoWindows(windowLength, firstWindow, windowCount);
   carried_.clear();
-  Sweep sweep(*this, mix, workerCount, ResolveLaneKernel(kernel), firstWindow, windowCount);
+  Sweep sweep(*this, mix, workerCount, ResolveLaneKernel(kernel), windowLength, firstWindow, windowCount);
   workers.RunOnAll([&sweep](int worker) { sweep.Work(worker); });
   pendingCount_ = 0;
   return sweep.Steps();

@@ -37,7 +37,7 @@ class GrainBatch {
   class Sweep;
 
   void PrepareWorkers(int workers);
-  void SortIntoWindows(int& firstWindow, int& windowCount);
+  void SortIntoWindows(int windowLength, int& firstWindow, int& windowCount);
 
   // Large, read in a scattered order and used render after render: kept on large pages where the
   // system has them, so that reading a grain's record seldom waits for an address translation.

@@ -42,13 +42,14 @@ struct GrainRun {
   int32_t continues;  // the grain rings on into the next window
 };
 
-// The mix is swept in windows of this many entries, so no grain is stepped further than this between
-// two additions, however long it rings.
-constexpr int GrainWindowLength = 4096;
+// The mix is swept in windows of at most this many entries, so no grain is stepped further than a
+// window between two additions, however long it rings.
+constexpr int MaxGrainWindowLength = 4096;
 // Every lane writes its samples into a ring of rows that only its own worker reads, at most this
-// many rows deep (a power of two). The ring must hold a grain's longest run in a window.
+// many rows deep (a power of two). A ring of two windows lets every lane run a grain that rings
+// through whole windows.
 constexpr int MaxGrainRingRows = 16384;
-static_assert(MaxGrainRingRows >= GrainWindowLength, "a grain's run in a window fits the ring");
+static_assert(MaxGrainRingRows >= 2 * MaxGrainWindowLength, "lanes can ring through whole windows");
 // Columns start one cache line apart modulo 4 KiB, so the lanes' stores of one row fall into different
 // cache sets instead of all into one.
 constexpr int GrainColumnStride = MaxGrainRingRows + 8;
@@ -57,7 +58,7 @@ constexpr int MaxOpenSegments = 16;
 // The mix entries of a window are added to in ranges; the segments of a window pass every range in
 // the order they were claimed, so each entry receives the grains in queue order.
 constexpr int GrainRangeLength = 256;
-constexpr int GrainRangesPerWindow = GrainWindowLength / GrainRangeLength;
+constexpr int MaxGrainRangesPerWindow = MaxGrainWindowLength / GrainRangeLength;
 
 // A run of consecutive grains of the window's list, stepped and added by one worker.
 struct GrainSegment {
@@ -93,8 +94,12 @@ struct LaneFeed {
   const int32_t* list;  // the window's grains (indexes into grains), in queue order
   GrainRun* runs;       // one per list position
   int windowEnd;        // first mix entry past the window
-  int ringRows;         // rows of the ring, a power of two, GrainWindowLength … MaxGrainRingRows
-  int segmentGrains;    // grains a segment asks for
+  int ringRows;         // rows of the ring, a power of two of at least two windows
+  int segmentGrains;    // the most grains a segment asks for
+  // What the worker's grains ran so far in this flush: segments ask for as many grains as fill about
+  // half the ring at that length. Kept by the driver from window to window.
+  int64_t grainsRun;
+  int64_t stepsRun;
   // Claims the next segment of at most segment.count grains: returns false when the list is used up.
   bool (*claimSegment)(void* context, GrainSegment& segment);
   // Removes the segments it finished adding.

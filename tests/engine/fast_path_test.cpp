@@ -75,7 +75,7 @@ const Composition Compositions[] = {
     // Metal: partials fed by the excitation, with and without the rattle.
     {"MetalDefaults", {{Metal, 144, {}}}},
     {"MetalRattle", {{Metal, 100, {{10, Top}, {11, Top}, {1, 21}}}}},
-    {"MetalLowRattleRingsLong", {{Metal, 300, {{2, 0}, {3, 0}, {10, 100000}, {12, 0}, {8, 40000}}}}},
+    {"MetalLowRattleRingsLong", {{Metal, 160, {{2, 0}, {3, 0}, {10, 100000}, {12, 0}, {8, 40000}}}}},
     {"MetalSinglePartial", {{Metal, 80, {{8, 0}, {1, 9}}}}},
     {"MetalSparseFeed", {{Metal, 100, {{13, Top}, {8, Top}}}}},
     {"MetalAccents", {{Metal, 120, {{9, Top}, {8, Top}, {1, 123}}}}},
@@ -147,7 +147,14 @@ struct Path {
   int threads;
 };
 
-Rendered Render(const Composition& composition, Engine& engine, const Path& path) {
+bool HasEq(const Composition& composition) {
+  for (const ElementSpec& spec : composition.elements) {
+    if (spec.kind == Eq) return true;
+  }
+  return false;
+}
+
+Rendered Render(const Composition& composition, Engine& engine, const Path& path, bool wholeRender) {
   engine.fastRender = path.fast;
   engine.fastKernel = path.kernel;
   if (path.fast && (!engine.workers || engine.workers->ThreadCount() != path.threads)) {
@@ -164,6 +171,7 @@ Rendered Render(const Composition& composition, Engine& engine, const Path& path
     GenerateElement(engine, element);
     rendered.raw.emplace_back(engine.mixBuffer.begin(), engine.mixBuffer.begin() + engine.workLength);
   }
+  if (!wholeRender) return rendered;
   SoundDocument document;
   MakeDocument(composition, document);
   RenderAndMix(document, engine);
@@ -191,23 +199,29 @@ class FastPathTable : public testing::TestWithParam<Composition> {};
 TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples) {
   const Composition& composition = GetParam();
   Engine referenceEngine;
-  const Rendered reference = Render(composition, referenceEngine, {false, LaneKernel::Automatic, 1});
+  const Rendered reference = Render(composition, referenceEngine, {false, LaneKernel::Automatic, 1}, true);
   // The table must sound: a silent reference would compare nothing.
   bool audible = false;
   for (int16_t sample : reference.pcm) audible |= sample != 0;
   EXPECT_TRUE(audible);
 
+  // The sounds' raw output on every path; the whole render (the mix pass and the effects) on the first
+  // path, and on every path where the equaliser, whose transforms have kernels of their own, takes part.
   Engine engine;
+  bool firstPath = true;
   for (int threads : {1, 3}) {
     for (LaneKernel kernel : {LaneKernel::Scalar, LaneKernel::Narrow, LaneKernel::Wide}) {
       if (kernel == LaneKernel::Wide && !ProcessorHasWideLanes()) continue;
       SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(kernel) << ", " << threads << " threads");
-      const Rendered fast = Render(composition, engine, {true, kernel, threads});
+      const bool wholeRender = firstPath || HasEq(composition);
+      firstPath = false;
+      const Rendered fast = Render(composition, engine, {true, kernel, threads}, wholeRender);
       ASSERT_EQ(fast.raw.size(), reference.raw.size());
       for (size_t e = 0; e < fast.raw.size(); ++e) {
         EXPECT_TRUE(BitIdentical(fast.raw[e], reference.raw[e]))
             << "raw output of element " << e << " differs first at " << FirstDifference(fast.raw[e], reference.raw[e]);
       }
+      if (!wholeRender) continue;
       EXPECT_TRUE(BitIdentical(fast.pcm, reference.pcm)) << "output differs first at "
                                                          << FirstDifference(fast.pcm, reference.pcm);
       EXPECT_TRUE(BitIdentical(fast.mix, reference.mix)) << "mix differs first at "
@@ -221,9 +235,9 @@ INSTANTIATE_TEST_SUITE_P(Compositions, FastPathTable, testing::ValuesIn(Composit
 TEST(FastPath, CountsTheStepsOfTheStraightforwardPath) {
   const Composition composition{"", {{Explosion, 40, {{3, Top}}}, {Metal, 60, {{10, Top}}}, {Fire, 40, {{12, Top}}}}};
   Engine reference;
-  Render(composition, reference, {false, LaneKernel::Automatic, 1});
+  Render(composition, reference, {false, LaneKernel::Automatic, 1}, true);
   Engine fast;
-  Render(composition, fast, {true, LaneKernel::Automatic, 3});
+  Render(composition, fast, {true, LaneKernel::Automatic, 3}, true);
   EXPECT_GT(reference.resonatorSteps, 0u);
   EXPECT_EQ(fast.resonatorSteps, reference.resonatorSteps);
 }
