@@ -1,6 +1,8 @@
 #include "engine/grain_batch.h"
 
 #include <sys/mman.h>
+#include <x86intrin.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <atomic>
@@ -14,10 +16,14 @@ namespace korvane {
 namespace {
 
 constexpr size_t PendingCapacity = 131072;  // grains queued before they are run
-constexpr int SpinsBeforeSleeping = 4000;
+constexpr int SpinsBeforeSleeping = 100000;
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
-constexpr int SharedWindowLength = 4096;
+constexpr int OrderedBlockSpan = 4096;  // entries: a block of queued grains spanning less is in time order
+constexpr int OrderedWindowLength = 2048;
+constexpr int OrderedRangeLength = 64;
+constexpr int ScatteredWindowLength = 8192;
+constexpr int ScatteredRangeLength = 256;
 constexpr int SharedRingRows = 16384;
 constexpr int LoneSegmentLanes = 2;     // grains per lane in a segment
 constexpr int SharedSegmentLanes = 8;
@@ -70,14 +76,16 @@ LaneKernel ResolveLaneKernel(LaneKernel kernel) {
 
 // The work of one flush, shared by every worker: window after window, each worker claims segments of
 // the window's list, steps them and adds them in.
+static thread_local int traceWorker = 0;
 class GrainBatch::Sweep {
  public:
-  Sweep(GrainBatch& batch, double* mix, int workers, LaneKernel kernel, int windowLength, int firstWindow,
-        int windowCount)
+  Sweep(GrainBatch& batch, double* mix, int workers, LaneKernel kernel, int windowLength, int rangeLength,
+        int firstWindow, int windowCount)
       : batch_(batch),
         mix_(mix),
         windowLength_(windowLength),
-        rangesPerWindow_(windowLength / GrainRangeLength),
+        rangeLength_(rangeLength),
+        rangesPerWindow_(windowLength / rangeLength),
         firstWindow_(firstWindow),
         windowCount_(windowCount),
         lone_(workers == 1),
@@ -111,7 +119,10 @@ class GrainBatch::Sweep {
     fetchMix_ = !lone_ && ProcessorFetchesForWriting();
   }
 
+  int traceWindow_ = -1;
+  void DumpTrace() const { if (!getenv("KORVANE_TRACE")) return; uint64_t t0 = trace_[0].claim; for (int i = 0; i < 400 && trace_[i].claim; ++i) fprintf(stderr, "seg %d w%d claim %.0f complete %.0f add %.0f..%.0f touched %d\n", i, trace_[i].worker, (trace_[i].claim-t0)/1e3, (trace_[i].complete-t0)/1e3, trace_[i].firstAdd? (trace_[i].firstAdd-t0)/1e3:0.0, trace_[i].lastAdd?(trace_[i].lastAdd-t0)/1e3:0.0, trace_[i].touched); }
   void Work(int worker) {
+    traceWorker = worker;
     for (int window = 0; window < windowCount_; ++window) {
       if (worker == 0) StartWindow(window);
       barrier_.Wait();
@@ -128,15 +139,21 @@ class GrainBatch::Sweep {
       feed.columns = batch_.columns_[worker].get();
       feed.grainsRun = steps_[worker].grains;
       feed.stepsRun = steps_[worker].stepsRun;
+      uint64_t t0 = __rdtsc();
       runLanes_(feed);
+      lanesTime_ += __rdtsc() - t0;
       steps_[worker].count += feed.steps;
       steps_[worker].grains = feed.grainsRun;
       steps_[worker].stepsRun = feed.stepsRun;
+      uint64_t b0 = __rdtsc();
       barrier_.Wait();
+      barrierTime_ += __rdtsc() - b0;
       if (worker == 0) KeepRingingGrains();
     }
   }
 
+  std::atomic<uint64_t> addTime_{0}, addCount_{0}, partials_{0}; std::atomic<uint64_t> waitEnd_{0}, waitMid_{0}, lanesTime_{0}, barrierTime_{0};
+  void Report() const { fprintf(stderr, "per worker Mcyc: lanes %.1f  turnwait end %.1f mid %.1f  barrier(after) %.1f  windows %d adds %llu avg %.0f partials %llu\n", lanesTime_/1e6/workerCount_, waitEnd_/1e6/workerCount_, waitMid_/1e6/workerCount_, barrierTime_/1e6/workerCount_, windowCount_, (unsigned long long)addCount_.load(), addTime_.load()/(double)addCount_.load(), (unsigned long long)partials_.load()); }
   uint64_t Steps() const {
     uint64_t steps = 0;
     for (const StepCount& count : steps_) steps += count.count;
@@ -155,6 +172,9 @@ class GrainBatch::Sweep {
   };
 
   // Segments shrink towards the end of the list, so that the workers finish the window together.
+  struct Trace { uint64_t claim, complete, firstAdd, lastAdd; int worker; int touched; };
+  std::vector<Trace> trace_ = std::vector<Trace>(100000);
+
   static bool ClaimSegment(void* context, GrainSegment& segment) {
     Sweep& sweep = *static_cast<Sweep*>(context);
     uint64_t claimed = sweep.nextSegment_.load(std::memory_order_relaxed);
@@ -167,6 +187,7 @@ class GrainBatch::Sweep {
       const int count = std::min({segment.count, left, std::max(share, sweep.shortestSegment_)});
       const uint64_t next = (static_cast<uint64_t>(number + 1) << 32) | static_cast<uint32_t>(first + count);
       if (sweep.nextSegment_.compare_exchange_weak(claimed, next, std::memory_order_relaxed)) {
+        if (sweep.windowBegin_ == sweep.traceWindow_ && number < 100000) { sweep.trace_[number] = {__rdtsc(), 0, 0, 0, traceWorker, 0}; }
         segment.number = number;
         segment.first = first;
         segment.count = count;
@@ -190,8 +211,8 @@ class GrainBatch::Sweep {
                        segment.first + firstGrain,
                        segment.first + lastGrain,
                        mix_,
-                       windowBegin_ + firstRange * GrainRangeLength,
-                       windowBegin_ + lastRange * GrainRangeLength,
+                       windowBegin_ + firstRange * rangeLength_,
+                       windowBegin_ + lastRange * rangeLength_,
                        ringRows_ - 1,
                        fetchMix_};
   }
@@ -199,6 +220,7 @@ class GrainBatch::Sweep {
   // The grains the oldest segment has run so far go into every range now, each range when its turn
   // has come; the turns stay with the segment, whose later grains still follow in every range.
   void AddLoadedPart(GrainSegment& segment) {
+    partials_++;
     if (segment.loaded > segment.added) {
       if (lone_) {
         addRuns_(AdditionOf(segment, segment.added, segment.loaded, 0, rangesPerWindow_));
@@ -219,14 +241,23 @@ class GrainBatch::Sweep {
     while (open.size > 0) {
       GrainSegment& segment = open[0];
       if (segment.unfinished > 0) return;
+      bool tr = windowBegin_ == traceWindow_ && segment.number < 100000;
+      if (tr && trace_[segment.number].complete == 0) trace_[segment.number].complete = __rdtsc();
       while (segment.nextRange < rangesPerWindow_) {
         std::atomic<int>& turn = turns_[segment.nextRange].segment;
         if (turn.load(std::memory_order_acquire) != segment.number) {
           if (!wait) return;
+          uint64_t t0 = __rdtsc();
           WaitForTurn(turn, segment.number);
+          uint64_t dt = __rdtsc() - t0;
+          if ((nextSegment_.load() & 0xffffffffu) >= (uint64_t)listLength_) waitEnd_ += dt; else waitMid_ += dt;
         }
         const int lastRange = lone_ ? rangesPerWindow_ : segment.nextRange + 1;
+        uint64_t a0 = __rdtsc();
         addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
+        uint64_t a1 = __rdtsc();
+        addTime_ += a1 - a0; addCount_++;
+        if (tr && a1 - a0 > 2000) { if (!trace_[segment.number].firstAdd) trace_[segment.number].firstAdd = a0; trace_[segment.number].lastAdd = a1; trace_[segment.number].touched++; }
         for (int range = segment.nextRange; range < lastRange; ++range) {
           turns_[range].segment.store(segment.number + 1, std::memory_order_release);
           if (!lone_) turns_[range].segment.notify_all();
@@ -260,6 +291,7 @@ class GrainBatch::Sweep {
                                     batch_.list_.begin());
     listLength_ = static_cast<int>(listEnd - batch_.list_.begin());
     windowBegin_ = (firstWindow_ + window) * windowLength_;
+    if (window == 1 && traceWindow_ < 0) traceWindow_ = windowBegin_;
     nextSegment_.store(0, std::memory_order_relaxed);
     for (RangeTurn& turn : turns_) turn.segment.store(0, std::memory_order_relaxed);
   }
@@ -275,6 +307,7 @@ class GrainBatch::Sweep {
   GrainBatch& batch_;
   double* const mix_;
   const int windowLength_;
+  const int rangeLength_;
   const int rangesPerWindow_;
   const int firstWindow_;
   const int windowCount_;
@@ -320,6 +353,32 @@ void GrainBatch::PrepareWorkers(int workers) {
   }
 }
 
+// How the mix is swept. Grains queued one hit after another (Wood, Electric, Fire) start close to the
+// grains queued just before them: consecutive segments then add into the same few entries, one after
+// the other, so short windows with fine ranges keep many of them adding at once. Grains scattered over
+// the whole sound (Swing, Explosion, a rattle) spread every segment over the whole window: there long
+// windows with coarse ranges hand fewer mix lines from worker to worker.
+GrainBatch::SweepShape GrainBatch::ShapeFor(int workers) const {
+  if (workers == 1) return {LoneWindowLength, LoneWindowLength};
+  constexpr int BlockLength = 96;
+  int64_t spans = 0;
+  int blocks = 0;
+  const QueuedGrain* grains = pending_.get();
+  for (int first = 0; first + BlockLength <= pendingCount_; first += BlockLength * 8) {
+    int lowest = grains[first].offset;
+    int highest = lowest;
+    for (int i = first + 1; i < first + BlockLength; ++i) {
+      lowest = std::min(lowest, grains[i].offset);
+      highest = std::max(highest, grains[i].offset);
+    }
+    spans += highest - lowest;
+    ++blocks;
+  }
+  const bool inTimeOrder = blocks > 0 && spans / blocks < OrderedBlockSpan;
+  return inTimeOrder ? SweepShape{OrderedWindowLength, OrderedRangeLength}
+                     : SweepShape{ScatteredWindowLength, ScatteredRangeLength};
+}
+
 // Groups the queue by the window each grain starts in, keeping queue order inside each group.
 void GrainBatch::SortIntoWindows(int windowLength, int& firstWindow, int& windowCount) {
   const QueuedGrain* grains = pending_.get();
@@ -343,15 +402,22 @@ void GrainBatch::SortIntoWindows(int windowLength, int& firstWindow, int& window
 
 uint64_t GrainBatch::Flush(double* mix, WorkerPool& workers, LaneKernel kernel) {
   if (pendingCount_ == 0) return 0;
+  uint64_t f0 = __rdtsc();
   const int workerCount = workers.ThreadCount();
   PrepareWorkers(workerCount);
   int firstWindow = 0;
   int windowCount = 0;
-  const int windowLength = workerCount == 1 ? LoneWindowLength : SharedWindowLength;
+  const SweepShape shape = ShapeFor(workerCount);
+  int windowLength = shape.windowLength;
+  int rangeLength = shape.rangeLength;
   SortIntoWindows(windowLength, firstWindow, windowCount);
   carried_.clear();
-  Sweep sweep(*this, mix, workerCount, ResolveLaneKernel(kernel), windowLength, firstWindow, windowCount);
+  uint64_t f1 = __rdtsc();
+  Sweep sweep(*this, mix, workerCount, ResolveLaneKernel(kernel), windowLength, rangeLength, firstWindow, windowCount);
   workers.RunOnAll([&sweep](int worker) { sweep.Work(worker); });
+  uint64_t f2 = __rdtsc();
+  sweep.DumpTrace();
+  if (getenv("KORVANE_PROFILE")) { sweep.Report(); fprintf(stderr, "flush %d grains: sort %.1f sweep %.1f Mcyc\n", pendingCount_, (f1-f0)/1e6, (f2-f1)/1e6); }
   pendingCount_ = 0;
   return sweep.Steps();
 }

@@ -36,6 +36,11 @@ class GrainBatch {
  private:
   class Sweep;
 
+  struct SweepShape {
+    int windowLength;
+    int rangeLength;
+  };
+  SweepShape ShapeFor(int workers) const;
   void PrepareWorkers(int workers);
   void SortIntoWindows(int windowLength, int& firstWindow, int& windowCount);
 

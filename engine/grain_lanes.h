@@ -44,7 +44,7 @@ struct GrainRun {
 
 // The mix is swept in windows of at most this many entries, so no grain is stepped further than a
 // window between two additions, however long it rings.
-constexpr int MaxGrainWindowLength = 4096;
+constexpr int MaxGrainWindowLength = 8192;
 // Every lane writes its samples into a ring of rows that only its own worker reads, at most this
 // many rows deep (a power of two). A ring of two windows lets every lane run a grain that rings
 // through whole windows.
@@ -57,8 +57,8 @@ constexpr int MaxGrainLanes = 12;
 constexpr int MaxOpenSegments = 16;
 // The mix entries of a window are added to in ranges; the segments of a window pass every range in
 // the order they were claimed, so each entry receives the grains in queue order.
-constexpr int GrainRangeLength = 256;
-constexpr int MaxGrainRangesPerWindow = MaxGrainWindowLength / GrainRangeLength;
+constexpr int ShortestGrainRange = 32;
+constexpr int MaxGrainRangesPerWindow = 128;
 
 // A run of consecutive grains of the window's list, stepped and added by one worker.
 struct GrainSegment {
