@@ -1,15 +1,15 @@
 #include "engine/grain_batch.h"
 
 #include <sys/mman.h>
-#include <x86intrin.h>
-#include <cstdio>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 
 #include "engine/worker_pool.h"
+#include "engine/resonator.h"
 
 namespace korvane {
 
@@ -76,18 +76,13 @@ LaneKernel ResolveLaneKernel(LaneKernel kernel) {
 
 // The work of one flush, shared by every worker: window after window, each worker claims segments of
 // the window's list, steps them and adds them in.
-static thread_local int traceWorker = 0;
 class GrainBatch::Sweep {
  public:
-  Sweep(GrainBatch& batch, double* mix, int workers, LaneKernel kernel, int windowLength, int rangeLength,
-        int firstWindow, int windowCount)
+  Sweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel)
       : batch_(batch),
+        grains_(grains),
+        count_(count),
         mix_(mix),
-        windowLength_(windowLength),
-        rangeLength_(rangeLength),
-        rangesPerWindow_(windowLength / rangeLength),
-        firstWindow_(firstWindow),
-        windowCount_(windowCount),
         lone_(workers == 1),
         workerCount_(workers),
         barrier_(workers),
@@ -119,15 +114,14 @@ class GrainBatch::Sweep {
     fetchMix_ = !lone_ && ProcessorFetchesForWriting();
   }
 
-  int traceWindow_ = -1;
-  void DumpTrace() const { if (!getenv("KORVANE_TRACE")) return; uint64_t t0 = trace_[0].claim; for (int i = 0; i < 400 && trace_[i].claim; ++i) fprintf(stderr, "seg %d w%d claim %.0f complete %.0f add %.0f..%.0f touched %d\n", i, trace_[i].worker, (trace_[i].claim-t0)/1e3, (trace_[i].complete-t0)/1e3, trace_[i].firstAdd? (trace_[i].firstAdd-t0)/1e3:0.0, trace_[i].lastAdd?(trace_[i].lastAdd-t0)/1e3:0.0, trace_[i].touched); }
   void Work(int worker) {
-    traceWorker = worker;
+    if (worker == 0) Prepare();
+    barrier_.Wait();
     for (int window = 0; window < windowCount_; ++window) {
       if (worker == 0) StartWindow(window);
       barrier_.Wait();
       LaneFeed feed{};
-      feed.grains = batch_.pending_.get();
+      feed.grains = grains_;
       feed.list = batch_.list_.data();
       feed.runs = batch_.runs_.data();
       feed.windowEnd = windowBegin_ + windowLength_;
@@ -139,21 +133,15 @@ class GrainBatch::Sweep {
       feed.columns = batch_.columns_[worker].get();
       feed.grainsRun = steps_[worker].grains;
       feed.stepsRun = steps_[worker].stepsRun;
-      uint64_t t0 = __rdtsc();
       runLanes_(feed);
-      lanesTime_ += __rdtsc() - t0;
       steps_[worker].count += feed.steps;
       steps_[worker].grains = feed.grainsRun;
       steps_[worker].stepsRun = feed.stepsRun;
-      uint64_t b0 = __rdtsc();
       barrier_.Wait();
-      barrierTime_ += __rdtsc() - b0;
       if (worker == 0) KeepRingingGrains();
     }
   }
 
-  std::atomic<uint64_t> addTime_{0}, addCount_{0}, partials_{0}; std::atomic<uint64_t> waitEnd_{0}, waitMid_{0}, lanesTime_{0}, barrierTime_{0};
-  void Report() const { fprintf(stderr, "per worker Mcyc: lanes %.1f  turnwait end %.1f mid %.1f  barrier(after) %.1f  windows %d adds %llu avg %.0f partials %llu\n", lanesTime_/1e6/workerCount_, waitEnd_/1e6/workerCount_, waitMid_/1e6/workerCount_, barrierTime_/1e6/workerCount_, windowCount_, (unsigned long long)addCount_.load(), addTime_.load()/(double)addCount_.load(), (unsigned long long)partials_.load()); }
   uint64_t Steps() const {
     uint64_t steps = 0;
     for (const StepCount& count : steps_) steps += count.count;
@@ -171,10 +159,17 @@ class GrainBatch::Sweep {
     int64_t stepsRun = 0;
   };
 
-  // Segments shrink towards the end of the list, so that the workers finish the window together.
-  struct Trace { uint64_t claim, complete, firstAdd, lastAdd; int worker; int touched; };
-  std::vector<Trace> trace_ = std::vector<Trace>(100000);
+  // The shape of the sweep and the grains of every window, before the workers start.
+  void Prepare() {
+    const SweepShape shape = batch_.ShapeFor(grains_, count_, workerCount_);
+    windowLength_ = shape.windowLength;
+    rangeLength_ = shape.rangeLength;
+    rangesPerWindow_ = windowLength_ / rangeLength_;
+    batch_.SortIntoWindows(grains_, count_, windowLength_, firstWindow_, windowCount_);
+    batch_.carried_.clear();
+  }
 
+  // Segments shrink towards the end of the list, so that the workers finish the window together.
   static bool ClaimSegment(void* context, GrainSegment& segment) {
     Sweep& sweep = *static_cast<Sweep*>(context);
     uint64_t claimed = sweep.nextSegment_.load(std::memory_order_relaxed);
@@ -187,7 +182,6 @@ class GrainBatch::Sweep {
       const int count = std::min({segment.count, left, std::max(share, sweep.shortestSegment_)});
       const uint64_t next = (static_cast<uint64_t>(number + 1) << 32) | static_cast<uint32_t>(first + count);
       if (sweep.nextSegment_.compare_exchange_weak(claimed, next, std::memory_order_relaxed)) {
-        if (sweep.windowBegin_ == sweep.traceWindow_ && number < 100000) { sweep.trace_[number] = {__rdtsc(), 0, 0, 0, traceWorker, 0}; }
         segment.number = number;
         segment.first = first;
         segment.count = count;
@@ -220,7 +214,6 @@ class GrainBatch::Sweep {
   // The grains the oldest segment has run so far go into every range now, each range when its turn
   // has come; the turns stay with the segment, whose later grains still follow in every range.
   void AddLoadedPart(GrainSegment& segment) {
-    partials_++;
     if (segment.loaded > segment.added) {
       if (lone_) {
         addRuns_(AdditionOf(segment, segment.added, segment.loaded, 0, rangesPerWindow_));
@@ -241,23 +234,14 @@ class GrainBatch::Sweep {
     while (open.size > 0) {
       GrainSegment& segment = open[0];
       if (segment.unfinished > 0) return;
-      bool tr = windowBegin_ == traceWindow_ && segment.number < 100000;
-      if (tr && trace_[segment.number].complete == 0) trace_[segment.number].complete = __rdtsc();
       while (segment.nextRange < rangesPerWindow_) {
         std::atomic<int>& turn = turns_[segment.nextRange].segment;
         if (turn.load(std::memory_order_acquire) != segment.number) {
           if (!wait) return;
-          uint64_t t0 = __rdtsc();
           WaitForTurn(turn, segment.number);
-          uint64_t dt = __rdtsc() - t0;
-          if ((nextSegment_.load() & 0xffffffffu) >= (uint64_t)listLength_) waitEnd_ += dt; else waitMid_ += dt;
         }
         const int lastRange = lone_ ? rangesPerWindow_ : segment.nextRange + 1;
-        uint64_t a0 = __rdtsc();
         addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
-        uint64_t a1 = __rdtsc();
-        addTime_ += a1 - a0; addCount_++;
-        if (tr && a1 - a0 > 2000) { if (!trace_[segment.number].firstAdd) trace_[segment.number].firstAdd = a0; trace_[segment.number].lastAdd = a1; trace_[segment.number].touched++; }
         for (int range = segment.nextRange; range < lastRange; ++range) {
           turns_[range].segment.store(segment.number + 1, std::memory_order_release);
           if (!lone_) turns_[range].segment.notify_all();
@@ -291,7 +275,6 @@ class GrainBatch::Sweep {
                                     batch_.list_.begin());
     listLength_ = static_cast<int>(listEnd - batch_.list_.begin());
     windowBegin_ = (firstWindow_ + window) * windowLength_;
-    if (window == 1 && traceWindow_ < 0) traceWindow_ = windowBegin_;
     nextSegment_.store(0, std::memory_order_relaxed);
     for (RangeTurn& turn : turns_) turn.segment.store(0, std::memory_order_relaxed);
   }
@@ -305,12 +288,9 @@ class GrainBatch::Sweep {
   }
 
   GrainBatch& batch_;
+  QueuedGrain* const grains_;
+  const int count_;
   double* const mix_;
-  const int windowLength_;
-  const int rangeLength_;
-  const int rangesPerWindow_;
-  const int firstWindow_;
-  const int windowCount_;
   const bool lone_;
   const int workerCount_;
   PhaseBarrier barrier_;
@@ -318,6 +298,11 @@ class GrainBatch::Sweep {
   LaneRunner runLanes_;
   RunAdder addRuns_;
   // Set by worker 0 between two barriers, read by all.
+  int windowLength_ = 0;
+  int rangeLength_ = 0;
+  int rangesPerWindow_ = 0;
+  int firstWindow_ = 0;
+  int windowCount_ = 0;
   int listLength_ = 0;
   int windowBegin_ = 0;
   int ringRows_ = 0;
@@ -331,7 +316,8 @@ class GrainBatch::Sweep {
 
 void GrainBatch::FreeMemory::operator()(void* memory) const { std::free(memory); }
 
-GrainBatch::GrainBatch() : pending_(AllocateLarge<QueuedGrain>(PendingCapacity)) {
+GrainBatch::GrainBatch() {
+  for (LargeArray<QueuedGrain>& queue : queues_) queue.reset(AllocateLarge<QueuedGrain>(PendingCapacity));
   newGrains_.resize(PendingCapacity);
   list_.resize(PendingCapacity);
   runs_.resize(PendingCapacity);
@@ -339,18 +325,92 @@ GrainBatch::GrainBatch() : pending_(AllocateLarge<QueuedGrain>(PendingCapacity))
   carriedNext_.reserve(PendingCapacity);
 }
 
-GrainBatch::~GrainBatch() = default;
+GrainBatch::~GrainBatch() { FinishStarted(); }
 
 bool GrainBatch::Queue(const QueuedGrain& grain) {
-  if (pendingCount_ >= static_cast<int>(PendingCapacity) || !pending_) return false;
-  pending_[pendingCount_++] = grain;
+  int& count = counts_[filling_];
+  if (count >= static_cast<int>(PendingCapacity) || !queues_[filling_]) return false;
+  queues_[filling_][count++] = grain;
   return true;
 }
 
-void GrainBatch::PrepareWorkers(int workers) {
+void GrainBatch::FinishStarted() {
+  if (!runningOn_) return;
+  runningOn_->Wait();
+  steps_ += running_->Steps();
+  running_.reset();
+  runningOn_ = nullptr;
+}
+
+void GrainBatch::StartFlush(double* mix, WorkerPool& workers, LaneKernel kernel) {
+  FinishStarted();
+  if (counts_[filling_] == 0) return;
+  const int queue = filling_;
+  filling_ ^= 1;
+  RunQueue(queue, mix, workers, kernel, workers.ThreadCount() > 1);
+}
+
+uint64_t GrainBatch::Flush(double* mix, WorkerPool& workers, LaneKernel kernel) {
+  FinishStarted();
+  if (counts_[filling_] > 0) RunQueue(filling_, mix, workers, kernel, false);
+  const uint64_t steps = steps_;
+  steps_ = 0;
+  return steps;
+}
+
+// On the pool's own threads the queue runs while the caller goes on; otherwise every worker, the caller
+// first among them, runs it now.
+void GrainBatch::RunQueue(int queue, double* mix, WorkerPool& workers, LaneKernel kernel, bool onPoolThreads) {
+  QueuedGrain* grains = queues_[queue].get();
+  const int count = counts_[queue];
+  counts_[queue] = 0;
+  const int participants = onPoolThreads ? workers.ThreadCount() - 1 : workers.ThreadCount();
+  if (!PrepareWorkers(participants)) {
+    steps_ += RunStraight(grains, count, mix);
+    return;
+  }
+  running_ = std::make_unique<Sweep>(*this, grains, count, mix, participants, ResolveLaneKernel(kernel));
+  Sweep* sweep = running_.get();
+  if (onPoolThreads) {
+    runningOn_ = &workers;
+    workers.Start([sweep](int worker) { sweep->Work(worker); });
+    return;
+  }
+  workers.RunOnAll([sweep](int worker) { sweep->Work(worker); });
+  steps_ += sweep->Steps();
+  running_.reset();
+}
+
+bool GrainBatch::PrepareWorkers(int workers) {
   while (static_cast<int>(columns_.size()) < workers) {
     columns_.emplace_back(AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride));
   }
+  for (int worker = 0; worker < workers; ++worker) {
+    if (!columns_[worker]) return false;
+  }
+  return true;
+}
+
+// Where the lanes' memory could not be had: the grains one after the other, as RunGrain steps them.
+uint64_t GrainBatch::RunStraight(QueuedGrain* grains, int count, double* mix) const {
+  uint64_t steps = 0;
+  for (const QueuedGrain& grain : std::span(grains, count)) {
+    Resonator r;
+    ResonatorStart(r, grain.position, grain.velocity, grain.excitation, grain.stiffness, 0, grain.damping);
+    r.excitation = grain.excitation;
+    r.polarity = grain.polarity;
+    double* out = mix + grain.offset;
+    int t = 0;
+    for (;;) {
+      const bool driven = t < grain.drivenSteps;
+      out[t] += (driven ? StepDriven(r) : StepFree(r)) * grain.amplitude;
+      ++t;
+      if (t >= grain.steps) break;
+      if (!driven && std::fabs(r.velocity) < grain.quietLevel && std::fabs(r.position) < grain.quietLevel) break;
+    }
+    steps += static_cast<uint64_t>(t);
+  }
+  return steps;
 }
 
 // How the mix is swept. Grains queued one hit after another (Wood, Electric, Fire) start close to the
@@ -358,13 +418,12 @@ void GrainBatch::PrepareWorkers(int workers) {
 // the other, so short windows with fine ranges keep many of them adding at once. Grains scattered over
 // the whole sound (Swing, Explosion, a rattle) spread every segment over the whole window: there long
 // windows with coarse ranges hand fewer mix lines from worker to worker.
-GrainBatch::SweepShape GrainBatch::ShapeFor(int workers) const {
+GrainBatch::SweepShape GrainBatch::ShapeFor(const QueuedGrain* grains, int count, int workers) const {
   if (workers == 1) return {LoneWindowLength, LoneWindowLength};
   constexpr int BlockLength = 96;
   int64_t spans = 0;
   int blocks = 0;
-  const QueuedGrain* grains = pending_.get();
-  for (int first = 0; first + BlockLength <= pendingCount_; first += BlockLength * 8) {
+  for (int first = 0; first + BlockLength <= count; first += BlockLength * 8) {
     int lowest = grains[first].offset;
     int highest = lowest;
     for (int i = first + 1; i < first + BlockLength; ++i) {
@@ -380,46 +439,24 @@ GrainBatch::SweepShape GrainBatch::ShapeFor(int workers) const {
 }
 
 // Groups the queue by the window each grain starts in, keeping queue order inside each group.
-void GrainBatch::SortIntoWindows(int windowLength, int& firstWindow, int& windowCount) {
-  const QueuedGrain* grains = pending_.get();
+void GrainBatch::SortIntoWindows(const QueuedGrain* grains, int count, int windowLength, int& firstWindow,
+                                 int& windowCount) {
   int lowest = grains[0].offset;
   int highest = 0;
-  for (const QueuedGrain& grain : std::span(grains, pendingCount_)) {
+  for (const QueuedGrain& grain : std::span(grains, count)) {
     lowest = std::min(lowest, grain.offset);
     highest = std::max(highest, grain.offset + grain.steps);
   }
   firstWindow = lowest / windowLength;
   windowCount = (highest - 1) / windowLength - firstWindow + 1;
   windowStarts_.assign(windowCount + 1, 0);
-  for (const QueuedGrain& grain : std::span(grains, pendingCount_)) ++windowStarts_[grain.offset / windowLength - firstWindow + 1];
+  for (const QueuedGrain& grain : std::span(grains, count)) ++windowStarts_[grain.offset / windowLength - firstWindow + 1];
   for (int window = 0; window < windowCount; ++window) windowStarts_[window + 1] += windowStarts_[window];
   std::vector<int32_t>& fill = carriedNext_;  // free until the sweep starts
   fill.assign(windowStarts_.begin(), windowStarts_.end() - 1);
-  for (int index = 0; index < pendingCount_; ++index) {
+  for (int index = 0; index < count; ++index) {
     newGrains_[fill[grains[index].offset / windowLength - firstWindow]++] = index;
   }
-}
-
-uint64_t GrainBatch::Flush(double* mix, WorkerPool& workers, LaneKernel kernel) {
-  if (pendingCount_ == 0) return 0;
-  uint64_t f0 = __rdtsc();
-  const int workerCount = workers.ThreadCount();
-  PrepareWorkers(workerCount);
-  int firstWindow = 0;
-  int windowCount = 0;
-  const SweepShape shape = ShapeFor(workerCount);
-  int windowLength = shape.windowLength;
-  int rangeLength = shape.rangeLength;
-  SortIntoWindows(windowLength, firstWindow, windowCount);
-  carried_.clear();
-  uint64_t f1 = __rdtsc();
-  Sweep sweep(*this, mix, workerCount, ResolveLaneKernel(kernel), windowLength, rangeLength, firstWindow, windowCount);
-  workers.RunOnAll([&sweep](int worker) { sweep.Work(worker); });
-  uint64_t f2 = __rdtsc();
-  sweep.DumpTrace();
-  if (getenv("KORVANE_PROFILE")) { sweep.Report(); fprintf(stderr, "flush %d grains: sort %.1f sweep %.1f Mcyc\n", pendingCount_, (f1-f0)/1e6, (f2-f1)/1e6); }
-  pendingCount_ = 0;
-  return sweep.Steps();
 }
 
 }  // namespace korvane

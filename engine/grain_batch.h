@@ -26,23 +26,23 @@ class GrainBatch {
 
   bool enabled = false;  // RunGrain queues here instead of running the grain at once
 
-  // False when the queue is full: flush, then queue again.
+  // False when the queue is full: start the flush, then queue again.
   bool Queue(const QueuedGrain& grain);
-  bool Empty() const { return pendingCount_ == 0; }
-  // Runs every queued grain and adds it into mix, which must hold every entry a grain can reach.
-  // Returns the resonator steps the grains took.
+  bool Empty() const { return counts_[filling_] == 0 && !runningOn_; }
+  // Hands the queued grains to the pool's own threads and returns at once, so that the generator goes
+  // on queueing while they run; a flush started before is finished first. Where the pool has no threads
+  // of its own, runs them at once.
+  void StartFlush(double* mix, WorkerPool& workers, LaneKernel kernel);
+  // Runs every grain queued or started and adds it into mix, which must hold every entry a grain can
+  // reach. Returns the resonator steps the grains run since the last Flush took.
   uint64_t Flush(double* mix, WorkerPool& workers, LaneKernel kernel);
 
  private:
   class Sweep;
-
   struct SweepShape {
     int windowLength;
     int rangeLength;
   };
-  SweepShape ShapeFor(int workers) const;
-  void PrepareWorkers(int workers);
-  void SortIntoWindows(int windowLength, int& firstWindow, int& windowCount);
 
   // Large, read in a scattered order and used render after render: kept on large pages where the
   // system has them, so that reading a grain's record seldom waits for an address translation.
@@ -52,8 +52,23 @@ class GrainBatch {
   template <typename T>
   using LargeArray = std::unique_ptr<T[], FreeMemory>;
 
-  LargeArray<QueuedGrain> pending_;
-  int pendingCount_ = 0;
+  void FinishStarted();
+  void RunQueue(int queue, double* mix, WorkerPool& workers, LaneKernel kernel, bool onPoolThreads);
+  bool PrepareWorkers(int workers);
+  SweepShape ShapeFor(const QueuedGrain* grains, int count, int workers) const;
+  void SortIntoWindows(const QueuedGrain* grains, int count, int windowLength, int& firstWindow,
+                       int& windowCount);
+  uint64_t RunStraight(QueuedGrain* grains, int count, double* mix) const;
+
+  // Two queues: the generator fills one while the other runs.
+  LargeArray<QueuedGrain> queues_[2];
+  int counts_[2] = {0, 0};
+  int filling_ = 0;
+  WorkerPool* runningOn_ = nullptr;  // the pool a started flush runs on
+  std::unique_ptr<Sweep> running_;
+  uint64_t steps_ = 0;  // of the grains run since the last Flush
+
+  // The running sweep's own state.
   std::vector<int32_t> windowStarts_;  // per window: where its new grains begin in newGrains_
   std::vector<int32_t> newGrains_;     // queue indexes grouped by the window they start in
   std::vector<int32_t> carried_;       // grains ringing on into the next window, in queue order

@@ -59,6 +59,7 @@ void WorkerPool::RunOnAll(const std::function<void(int)>& task) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     task_ = &task;
+    firstWorker_ = 1;
     running_ = static_cast<int>(threads_.size());
     ++generation_;
   }
@@ -69,18 +70,38 @@ void WorkerPool::RunOnAll(const std::function<void(int)>& task) {
   task_ = nullptr;
 }
 
+void WorkerPool::Start(std::function<void(int)> task) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = std::move(task);
+    task_ = &started_;
+    firstWorker_ = 0;
+    running_ = static_cast<int>(threads_.size());
+    ++generation_;
+  }
+  wake_.notify_all();
+}
+
+void WorkerPool::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return running_ == 0; });
+  task_ = nullptr;
+}
+
 void WorkerPool::WorkerLoop(int worker) {
   uint64_t seen = 0;
   for (;;) {
     const std::function<void(int)>* task;
+    int number;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
       if (stopping_) return;
       seen = generation_;
       task = task_;
+      number = worker - 1 + firstWorker_;
     }
-    (*task)(worker);
+    (*task)(number);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (--running_ == 0) done_.notify_one();

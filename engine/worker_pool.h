@@ -26,6 +26,12 @@ class WorkerPool {
   // every call has returned. Tasks share work through their own atomic counters.
   void RunOnAll(const std::function<void(int worker)>& task);
 
+  // Calls task(worker) once on each of the pool's own threads, workers 0 … ThreadCount() − 2, and
+  // returns at once, so the caller goes on with other work; Wait returns when every call has returned.
+  // Only for a pool with threads of its own, and never while a started task runs.
+  void Start(std::function<void(int worker)> task);
+  void Wait();
+
  private:
   void WorkerLoop(int worker);
 
@@ -34,6 +40,8 @@ class WorkerPool {
   std::condition_variable wake_;
   std::condition_variable done_;
   const std::function<void(int)>* task_ = nullptr;
+  std::function<void(int)> started_;
+  int firstWorker_ = 0;  // the worker number of the pool's first thread: 1, or 0 for a started task
   uint64_t generation_ = 0;
   int running_ = 0;
   bool stopping_ = false;

@@ -23,11 +23,11 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
     const Resonator& r = engine.grain;
     const QueuedGrain grain{r.position, r.velocity,  r.excitation, r.stiffness, r.damping, r.polarity,
                             amplitude,  quietLevel, offset,        steps,       drivenSteps};
-    if (!engine.grainBatch->Queue(grain)) {
-      FlushGrains(engine);
-      engine.grainBatch->Queue(grain);
-    }
-    return;
+    if (engine.grainBatch->Queue(grain)) return;
+    engine.grainBatch->StartFlush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
+    if (engine.grainBatch->Queue(grain)) return;
+    // No memory for the queue: this grain runs here, after all before it.
+    FlushGrains(engine);
   }
   double* out = engine.mixBuffer.data() + offset;
   Resonator& grain = engine.grain;
