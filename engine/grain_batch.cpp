@@ -15,7 +15,6 @@ namespace korvane {
 
 namespace {
 
-constexpr size_t PendingCapacity = 131072;  // grains queued before they are run
 constexpr int SpinsBeforeSleeping = 100000;
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
@@ -316,20 +315,20 @@ class GrainBatch::Sweep {
 
 void GrainBatch::FreeMemory::operator()(void* memory) const { std::free(memory); }
 
-GrainBatch::GrainBatch() {
-  for (LargeArray<QueuedGrain>& queue : queues_) queue.reset(AllocateLarge<QueuedGrain>(PendingCapacity));
-  newGrains_.resize(PendingCapacity);
-  list_.resize(PendingCapacity);
-  runs_.resize(PendingCapacity);
-  carried_.reserve(PendingCapacity);
-  carriedNext_.reserve(PendingCapacity);
+GrainBatch::GrainBatch(int capacity) : capacity_(std::max(capacity, 1)) {
+  for (LargeArray<QueuedGrain>& queue : queues_) queue.reset(AllocateLarge<QueuedGrain>(capacity_));
+  newGrains_.resize(capacity_);
+  list_.resize(capacity_);
+  runs_.resize(capacity_);
+  carried_.reserve(capacity_);
+  carriedNext_.reserve(capacity_);
 }
 
 GrainBatch::~GrainBatch() { FinishStarted(); }
 
 bool GrainBatch::Queue(const QueuedGrain& grain) {
   int& count = counts_[filling_];
-  if (count >= static_cast<int>(PendingCapacity) || !queues_[filling_]) return false;
+  if (count >= capacity_ || !queues_[filling_]) return false;
   queues_[filling_][count++] = grain;
   return true;
 }

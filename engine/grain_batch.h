@@ -19,7 +19,8 @@ class WorkerPool;
 
 class GrainBatch {
  public:
-  GrainBatch();
+  static constexpr int DefaultCapacity = 131072;  // grains queued before a flush starts
+  explicit GrainBatch(int capacity = DefaultCapacity);
   ~GrainBatch();
   GrainBatch(const GrainBatch&) = delete;
   GrainBatch& operator=(const GrainBatch&) = delete;
@@ -61,6 +62,7 @@ class GrainBatch {
   uint64_t RunStraight(QueuedGrain* grains, int count, double* mix) const;
 
   // Two queues: the generator fills one while the other runs.
+  const int capacity_;
   LargeArray<QueuedGrain> queues_[2];
   int counts_[2] = {0, 0};
   int filling_ = 0;

@@ -145,6 +145,7 @@ struct Path {
   bool fast;
   LaneKernel kernel;
   int threads;
+  int queueCapacity = GrainBatch::DefaultCapacity;
 };
 
 bool HasEq(const Composition& composition) {
@@ -160,6 +161,7 @@ Rendered Render(const Composition& composition, Engine& engine, const Path& path
   if (path.fast && (!engine.workers || engine.workers->ThreadCount() != path.threads)) {
     engine.workers = std::make_unique<WorkerPool>(path.threads);
   }
+  if (path.fast) engine.grainBatch = std::make_unique<GrainBatch>(path.queueCapacity);
   Rendered rendered;
   for (const ElementSpec& spec : composition.elements) {
     if (!IsGeneratorKind(spec.kind)) continue;
@@ -207,26 +209,33 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
 
   // The sounds' raw output on every path; the whole render (the mix pass and the effects) on the first
   // path, and on every path where the equaliser, whose transforms have kernels of their own, takes part.
-  Engine engine;
-  bool firstPath = true;
+  // The short queues fill many times in a render: most grains then run in flushes started while the
+  // generator goes on, and grains ring on from one flush into the next.
+  std::vector<Path> paths;
   for (int threads : {1, 3}) {
     for (LaneKernel kernel : {LaneKernel::Scalar, LaneKernel::Narrow, LaneKernel::Wide}) {
-      if (kernel == LaneKernel::Wide && !ProcessorHasWideLanes()) continue;
-      SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(kernel) << ", " << threads << " threads");
-      const bool wholeRender = firstPath || HasEq(composition);
-      firstPath = false;
-      const Rendered fast = Render(composition, engine, {true, kernel, threads}, wholeRender);
-      ASSERT_EQ(fast.raw.size(), reference.raw.size());
-      for (size_t e = 0; e < fast.raw.size(); ++e) {
-        EXPECT_TRUE(BitIdentical(fast.raw[e], reference.raw[e]))
-            << "raw output of element " << e << " differs first at " << FirstDifference(fast.raw[e], reference.raw[e]);
-      }
-      if (!wholeRender) continue;
-      EXPECT_TRUE(BitIdentical(fast.pcm, reference.pcm)) << "output differs first at "
-                                                         << FirstDifference(fast.pcm, reference.pcm);
-      EXPECT_TRUE(BitIdentical(fast.mix, reference.mix)) << "mix differs first at "
-                                                         << FirstDifference(fast.mix, reference.mix);
+      if (kernel != LaneKernel::Wide || ProcessorHasWideLanes()) paths.push_back({true, kernel, threads});
     }
+  }
+  paths.push_back({true, LaneKernel::Automatic, 2, 997});
+  paths.push_back({true, LaneKernel::Automatic, 4, 997});
+  Engine engine;
+  for (size_t p = 0; p < paths.size(); ++p) {
+    const Path& path = paths[p];
+    SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(path.kernel) << ", " << path.threads
+                                    << " threads, queues of " << path.queueCapacity);
+    const bool wholeRender = p == 0 || (HasEq(composition) && path.queueCapacity == GrainBatch::DefaultCapacity);
+    const Rendered fast = Render(composition, engine, path, wholeRender);
+    ASSERT_EQ(fast.raw.size(), reference.raw.size());
+    for (size_t e = 0; e < fast.raw.size(); ++e) {
+      EXPECT_TRUE(BitIdentical(fast.raw[e], reference.raw[e]))
+          << "raw output of element " << e << " differs first at " << FirstDifference(fast.raw[e], reference.raw[e]);
+    }
+    if (!wholeRender) continue;
+    EXPECT_TRUE(BitIdentical(fast.pcm, reference.pcm)) << "output differs first at "
+                                                       << FirstDifference(fast.pcm, reference.pcm);
+    EXPECT_TRUE(BitIdentical(fast.mix, reference.mix)) << "mix differs first at "
+                                                       << FirstDifference(fast.mix, reference.mix);
   }
 }
 
