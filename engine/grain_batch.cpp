@@ -74,7 +74,9 @@ LaneKernel ResolveLaneKernel(LaneKernel kernel) {
 }
 
 // The work of one flush, shared by every worker: window after window, each worker claims segments of
-// the window's list, steps them and adds them in.
+// the window's list, steps them and adds them in. The next window's list is made as soon as every grain
+// of the current one has run (its carried grains are then known) and the window before it is added in
+// full (its list and runs are then free), so workers go on into it while the last additions finish.
 class GrainBatch::Sweep {
  public:
   Sweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel)
@@ -116,29 +118,18 @@ class GrainBatch::Sweep {
   void Work(int worker) {
     if (worker == 0) Prepare();
     barrier_.Wait();
-    for (int window = 0; window < windowCount_; ++window) {
-      if (worker == 0) StartWindow(window);
-      barrier_.Wait();
-      LaneFeed feed{};
-      feed.grains = grains_;
-      feed.list = batch_.list_.data();
-      feed.runs = batch_.runs_.data();
-      feed.windowEnd = windowBegin_ + windowLength_;
-      feed.ringRows = ringRows_;
-      feed.segmentGrains = segmentGrains_;
-      feed.claimSegment = &Sweep::ClaimSegment;
-      feed.addSegments = &Sweep::AddSegments;
-      feed.context = this;
-      feed.columns = batch_.columns_[worker].get();
-      feed.grainsRun = steps_[worker].grains;
-      feed.stepsRun = steps_[worker].stepsRun;
-      runLanes_(feed);
-      steps_[worker].count += feed.steps;
-      steps_[worker].grains = feed.grainsRun;
-      steps_[worker].stepsRun = feed.stepsRun;
-      barrier_.Wait();
-      if (worker == 0) KeepRingingGrains();
-    }
+    LaneFeed feed{};
+    feed.grains = grains_;
+    feed.ringRows = ringRows_;
+    feed.segmentGrains = segmentGrains_;
+    feed.claimSegment = &Sweep::ClaimSegment;
+    feed.segmentStepped = &Sweep::SegmentStepped;
+    feed.addSegments = &Sweep::AddSegments;
+    feed.waitForWindow = &Sweep::WaitForWindow;
+    feed.context = this;
+    feed.columns = batch_.columns_[worker].get();
+    runLanes_(feed);
+    steps_[worker].count = feed.steps;
   }
 
   uint64_t Steps() const {
@@ -154,8 +145,20 @@ class GrainBatch::Sweep {
   };
   struct alignas(64) StepCount {
     uint64_t count = 0;
-    int64_t grains = 0;
-    int64_t stepsRun = 0;
+  };
+  // One of the two windows the workers may be in at once.
+  struct WindowSlot {
+    int window = -1;
+    int begin = 0;  // first mix entry
+    int listLength = 0;
+    int32_t* list = nullptr;
+    GrainRun* runs = nullptr;
+    // The next segment's number (high half) and first list position (low half), claimed together.
+    alignas(64) std::atomic<uint64_t> nextSegment{0};
+    alignas(64) std::atomic<int> steppedGrains{0};
+    alignas(64) std::atomic<int> addedSegments{0};
+    std::atomic<int> segmentCount{-1};  // known once the list is used up
+    RangeTurn turns[MaxGrainRangesPerWindow];
   };
 
   // The shape of the sweep and the grains of every window, before the workers start.
@@ -165,28 +168,107 @@ class GrainBatch::Sweep {
     rangeLength_ = shape.rangeLength;
     rangesPerWindow_ = windowLength_ / rangeLength_;
     batch_.SortIntoWindows(grains_, count_, windowLength_, firstWindow_, windowCount_);
+    for (int i = 0; i < 2; ++i) {
+      slots_[i].list = batch_.lists_[i].data();
+      slots_[i].runs = batch_.runs_[i].data();
+    }
     batch_.carried_.clear();
+    MakeWindow(0);
+    current_.store(0, std::memory_order_release);
   }
 
-  // Segments shrink towards the end of the list, so that the workers finish the window together.
-  static bool ClaimSegment(void* context, GrainSegment& segment) {
-    Sweep& sweep = *static_cast<Sweep*>(context);
-    uint64_t claimed = sweep.nextSegment_.load(std::memory_order_relaxed);
-    for (;;) {
-      const int number = static_cast<int>(claimed >> 32);
-      const int first = static_cast<int>(claimed & 0xffffffffu);
-      const int left = sweep.listLength_ - first;
-      if (left <= 0) return false;
-      const int share = left / (2 * sweep.workerCount_);
-      const int count = std::min({segment.count, left, std::max(share, sweep.shortestSegment_)});
-      const uint64_t next = (static_cast<uint64_t>(number + 1) << 32) | static_cast<uint32_t>(first + count);
-      if (sweep.nextSegment_.compare_exchange_weak(claimed, next, std::memory_order_relaxed)) {
-        segment.number = number;
-        segment.first = first;
-        segment.count = count;
-        return true;
+  // The window's grains: those ringing on from the window before and those starting in it, merged
+  // into queue order.
+  void MakeWindow(int window) {
+    WindowSlot& slot = slots_[window & 1];
+    if (window > 0) {
+      const WindowSlot& before = slots_[(window - 1) & 1];
+      batch_.carried_.clear();
+      for (int position = 0; position < before.listLength; ++position) {
+        if (before.runs[position].continues) batch_.carried_.push_back(before.list[position]);
       }
     }
+    const int32_t* newFirst = batch_.newGrains_.data() + batch_.windowStarts_[window];
+    const int32_t* newLast = batch_.newGrains_.data() + batch_.windowStarts_[window + 1];
+    const int32_t* listEnd = std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast, slot.list);
+    slot.window = window;
+    slot.listLength = static_cast<int>(listEnd - slot.list);
+    slot.begin = (firstWindow_ + window) * windowLength_;
+    slot.nextSegment.store(0, std::memory_order_relaxed);
+    slot.steppedGrains.store(0, std::memory_order_relaxed);
+    slot.addedSegments.store(0, std::memory_order_relaxed);
+    slot.segmentCount.store(-1, std::memory_order_relaxed);
+    for (RangeTurn& turn : slot.turns) turn.segment.store(0, std::memory_order_relaxed);
+  }
+
+  // The current window is used up: the next can be made once every grain of the current one has run
+  // and the one before it, whose place it takes, is added in full. Whoever finds both true makes it.
+  bool OpenNextWindow(int window) {
+    const WindowSlot& current = slots_[window & 1];
+    if (current.steppedGrains.load(std::memory_order_acquire) != current.listLength) return false;
+    if (window + 1 < windowCount_ && window > 0) {
+      const WindowSlot& before = slots_[(window + 1) & 1];
+      if (before.addedSegments.load(std::memory_order_acquire) != before.segmentCount.load(std::memory_order_acquire))
+        return false;
+    }
+    if (making_.exchange(true, std::memory_order_acquire)) return false;
+    if (current_.load(std::memory_order_acquire) == window) {
+      if (window + 1 < windowCount_) MakeWindow(window + 1);
+      current_.store(window + 1, std::memory_order_release);
+      current_.notify_all();
+    }
+    making_.store(false, std::memory_order_release);
+    return true;
+  }
+
+  // Segments shrink towards the end of a list, so that the workers finish its window together.
+  static Claim ClaimSegment(void* context, GrainSegment& segment) {
+    Sweep& sweep = *static_cast<Sweep*>(context);
+    for (;;) {
+      const int window = sweep.current_.load(std::memory_order_acquire);
+      if (window >= sweep.windowCount_) return Claim::Done;
+      WindowSlot& slot = sweep.slots_[window & 1];
+      uint64_t claimed = slot.nextSegment.load(std::memory_order_relaxed);
+      for (;;) {
+        const int number = static_cast<int>(claimed >> 32);
+        const int first = static_cast<int>(claimed & 0xffffffffu);
+        const int left = slot.listLength - first;
+        if (left <= 0) {
+          slot.segmentCount.store(number, std::memory_order_release);
+          break;
+        }
+        const int share = left / (2 * sweep.workerCount_);
+        const int count = std::min({segment.count, left, std::max(share, sweep.shortestSegment_)});
+        const uint64_t next = (static_cast<uint64_t>(number + 1) << 32) | static_cast<uint32_t>(first + count);
+        if (slot.nextSegment.compare_exchange_weak(claimed, next, std::memory_order_relaxed)) {
+          segment.list = slot.list;
+          segment.runs = slot.runs;
+          segment.window = window;
+          segment.windowEnd = slot.begin + sweep.windowLength_;
+          segment.number = number;
+          segment.first = first;
+          segment.count = count;
+          return Claim::Made;
+        }
+      }
+      if (!sweep.OpenNextWindow(window)) return Claim::NotYet;
+    }
+  }
+
+  static void SegmentStepped(void* context, const GrainSegment& segment) {
+    Sweep& sweep = *static_cast<Sweep*>(context);
+    sweep.slots_[segment.window & 1].steppedGrains.fetch_add(segment.count, std::memory_order_acq_rel);
+  }
+
+  static void WaitForWindow(void* context) {
+    Sweep& sweep = *static_cast<Sweep*>(context);
+    const int window = sweep.current_.load(std::memory_order_acquire);
+    if (window >= sweep.windowCount_ || sweep.OpenNextWindow(window)) return;
+    for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
+      if (sweep.current_.load(std::memory_order_acquire) != window || sweep.OpenNextWindow(window)) return;
+      PauseBriefly();
+    }
+    sweep.current_.wait(window, std::memory_order_acquire);
   }
 
   static void AddSegments(void* context, OpenSegments& open, AddMode mode) {
@@ -200,15 +282,18 @@ class GrainBatch::Sweep {
 
   RunAddition AdditionOf(const GrainSegment& segment, int firstGrain, int lastGrain, int firstRange,
                          int lastRange) const {
-    return RunAddition{batch_.runs_.data(),
+    const int begin = slots_[segment.window & 1].begin;
+    return RunAddition{segment.runs,
                        segment.first + firstGrain,
                        segment.first + lastGrain,
                        mix_,
-                       windowBegin_ + firstRange * rangeLength_,
-                       windowBegin_ + lastRange * rangeLength_,
+                       begin + firstRange * rangeLength_,
+                       begin + lastRange * rangeLength_,
                        ringRows_ - 1,
                        fetchMix_};
   }
+
+  RangeTurn* TurnsOf(const GrainSegment& segment) { return slots_[segment.window & 1].turns; }
 
   // The grains the oldest segment has run so far go into every range now, each range when its turn
   // has come; the turns stay with the segment, whose later grains still follow in every range.
@@ -217,8 +302,9 @@ class GrainBatch::Sweep {
       if (lone_) {
         addRuns_(AdditionOf(segment, segment.added, segment.loaded, 0, rangesPerWindow_));
       } else {
+        RangeTurn* turns = TurnsOf(segment);
         for (int range = 0; range < rangesPerWindow_; ++range) {
-          WaitForTurn(turns_[range].segment, segment.number);
+          WaitForTurn(turns[range].segment, segment.number);
           addRuns_(AdditionOf(segment, segment.added, segment.loaded, range, range + 1));
         }
       }
@@ -233,8 +319,9 @@ class GrainBatch::Sweep {
     while (open.size > 0) {
       GrainSegment& segment = open[0];
       if (segment.unfinished > 0) return;
+      RangeTurn* turns = TurnsOf(segment);
       while (segment.nextRange < rangesPerWindow_) {
-        std::atomic<int>& turn = turns_[segment.nextRange].segment;
+        std::atomic<int>& turn = turns[segment.nextRange].segment;
         if (turn.load(std::memory_order_acquire) != segment.number) {
           if (!wait) return;
           WaitForTurn(turn, segment.number);
@@ -242,12 +329,13 @@ class GrainBatch::Sweep {
         const int lastRange = lone_ ? rangesPerWindow_ : segment.nextRange + 1;
         addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
         for (int range = segment.nextRange; range < lastRange; ++range) {
-          turns_[range].segment.store(segment.number + 1, std::memory_order_release);
-          if (!lone_) turns_[range].segment.notify_all();
+          turns[range].segment.store(segment.number + 1, std::memory_order_release);
+          if (!lone_) turns[range].segment.notify_all();
         }
         segment.nextRange = lastRange;
         wait = false;
       }
+      slots_[segment.window & 1].addedSegments.fetch_add(1, std::memory_order_acq_rel);
       open.head = (open.head + 1) % MaxOpenSegments;
       --open.size;
     }
@@ -265,27 +353,6 @@ class GrainBatch::Sweep {
     }
   }
 
-  // The window's grains: those ringing on from the window before and those starting in it, merged
-  // into queue order.
-  void StartWindow(int window) {
-    const int32_t* newFirst = batch_.newGrains_.data() + batch_.windowStarts_[window];
-    const int32_t* newLast = batch_.newGrains_.data() + batch_.windowStarts_[window + 1];
-    const auto listEnd = std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast,
-                                    batch_.list_.begin());
-    listLength_ = static_cast<int>(listEnd - batch_.list_.begin());
-    windowBegin_ = (firstWindow_ + window) * windowLength_;
-    nextSegment_.store(0, std::memory_order_relaxed);
-    for (RangeTurn& turn : turns_) turn.segment.store(0, std::memory_order_relaxed);
-  }
-
-  void KeepRingingGrains() {
-    batch_.carriedNext_.clear();
-    for (int position = 0; position < listLength_; ++position) {
-      if (batch_.runs_[position].continues) batch_.carriedNext_.push_back(batch_.list_[position]);
-    }
-    batch_.carried_.swap(batch_.carriedNext_);
-  }
-
   GrainBatch& batch_;
   QueuedGrain* const grains_;
   const int count_;
@@ -296,21 +363,19 @@ class GrainBatch::Sweep {
   std::vector<StepCount> steps_;
   LaneRunner runLanes_;
   RunAdder addRuns_;
-  // Set by worker 0 between two barriers, read by all.
+  int ringRows_ = 0;
+  int segmentGrains_ = 0;
+  int shortestSegment_ = 0;
+  bool fetchMix_ = false;
+  // Set by worker 0 before the workers start.
   int windowLength_ = 0;
   int rangeLength_ = 0;
   int rangesPerWindow_ = 0;
   int firstWindow_ = 0;
   int windowCount_ = 0;
-  int listLength_ = 0;
-  int windowBegin_ = 0;
-  int ringRows_ = 0;
-  int segmentGrains_ = 0;
-  int shortestSegment_ = 0;
-  bool fetchMix_ = false;
-  // The next segment's number (high half) and first list position (low half), claimed together.
-  alignas(64) std::atomic<uint64_t> nextSegment_{0};
-  RangeTurn turns_[MaxGrainRangesPerWindow];
+  WindowSlot slots_[2];
+  alignas(64) std::atomic<int> current_{0};  // the window whose segments are claimed
+  alignas(64) std::atomic<bool> making_{false};
 };
 
 void GrainBatch::FreeMemory::operator()(void* memory) const { std::free(memory); }
@@ -318,10 +383,11 @@ void GrainBatch::FreeMemory::operator()(void* memory) const { std::free(memory);
 GrainBatch::GrainBatch(int capacity) : capacity_(std::max(capacity, 1)) {
   for (LargeArray<QueuedGrain>& queue : queues_) queue.reset(AllocateLarge<QueuedGrain>(capacity_));
   newGrains_.resize(capacity_);
-  list_.resize(capacity_);
-  runs_.resize(capacity_);
   carried_.reserve(capacity_);
-  carriedNext_.reserve(capacity_);
+  for (int i = 0; i < 2; ++i) {
+    lists_[i].resize(capacity_);
+    runs_[i].resize(capacity_);
+  }
 }
 
 GrainBatch::~GrainBatch() { FinishStarted(); }
@@ -451,7 +517,7 @@ void GrainBatch::SortIntoWindows(const QueuedGrain* grains, int count, int windo
   windowStarts_.assign(windowCount + 1, 0);
   for (const QueuedGrain& grain : std::span(grains, count)) ++windowStarts_[grain.offset / windowLength - firstWindow + 1];
   for (int window = 0; window < windowCount; ++window) windowStarts_[window + 1] += windowStarts_[window];
-  std::vector<int32_t>& fill = carriedNext_;  // free until the sweep starts
+  std::vector<int32_t>& fill = windowFill_;
   fill.assign(windowStarts_.begin(), windowStarts_.end() - 1);
   for (int index = 0; index < count; ++index) {
     newGrains_[fill[grains[index].offset / windowLength - firstWindow]++] = index;

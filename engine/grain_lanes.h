@@ -60,11 +60,15 @@ constexpr int MaxOpenSegments = 16;
 constexpr int ShortestGrainRange = 32;
 constexpr int MaxGrainRangesPerWindow = 128;
 
-// A run of consecutive grains of the window's list, stepped and added by one worker.
+// A run of consecutive grains of a window's list, stepped and added by one worker.
 struct GrainSegment {
+  const int32_t* list;  // the window's grains (indexes into the queue), in queue order
+  GrainRun* runs;       // one per list position
+  int32_t window;
+  int32_t windowEnd;   // first mix entry past the window
   int32_t first;       // list positions first … first + count − 1
   int32_t count;
-  int32_t number;      // its place in the order of claims
+  int32_t number;      // its place in the order of the window's claims
   int32_t loaded;      // grains loaded into lanes so far
   int32_t unfinished;  // grains not yet run to their end in the window
   int32_t added;       // grains already added in earlier rounds, while the ring ran short
@@ -87,23 +91,31 @@ enum class AddMode {
               // every range (waiting for each), keeping the ranges' turns, so its rows are free again
 };
 
-// What one worker does in one window: it claims segments, steps their grains in its lanes and hands
-// finished segments to `addSegments`, which adds them into the mix as the other segments allow.
+enum class Claim {
+  Made,
+  NotYet,  // the current window's list is used up and the next one cannot be made yet
+  Done,    // every window's list is used up
+};
+
+// What one worker does in one flush: it claims segments, window after window, steps their grains in
+// its lanes and hands finished segments to `addSegments`, which adds them into the mix as the other
+// segments allow.
 struct LaneFeed {
   QueuedGrain* grains;
-  const int32_t* list;  // the window's grains (indexes into grains), in queue order
-  GrainRun* runs;       // one per list position
-  int windowEnd;        // first mix entry past the window
   int ringRows;         // rows of the ring, a power of two of at least two windows
   int segmentGrains;    // the most grains a segment asks for
   // What the worker's grains ran so far in this flush: segments ask for as many grains as fill about
-  // half the ring at that length. Kept by the driver from window to window.
+  // half the ring at that length.
   int64_t grainsRun;
   int64_t stepsRun;
-  // Claims the next segment of at most segment.count grains: returns false when the list is used up.
-  bool (*claimSegment)(void* context, GrainSegment& segment);
+  // Claims the next segment of at most segment.count grains.
+  Claim (*claimSegment)(void* context, GrainSegment& segment);
+  // Told when every grain of a segment has run.
+  void (*segmentStepped)(void* context, const GrainSegment& segment);
   // Removes the segments it finished adding.
   void (*addSegments)(void* context, OpenSegments& open, AddMode mode);
+  // With nothing to step and nothing to add: waits until a claim may succeed again.
+  void (*waitForWindow)(void* context);
   void* context;
   double* columns;  // MaxGrainLanes columns, GrainColumnStride apart
   uint64_t steps;   // result: resonator steps taken
