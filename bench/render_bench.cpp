@@ -1,8 +1,17 @@
-// Time to render, as a play after an edit: one generator element through the render driver, or one
-// mix pass through an effect placed above a long element. Reports the time per render and the
-// resonator steps per second. Add a case by adding a line to RenderCases.
-#include <benchmark/benchmark.h>
-
+// Time to render, as a play after an edit, on the straightforward path and on the fast path: one
+// generator element through the render driver, or one mix pass through an effect placed above a long
+// element. One table: both times, their ratio, and resonator steps per second per core (the steps are
+// counted on the straightforward path; the fast path takes the same steps). Add a case by adding a line
+// to RenderCases.
+//
+//   korvane_render_bench [--only TEXT] [--seconds S] [--fast-only]
+//
+// KORVANE_THREADS sets the fast path's threads (default: one per processor).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,45 +50,115 @@ const RenderCase RenderCases[] = {
     {"Eq/above-long-swing", Swing, 800, {}, Eq},
 };
 
-void RenderCaseRepeatedly(benchmark::State& state, const RenderCase& c) {
-  SoundDocument document;
-  Engine engine;
-  // The sound element lies low on the canvas, so an effect above it is mixed after it.
-  AddElement(document, c.kind, 0, 200);
-  ApplyKindDefaults(document, 0);
-  SoundElement& element = document.elements[0];
-  element.length = c.length;
-  for (const auto& [index, value] : c.overrides) element.params[index] = value;
-  if (c.effectKind) {
-    AddElement(document, c.effectKind, 0, 20);
-    ApplyKindDefaults(document, 1);
-    document.elements[1].length = 800;
-    RenderAndMix(document, engine);
-  }
+using Clock = std::chrono::steady_clock;
 
-  uint64_t steps = 0;
-  for (auto _ : state) {
+struct Timing {
+  double milliseconds = 0;  // the fastest of the renders
+  uint64_t steps = 0;       // resonator steps of one render
+};
+
+class CaseRenderer {
+ public:
+  CaseRenderer(const RenderCase& c, bool fast) : case_(c) {
+    engine_.fastRender = fast;
+    // The sound element lies low on the canvas, so an effect above it is mixed after it.
+    AddElement(document_, c.kind, 0, 200);
+    ApplyKindDefaults(document_, 0);
+    SoundElement& element = document_.elements[0];
+    element.length = c.length;
+    for (const auto& [index, value] : c.overrides) element.params[index] = value;
     if (c.effectKind) {
-      document.mixStale = true;
-    } else {
-      element.needsRender = true;
+      AddElement(document_, c.effectKind, 0, 20);
+      ApplyKindDefaults(document_, 1);
+      document_.elements[1].length = 800;
     }
-    const uint64_t before = engine.resonatorSteps;
-    RenderAndMix(document, engine);
-    steps += engine.resonatorSteps - before;
-    benchmark::DoNotOptimize(engine.pcmBuffer[0]);
-    benchmark::ClobberMemory();
+    RenderAndMix(document_, engine_);  // threads, tables and buffers made before timing starts
   }
-  state.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-}
 
-const bool Registered = [] {
-  for (const RenderCase& c : RenderCases) {
-    benchmark::RegisterBenchmark((std::string("Render/") + c.name).c_str(), RenderCaseRepeatedly, c)
-        ->Unit(benchmark::kMillisecond);
+  // Renders until `budget` seconds have passed (at least once) and returns the fastest render: on a
+  // shared machine the other jobs only ever add time.
+  Timing Measure(double budget, int maximumRenders) {
+    std::vector<double> times;
+    const Clock::time_point begin = Clock::now();
+    uint64_t steps = 0;
+    do {
+      if (case_.effectKind) {
+        document_.mixStale = true;
+      } else {
+        document_.elements[0].needsRender = true;
+      }
+      const uint64_t before = engine_.resonatorSteps;
+      const Clock::time_point start = Clock::now();
+      RenderAndMix(document_, engine_);
+      times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      steps = engine_.resonatorSteps - before;
+    } while (static_cast<int>(times.size()) < maximumRenders &&
+             std::chrono::duration<double>(Clock::now() - begin).count() < budget);
+    return {*std::min_element(times.begin(), times.end()), steps};
   }
-  return true;
-}();
+
+  const Engine& engine() const { return engine_; }
+
+ private:
+  const RenderCase& case_;
+  SoundDocument document_;
+  Engine engine_;
+};
+
+int Run(int argc, char** argv) {
+  const char* only = nullptr;
+  double seconds = 1.0;
+  bool fastOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
+    } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--fast-only") == 0) {
+      fastOnly = true;
+    } else {
+      std::fprintf(stderr, "usage: korvane_render_bench [--only TEXT] [--seconds S] [--fast-only]\n");
+      return 1;
+    }
+  }
+
+  const int threads = DefaultThreadCount();
+  const LaneKernel kernel = ResolveLaneKernel(LaneKernel::Automatic);
+  std::printf("fast path: %d thread%s, %s kernel; times are the fastest render in about %.1f s\n", threads,
+              threads == 1 ? "" : "s", kernel == LaneKernel::Wide ? "AVX2" : "SSE2", seconds);
+  std::printf("%-22s %12s %10s %8s %14s %12s %12s\n", "case", "reference ms", "fast ms", "ratio", "steps/render",
+              "ref Ms/s", "fast Ms/s/core");
+  for (const RenderCase& c : RenderCases) {
+    if (only && !std::strstr(c.name, only)) continue;
+    CaseRenderer renderer(c, true);
+    const Timing fast = renderer.Measure(seconds, 200);
+    if (fastOnly) {
+      std::printf("%-22s %12s %10.3f %8s %14llu\n", c.name, "-", fast.milliseconds, "-",
+                  static_cast<unsigned long long>(fast.steps));
+      continue;
+    }
+    Timing reference;
+    {
+      CaseRenderer referenceRenderer(c, false);
+      reference = referenceRenderer.Measure(seconds, 50);
+    }
+    const double ratio = reference.milliseconds / fast.milliseconds;
+    if (reference.steps == 0) {
+      std::printf("%-22s %12.2f %10.3f %7.1fx %14s %12s %12s\n", c.name, reference.milliseconds,
+                  fast.milliseconds, ratio, "-", "-", "-");
+    } else {
+      const double referenceRate = reference.steps / (reference.milliseconds * 1e3);
+      const double fastRate = reference.steps / (fast.milliseconds * 1e3) / threads;
+      std::printf("%-22s %12.2f %10.3f %7.1fx %14llu %12.1f %12.1f%s\n", c.name, reference.milliseconds,
+                  fast.milliseconds, ratio, static_cast<unsigned long long>(reference.steps), referenceRate,
+                  fastRate, fast.steps == reference.steps ? "" : "  (fast path counted other steps)");
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
 
 }  // namespace
 }  // namespace korvane
+
+int main(int argc, char** argv) { return korvane::Run(argc, argv); }

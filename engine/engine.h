@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/curves.h"
+#include "engine/grain_batch.h"
 #include "engine/random.h"
 #include "engine/resonator.h"
 #include "engine/tables.h"
+#include "engine/worker_pool.h"
 
 namespace korvane {
 
@@ -53,6 +56,17 @@ struct Engine {
   // Resonator steps taken since the engine was made: the unit of work of every generator, read by
   // the benchmarks.
   uint64_t resonatorSteps = 0;
+
+  // The fast path: the same samples, computed side by side. Off, every grain runs one after the other
+  // as the generators read; the tests hold the two paths against each other.
+  bool fastRender = true;
+  LaneKernel fastKernel = LaneKernel::Automatic;  // the instruction set of its kernels
+  std::unique_ptr<WorkerPool> workers;            // made on first use, one per processor
+  std::unique_ptr<GrainBatch> grainBatch;         // made on the first fast render
+  std::vector<double> fastScratch;                // the fast path's working memory, kept between renders
 };
+
+// The fast path's threads, made on first use.
+WorkerPool& FastWorkers(Engine& engine);
 
 }  // namespace korvane

@@ -4,8 +4,11 @@
 #include "engine/equaliser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
+#include "engine/grain_lanes.h"
 #include "engine/render.h"
 
 namespace korvane {
@@ -116,7 +119,9 @@ EqBinGains BuildEqBinGains(const ElementParams& params) {
   return gains;
 }
 
-void ApplyEq(Engine& engine, const SoundElement& element) {
+namespace {
+
+void ApplyEqStraight(Engine& engine, const SoundElement& element) {
   const EqBinGains gains = BuildEqBinGains(element.params);
   const Tables& tables = engine.tables;
   double* out = engine.effectBuffer.data();
@@ -134,6 +139,103 @@ void ApplyEq(Engine& engine, const SoundElement& element) {
   for (int j = 0; j < FadeInLength; ++j)
     out[SilentLead + j] *= 0.1 * j;
   std::copy(out, out + OutputCapacity, engine.mixBuffer.begin());
+}
+
+
+constexpr int FrameCount = (FramesEnd + FrameHop - 1) / FrameHop;
+constexpr int KeptPerFrame = 136;  // the 129 kept samples, and room for the last group of four
+constexpr int FramesPerClaim = 4;
+
+// The transform tables turned on their side, so that the bins of one sample (forward) or the samples
+// of one bin (inverse) lie next to each other: [a][b] = DftCos[b][a]. Built once, never changed.
+struct ColumnTables {
+  std::array<float, DftSize * DftSize> cosine;
+  std::array<float, DftSize * DftSize> sine;
+};
+
+const ColumnTables& SharedColumnTables() {
+  static const std::unique_ptr<ColumnTables> columns = [] {
+    auto built = std::make_unique<ColumnTables>();
+    const Tables& tables = SharedTables();
+    for (int a = 0; a < DftSize; ++a) {
+      for (int b = 0; b < DftSize; ++b) {
+        built->cosine[a * DftSize + b] = tables.dftCos[b][a];
+        built->sine[a * DftSize + b] = tables.dftSin[b][a];
+      }
+    }
+    return built;
+  }();
+  return *columns;
+}
+
+// The kept samples of one frame's inverse, as SpliceFrame computes them before splicing.
+void KeptSamplesStraight(const Tables& tables, const EqBinGains& gains, const Frame& frame, double* kept) {
+  Spectrum spectrum;
+  ForwardTransform(tables, frame, spectrum);
+  ScaleBins(gains, spectrum);
+  for (int n = FirstKept; n <= LastKept; ++n) kept[n - FirstKept] = InverseSample(tables, spectrum, n);
+}
+
+// Frames are transformed in parallel, each on its own; the splice, which carries each frame's end into
+// the next, then runs through them in order.
+void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
+  const EqBinGains gains = BuildEqBinGains(element.params);
+  std::array<double, FrameLength> binGains;
+  for (int i = 0; i < EqBinCount; ++i) binGains[i] = binGains[FrameLength - 1 - i] = gains[i];
+  const Tables& tables = engine.tables;
+  const ColumnTables& columns = SharedColumnTables();
+  const LaneKernel kernel = ResolveLaneKernel(engine.fastKernel);
+  std::vector<double>& keptFrames = engine.fastScratch;
+  if (keptFrames.size() < static_cast<size_t>(FrameCount) * KeptPerFrame) {
+    keptFrames.resize(static_cast<size_t>(FrameCount) * KeptPerFrame);
+  }
+
+  std::atomic<int> nextFrame{0};
+  FastWorkers(engine).RunOnAll([&](int) {
+    Frame frame;
+    for (;;) {
+      const int first = nextFrame.fetch_add(FramesPerClaim);
+      if (first >= FrameCount) return;
+      for (int index = first; index < std::min(first + FramesPerClaim, FrameCount); ++index) {
+        ReadFrame(engine, index * FrameHop, frame);
+        double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptPerFrame;
+        const SpectrumFrame spectrum{columns.cosine.data(), columns.sine.data(), frame.data(), binGains.data(),
+                                     kept,                  FirstKept,           LastKept};
+        switch (kernel) {
+          case LaneKernel::Wide: TransformFrameWide(spectrum); break;
+          case LaneKernel::Narrow: TransformFrameNarrow(spectrum); break;
+          default: KeptSamplesStraight(tables, gains, frame, kept); break;
+        }
+      }
+    }
+  });
+
+  double* out = engine.effectBuffer.data();
+  double carry = 0;
+  for (int index = 0; index < FrameCount; ++index) {
+    const int pos = index * FrameHop;
+    const double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptPerFrame;
+    const double offset = carry - kept[0];
+    for (int n = FirstKept; n <= LastKept; ++n) {
+      out[pos + n] = kept[n - FirstKept] + offset * (1 - n / SpliceFadeLength);
+    }
+    carry = out[pos + LastKept];
+  }
+
+  std::fill(out, out + SilentLead, 0.0);
+  for (int j = 0; j < FadeInLength; ++j)
+    out[SilentLead + j] *= 0.1 * j;
+  std::copy(out, out + OutputCapacity, engine.mixBuffer.begin());
+}
+
+}  // namespace
+
+void ApplyEq(Engine& engine, const SoundElement& element) {
+  if (engine.fastRender) {
+    ApplyEqSideBySide(engine, element);
+  } else {
+    ApplyEqStraight(engine, element);
+  }
 }
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include "engine/metal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "generators/generators.h"
@@ -155,6 +156,128 @@ void RingMetalPartials(Engine& engine, const MetalPartials& partials, int sparsi
   }
 }
 
+RandomState AdvanceRandom(RandomState random, uint64_t draws) {
+  // One draw maps the state s to a·s + c. n draws together are an affine map as well, built from the
+  // maps of 1, 2, 4, … draws.
+  uint32_t multiplier = 214013u;
+  uint32_t increment = 2531011u;
+  uint32_t totalMultiplier = 1;
+  uint32_t totalIncrement = 0;
+  while (draws != 0) {
+    if (draws & 1) {
+      totalMultiplier *= multiplier;
+      totalIncrement = totalIncrement * multiplier + increment;
+    }
+    increment *= multiplier + 1;
+    multiplier *= multiplier;
+    draws >>= 1;
+  }
+  random.state = totalMultiplier * random.state + totalIncrement;
+  return random;
+}
+
+namespace {
+
+// A partial that rings: its place in the table and the random state before its start is drawn.
+struct RingingPartial {
+  int index;
+  RandomState random;
+};
+
+// One partial into samples[0 … renderLength − 1], exactly as RingMetalPartials steps it; returns the
+// sample it starts at.
+int RingPartial(const Engine& engine, const MetalPartials& partials, const RingingPartial& ringing,
+                int sparsityOdds, double* samples) {
+  const int renderLength = engine.renderLength;
+  const double* excitation = engine.effectBuffer.data();
+  const bool single = partials.count == 1;
+  const int i = ringing.index;
+  RandomState random = ringing.random;
+  const double amplitude = partials.amplitude[i];
+  const double omega = partials.frequency[i] * RadiansPerSampleOfOneHertz;
+  Resonator partial;
+  ResonatorStart(partial, 0, 0, 0, single ? omega : omega * omega, PartialReleaseRate, PartialDamping);
+  partial.polarity = engine.tables.sign[i & 1];
+
+  const int start = RandomInt(random, LatestPartialStart);
+  for (int j = start; j < renderLength; ++j) {
+    if (excitation[j] != 0 && RandomInt(random, sparsityOdds) == 0) {
+      partial.excitation = partial.excitation + excitation[j] * amplitude;
+    }
+    samples[j] = single ? StepPartial(partial) : StepStruck(partial);
+  }
+  return start;
+}
+
+constexpr int PartialRangeLength = 2048;  // mix entries one worker adds the chunk's partials into at once
+
+}  // namespace
+
+void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds) {
+  FlushGrains(engine);
+  const int renderLength = engine.renderLength;
+  const double* excitation = engine.effectBuffer.data();
+
+  // Each ringing partial draws its start, then once per non-zero excitation sample from its start on.
+  // Starts lie below LatestPartialStart, so the counts before it are all that is needed.
+  int excited = 0;
+  for (int j = 0; j < renderLength; ++j) excited += excitation[j] != 0;
+  int excitedBefore[LatestPartialStart + 1];
+  excitedBefore[0] = 0;
+  for (int j = 0; j < LatestPartialStart; ++j) {
+    excitedBefore[j + 1] = excitedBefore[j] + (j < renderLength && excitation[j] != 0);
+  }
+  RingingPartial ringing[MaxMetalPartials];
+  int ringingCount = 0;
+  for (int i = 0; i < partials.count; ++i) {
+    if (partials.frequency[i] >= HighestMetalFrequency)
+      continue;
+    ringing[ringingCount++] = {i, engine.random};
+    const int start = RandomInt(engine.random, LatestPartialStart);
+    engine.random = AdvanceRandom(engine.random, static_cast<uint64_t>(excited - excitedBefore[start]));
+    if (start < renderLength) engine.resonatorSteps += renderLength - start;
+  }
+  if (ringingCount == 0 || renderLength <= 0)
+    return;
+
+  // The partials ring in chunks of one per worker, each into its own buffer; the chunk is then added
+  // range by range in parallel, every entry taking the partials in their order.
+  WorkerPool& workers = FastWorkers(engine);
+  const int chunk = std::min(workers.ThreadCount(), ringingCount);
+  std::vector<double>& buffers = engine.fastScratch;
+  if (buffers.size() < static_cast<size_t>(chunk) * renderLength) buffers.resize(static_cast<size_t>(chunk) * renderLength);
+  int starts[MaxMetalPartials];
+  PhaseBarrier barrier(workers.ThreadCount());
+  std::atomic<int> nextPartial{0};
+  std::atomic<int> nextRange{0};
+  double* mix = engine.mixBuffer.data();
+  workers.RunOnAll([&](int worker) {
+    for (int first = 0; first < ringingCount; first += chunk) {
+      const int last = std::min(first + chunk, ringingCount);
+      for (int k = nextPartial.fetch_add(1); first + k < last; k = nextPartial.fetch_add(1)) {
+        starts[first + k] =
+            RingPartial(engine, partials, ringing[first + k], sparsityOdds, buffers.data() + static_cast<size_t>(k) * renderLength);
+      }
+      barrier.Wait();
+      for (int range = nextRange.fetch_add(1); range * PartialRangeLength < renderLength;
+           range = nextRange.fetch_add(1)) {
+        const int begin = range * PartialRangeLength;
+        const int end = std::min(begin + PartialRangeLength, renderLength);
+        for (int p = first; p < last; ++p) {
+          const double* samples = buffers.data() + static_cast<size_t>(p - first) * renderLength;
+          for (int j = std::max(begin, starts[p]); j < end; ++j) mix[j] += samples[j];
+        }
+      }
+      barrier.Wait();
+      if (worker == 0) {
+        nextPartial.store(0);
+        nextRange.store(0);
+      }
+      barrier.Wait();
+    }
+  });
+}
+
 void AddMetalRattle(Engine& engine, const ElementParams& p, const MetalPlan& plan,
                     const MetalPartials& partials) {
   const int renderLength = engine.renderLength;
@@ -189,7 +312,11 @@ void GenerateMetal(Engine& engine, const SoundElement& element) {
   const MetalPartials partials = BuildMetalPartials(engine, p, plan);
   BuildMetalExcitation(engine);
   SeedRandom(engine.random, p[1]);
-  RingMetalPartials(engine, partials, plan.sparsityOdds);
+  if (engine.fastRender) {
+    RingMetalPartialsSideBySide(engine, partials, plan.sparsityOdds);
+  } else {
+    RingMetalPartials(engine, partials, plan.sparsityOdds);
+  }
   if (plan.rattle)
     AddMetalRattle(engine, p, plan, partials);
 }

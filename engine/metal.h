@@ -55,6 +55,12 @@ void BuildMetalExcitation(Engine& engine);
 // Rings every partial below HighestMetalFrequency into the mix, fed by the excitation signal; one draw
 // for its start, then one per sample where the excitation is non-zero.
 void RingMetalPartials(Engine& engine, const MetalPartials& partials, int sparsityOdds);
+// The same samples and draws, the partials rung side by side on the engine's workers: each partial's
+// random state at its start is found first, in order, by counting the draws of those before it.
+void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds);
+
+// The random state `draws` draws later, found in O(log draws) steps.
+RandomState AdvanceRandom(RandomState random, uint64_t draws);
 
 // The rattle: rattleGrainsPerPartial short pings per partial, scattered over the render.
 void AddMetalRattle(Engine& engine, const ElementParams& params, const MetalPlan& plan,

@@ -17,6 +17,9 @@ void StartGrain(Engine& engine, double frequency, double damping);
 // Runs engine.grain into the mix from offset on, amplitude a, `drivenSteps` driven steps, then free
 // steps until both |velocity| and |position| fall below quietLevel or the write end is reached.
 void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, double quietLevel);
+// On the fast path RunGrain only queues its grain: a generator that then reads or writes the mix
+// buffer itself flushes the queue first, so the additions keep their order. A no-op otherwise.
+void FlushGrains(Engine& engine);
 
 void GenerateSwing(Engine& engine, const SoundElement& element);
 void GenerateExplosion(Engine& engine, const SoundElement& element);
@@ -27,7 +30,9 @@ void GenerateElectric(Engine& engine, const SoundElement& element);
 void GenerateFire(Engine& engine, const SoundElement& element);
 void GenerateFireCrackle(Engine& engine, const SoundElement& element);
 
-// Runs the generator of a kind 1 … 7 (Fire with its crackle).
+// Runs the generator of a kind 1 … 7 (Fire with its crackle), on the fast path when engine.fastRender.
 void GenerateElement(Engine& engine, const SoundElement& element);
+// The generator itself, with no choice of path.
+void RunGenerator(Engine& engine, const SoundElement& element);
 
 }  // namespace korvane

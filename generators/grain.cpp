@@ -15,6 +15,20 @@ void StartGrain(Engine& engine, double frequency, double damping) {
 void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, double quietLevel) {
   const int steps = engine.writeEnd - offset;
   if (steps <= 0 || offset < 0) return;
+  // The lanes fold the polarity into the amplitude, which is exact for ±1 only; any other grain runs
+  // here, after everything queued before it.
+  const bool signPolarity = engine.grain.polarity == 1.0 || engine.grain.polarity == -1.0;
+  if (engine.grainBatch && engine.grainBatch->enabled && !signPolarity) FlushGrains(engine);
+  if (engine.grainBatch && engine.grainBatch->enabled && signPolarity) {
+    const Resonator& r = engine.grain;
+    const QueuedGrain grain{r.position, r.velocity,  r.excitation, r.stiffness, r.damping, r.polarity,
+                            amplitude,  quietLevel, offset,        steps,       drivenSteps};
+    if (engine.grainBatch->Queue(grain)) return;
+    engine.grainBatch->StartFlush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
+    if (engine.grainBatch->Queue(grain)) return;
+    // No memory for the queue: this grain runs here, after all before it.
+    FlushGrains(engine);
+  }
   double* out = engine.mixBuffer.data() + offset;
   Resonator& grain = engine.grain;
   int t = 0;
@@ -26,6 +40,12 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
     if (!driven && std::fabs(grain.velocity) < quietLevel && std::fabs(grain.position) < quietLevel) break;
   }
   engine.resonatorSteps += t;
+}
+
+void FlushGrains(Engine& engine) {
+  if (!engine.grainBatch || engine.grainBatch->Empty()) return;
+  engine.resonatorSteps +=
+      engine.grainBatch->Flush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
 }
 
 }  // namespace korvane

@@ -1,0 +1,527 @@
+#include "engine/grain_batch.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+
+#include "engine/worker_pool.h"
+#include "engine/resonator.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int SpinsBeforeSleeping = 100000;
+constexpr int LoneWindowLength = 2048;
+constexpr int LoneRingRows = 4096;
+constexpr int OrderedBlockSpan = 4096;  // entries: a block of queued grains spanning less is in time order
+constexpr int OrderedWindowLength = 2048;
+constexpr int OrderedRangeLength = 64;
+constexpr int ScatteredWindowLength = 8192;
+constexpr int ScatteredRangeLength = 256;
+constexpr int SharedRingRows = 16384;
+constexpr int LoneSegmentLanes = 2;     // grains per lane in a segment
+constexpr int SharedSegmentLanes = 8;
+constexpr size_t LargePage = size_t{2} << 20;
+
+// Memory left unfilled: only what is written is ever read, and pages never written cost nothing.
+template <typename T>
+T* AllocateLarge(size_t count) {
+  const size_t bytes = (count * sizeof(T) + LargePage - 1) / LargePage * LargePage;
+  void* memory = nullptr;
+  if (posix_memalign(&memory, LargePage, bytes) != 0) return nullptr;
+  madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: without large pages all still works
+  return static_cast<T*>(memory);
+}
+
+inline void PauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+using LaneRunner = int (*)(LaneFeed&);
+using RunAdder = void (*)(const RunAddition&);
+
+}  // namespace
+
+bool ProcessorHasWideLanes() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+#else
+  return false;
+#endif
+}
+
+bool ProcessorFetchesForWriting() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool fetches = __builtin_cpu_supports("prfchw");
+  return fetches;
+#else
+  return false;
+#endif
+}
+
+LaneKernel ResolveLaneKernel(LaneKernel kernel) {
+  if (kernel == LaneKernel::Automatic) return ProcessorHasWideLanes() ? LaneKernel::Wide : LaneKernel::Narrow;
+  if (kernel == LaneKernel::Wide && !ProcessorHasWideLanes()) return LaneKernel::Narrow;
+  return kernel;
+}
+
+// The work of one flush, shared by every worker: window after window, each worker claims segments of
+// the window's list, steps them and adds them in. The next window's list is made as soon as every grain
+// of the current one has run (its carried grains are then known) and the window before it is added in
+// full (its list and runs are then free), so workers go on into it while the last additions finish.
+class GrainBatch::Sweep {
+ public:
+  Sweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel)
+      : batch_(batch),
+        grains_(grains),
+        count_(count),
+        mix_(mix),
+        lone_(workers == 1),
+        workerCount_(workers),
+        barrier_(workers),
+        steps_(workers) {
+    int lanes = 0;
+    switch (kernel) {
+      case LaneKernel::Wide:
+        runLanes_ = RunGrainLanesWide;
+        addRuns_ = AddGrainRunsWide;
+        lanes = GrainLaneCountWide();
+        break;
+      case LaneKernel::Narrow:
+        runLanes_ = RunGrainLanesNarrow;
+        addRuns_ = AddGrainRunsNarrow;
+        lanes = GrainLaneCountNarrow();
+        break;
+      default:
+        runLanes_ = RunGrainLanesScalar;
+        addRuns_ = AddGrainRunsScalar;
+        lanes = GrainLaneCountScalar();
+        break;
+    }
+    // A lone worker adds each segment soon after stepping it, and a small ring keeps both in its own
+    // cache. Several workers hand the mix's lines to each other once per segment and range, so their
+    // segments are longer and their rings deeper.
+    ringRows_ = lone_ ? LoneRingRows : SharedRingRows;
+    segmentGrains_ = lanes * (lone_ ? LoneSegmentLanes : SharedSegmentLanes);
+    shortestSegment_ = lanes;
+    fetchMix_ = !lone_ && ProcessorFetchesForWriting();
+  }
+
+  void Work(int worker) {
+    if (worker == 0) Prepare();
+    barrier_.Wait();
+    LaneFeed feed{};
+    feed.grains = grains_;
+    feed.ringRows = ringRows_;
+    feed.segmentGrains = segmentGrains_;
+    feed.claimSegment = &Sweep::ClaimSegment;
+    feed.segmentStepped = &Sweep::SegmentStepped;
+    feed.addSegments = &Sweep::AddSegments;
+    feed.waitForWindow = &Sweep::WaitForWindow;
+    feed.context = this;
+    feed.columns = batch_.columns_[worker].get();
+    runLanes_(feed);
+    steps_[worker].count = feed.steps;
+  }
+
+  uint64_t Steps() const {
+    uint64_t steps = 0;
+    for (const StepCount& count : steps_) steps += count.count;
+    return steps;
+  }
+
+ private:
+  // How far the segments have come through one range: the number of the segment it waits for.
+  struct alignas(64) RangeTurn {
+    std::atomic<int> segment{0};
+  };
+  struct alignas(64) StepCount {
+    uint64_t count = 0;
+  };
+  // One of the two windows the workers may be in at once.
+  struct WindowSlot {
+    int window = -1;
+    int begin = 0;  // first mix entry
+    int listLength = 0;
+    int32_t* list = nullptr;
+    GrainRun* runs = nullptr;
+    // The next segment's number (high half) and first list position (low half), claimed together.
+    alignas(64) std::atomic<uint64_t> nextSegment{0};
+    alignas(64) std::atomic<int> steppedGrains{0};
+    alignas(64) std::atomic<int> addedSegments{0};
+    std::atomic<int> segmentCount{-1};  // known once the list is used up
+    RangeTurn turns[MaxGrainRangesPerWindow];
+  };
+
+  // The shape of the sweep and the grains of every window, before the workers start.
+  void Prepare() {
+    const SweepShape shape = batch_.ShapeFor(grains_, count_, workerCount_);
+    windowLength_ = shape.windowLength;
+    rangeLength_ = shape.rangeLength;
+    rangesPerWindow_ = windowLength_ / rangeLength_;
+    batch_.SortIntoWindows(grains_, count_, windowLength_, firstWindow_, windowCount_);
+    for (int i = 0; i < 2; ++i) {
+      slots_[i].list = batch_.lists_[i].data();
+      slots_[i].runs = batch_.runs_[i].data();
+    }
+    batch_.carried_.clear();
+    MakeWindow(0);
+    current_.store(0, std::memory_order_release);
+  }
+
+  // The window's grains: those ringing on from the window before and those starting in it, merged
+  // into queue order.
+  void MakeWindow(int window) {
+    WindowSlot& slot = slots_[window & 1];
+    if (window > 0) {
+      const WindowSlot& before = slots_[(window - 1) & 1];
+      batch_.carried_.clear();
+      for (int position = 0; position < before.listLength; ++position) {
+        if (before.runs[position].continues) batch_.carried_.push_back(before.list[position]);
+      }
+    }
+    const int32_t* newFirst = batch_.newGrains_.data() + batch_.windowStarts_[window];
+    const int32_t* newLast = batch_.newGrains_.data() + batch_.windowStarts_[window + 1];
+    const int32_t* listEnd = std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast, slot.list);
+    slot.window = window;
+    slot.listLength = static_cast<int>(listEnd - slot.list);
+    slot.begin = (firstWindow_ + window) * windowLength_;
+    slot.nextSegment.store(0, std::memory_order_relaxed);
+    slot.steppedGrains.store(0, std::memory_order_relaxed);
+    slot.addedSegments.store(0, std::memory_order_relaxed);
+    slot.segmentCount.store(-1, std::memory_order_relaxed);
+    for (RangeTurn& turn : slot.turns) turn.segment.store(0, std::memory_order_relaxed);
+  }
+
+  // The current window is used up: the next can be made once every grain of the current one has run
+  // and the one before it, whose place it takes, is added in full. Whoever finds both true makes it.
+  bool OpenNextWindow(int window) {
+    const WindowSlot& current = slots_[window & 1];
+    if (current.steppedGrains.load(std::memory_order_acquire) != current.listLength) return false;
+    if (window + 1 < windowCount_ && window > 0) {
+      const WindowSlot& before = slots_[(window + 1) & 1];
+      if (before.addedSegments.load(std::memory_order_acquire) != before.segmentCount.load(std::memory_order_acquire))
+        return false;
+    }
+    if (making_.exchange(true, std::memory_order_acquire)) return false;
+    if (current_.load(std::memory_order_acquire) == window) {
+      if (window + 1 < windowCount_) MakeWindow(window + 1);
+      current_.store(window + 1, std::memory_order_release);
+      current_.notify_all();
+    }
+    making_.store(false, std::memory_order_release);
+    return true;
+  }
+
+  // Segments shrink towards the end of a list, so that the workers finish its window together.
+  static Claim ClaimSegment(void* context, GrainSegment& segment) {
+    Sweep& sweep = *static_cast<Sweep*>(context);
+    for (;;) {
+      const int window = sweep.current_.load(std::memory_order_acquire);
+      if (window >= sweep.windowCount_) return Claim::Done;
+      WindowSlot& slot = sweep.slots_[window & 1];
+      uint64_t claimed = slot.nextSegment.load(std::memory_order_relaxed);
+      for (;;) {
+        const int number = static_cast<int>(claimed >> 32);
+        const int first = static_cast<int>(claimed & 0xffffffffu);
+        const int left = slot.listLength - first;
+        if (left <= 0) {
+          slot.segmentCount.store(number, std::memory_order_release);
+          break;
+        }
+        const int share = left / (2 * sweep.workerCount_);
+        const int count = std::min({segment.count, left, std::max(share, sweep.shortestSegment_)});
+        const uint64_t next = (static_cast<uint64_t>(number + 1) << 32) | static_cast<uint32_t>(first + count);
+        if (slot.nextSegment.compare_exchange_weak(claimed, next, std::memory_order_relaxed)) {
+          segment.list = slot.list;
+          segment.runs = slot.runs;
+          segment.window = window;
+          segment.windowEnd = slot.begin + sweep.windowLength_;
+          segment.number = number;
+          segment.first = first;
+          segment.count = count;
+          return Claim::Made;
+        }
+      }
+      if (!sweep.OpenNextWindow(window)) return Claim::NotYet;
+    }
+  }
+
+  static void SegmentStepped(void* context, const GrainSegment& segment) {
+    Sweep& sweep = *static_cast<Sweep*>(context);
+    sweep.slots_[segment.window & 1].steppedGrains.fetch_add(segment.count, std::memory_order_acq_rel);
+  }
+
+  static void WaitForWindow(void* context) {
+    Sweep& sweep = *static_cast<Sweep*>(context);
+    const int window = sweep.current_.load(std::memory_order_acquire);
+    if (window >= sweep.windowCount_ || sweep.OpenNextWindow(window)) return;
+    for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
+      if (sweep.current_.load(std::memory_order_acquire) != window || sweep.OpenNextWindow(window)) return;
+      PauseBriefly();
+    }
+    sweep.current_.wait(window, std::memory_order_acquire);
+  }
+
+  static void AddSegments(void* context, OpenSegments& open, AddMode mode) {
+    Sweep& sweep = *static_cast<Sweep*>(context);
+    if (mode == AddMode::Partial) {
+      sweep.AddLoadedPart(open[0]);
+    } else {
+      sweep.AddFinishedSegments(open, mode == AddMode::Wait);
+    }
+  }
+
+  RunAddition AdditionOf(const GrainSegment& segment, int firstGrain, int lastGrain, int firstRange,
+                         int lastRange) const {
+    const int begin = slots_[segment.window & 1].begin;
+    return RunAddition{segment.runs,
+                       segment.first + firstGrain,
+                       segment.first + lastGrain,
+                       mix_,
+                       begin + firstRange * rangeLength_,
+                       begin + lastRange * rangeLength_,
+                       ringRows_ - 1,
+                       fetchMix_};
+  }
+
+  RangeTurn* TurnsOf(const GrainSegment& segment) { return slots_[segment.window & 1].turns; }
+
+  // The grains the oldest segment has run so far go into every range now, each range when its turn
+  // has come; the turns stay with the segment, whose later grains still follow in every range.
+  void AddLoadedPart(GrainSegment& segment) {
+    if (segment.loaded > segment.added) {
+      if (lone_) {
+        addRuns_(AdditionOf(segment, segment.added, segment.loaded, 0, rangesPerWindow_));
+      } else {
+        RangeTurn* turns = TurnsOf(segment);
+        for (int range = 0; range < rangesPerWindow_; ++range) {
+          WaitForTurn(turns[range].segment, segment.number);
+          addRuns_(AdditionOf(segment, segment.added, segment.loaded, range, range + 1));
+        }
+      }
+    }
+    segment.added = segment.loaded;
+  }
+
+  // Each range is handed on as soon as it is added, so the next segment can add there while this one
+  // goes on with the next range. A lone worker never waits for a turn and adds all ranges in one pass,
+  // grain after grain.
+  void AddFinishedSegments(OpenSegments& open, bool wait) {
+    while (open.size > 0) {
+      GrainSegment& segment = open[0];
+      if (segment.unfinished > 0) return;
+      RangeTurn* turns = TurnsOf(segment);
+      while (segment.nextRange < rangesPerWindow_) {
+        std::atomic<int>& turn = turns[segment.nextRange].segment;
+        if (turn.load(std::memory_order_acquire) != segment.number) {
+          if (!wait) return;
+          WaitForTurn(turn, segment.number);
+        }
+        const int lastRange = lone_ ? rangesPerWindow_ : segment.nextRange + 1;
+        addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
+        for (int range = segment.nextRange; range < lastRange; ++range) {
+          turns[range].segment.store(segment.number + 1, std::memory_order_release);
+          if (!lone_) turns[range].segment.notify_all();
+        }
+        segment.nextRange = lastRange;
+        wait = false;
+      }
+      slots_[segment.window & 1].addedSegments.fetch_add(1, std::memory_order_acq_rel);
+      open.head = (open.head + 1) % MaxOpenSegments;
+      --open.size;
+    }
+  }
+
+  static void WaitForTurn(std::atomic<int>& turn, int segment) {
+    for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
+      if (turn.load(std::memory_order_acquire) == segment) return;
+      PauseBriefly();
+    }
+    for (;;) {
+      const int seen = turn.load(std::memory_order_acquire);
+      if (seen == segment) return;
+      turn.wait(seen, std::memory_order_acquire);
+    }
+  }
+
+  GrainBatch& batch_;
+  QueuedGrain* const grains_;
+  const int count_;
+  double* const mix_;
+  const bool lone_;
+  const int workerCount_;
+  PhaseBarrier barrier_;
+  std::vector<StepCount> steps_;
+  LaneRunner runLanes_;
+  RunAdder addRuns_;
+  int ringRows_ = 0;
+  int segmentGrains_ = 0;
+  int shortestSegment_ = 0;
+  bool fetchMix_ = false;
+  // Set by worker 0 before the workers start.
+  int windowLength_ = 0;
+  int rangeLength_ = 0;
+  int rangesPerWindow_ = 0;
+  int firstWindow_ = 0;
+  int windowCount_ = 0;
+  WindowSlot slots_[2];
+  alignas(64) std::atomic<int> current_{0};  // the window whose segments are claimed
+  alignas(64) std::atomic<bool> making_{false};
+};
+
+void GrainBatch::FreeMemory::operator()(void* memory) const { std::free(memory); }
+
+GrainBatch::GrainBatch(int capacity) : capacity_(std::max(capacity, 1)) {
+  for (LargeArray<QueuedGrain>& queue : queues_) queue.reset(AllocateLarge<QueuedGrain>(capacity_));
+  newGrains_.resize(capacity_);
+  carried_.reserve(capacity_);
+  for (int i = 0; i < 2; ++i) {
+    lists_[i].resize(capacity_);
+    runs_[i].resize(capacity_);
+  }
+}
+
+GrainBatch::~GrainBatch() { FinishStarted(); }
+
+bool GrainBatch::Queue(const QueuedGrain& grain) {
+  int& count = counts_[filling_];
+  if (count >= capacity_ || !queues_[filling_]) return false;
+  queues_[filling_][count++] = grain;
+  return true;
+}
+
+void GrainBatch::FinishStarted() {
+  if (!runningOn_) return;
+  runningOn_->Wait();
+  steps_ += running_->Steps();
+  running_.reset();
+  runningOn_ = nullptr;
+}
+
+void GrainBatch::StartFlush(double* mix, WorkerPool& workers, LaneKernel kernel) {
+  FinishStarted();
+  if (counts_[filling_] == 0) return;
+  const int queue = filling_;
+  filling_ ^= 1;
+  RunQueue(queue, mix, workers, kernel, workers.ThreadCount() > 1);
+}
+
+uint64_t GrainBatch::Flush(double* mix, WorkerPool& workers, LaneKernel kernel) {
+  FinishStarted();
+  if (counts_[filling_] > 0) RunQueue(filling_, mix, workers, kernel, false);
+  const uint64_t steps = steps_;
+  steps_ = 0;
+  return steps;
+}
+
+// On the pool's own threads the queue runs while the caller goes on; otherwise every worker, the caller
+// first among them, runs it now.
+void GrainBatch::RunQueue(int queue, double* mix, WorkerPool& workers, LaneKernel kernel, bool onPoolThreads) {
+  QueuedGrain* grains = queues_[queue].get();
+  const int count = counts_[queue];
+  counts_[queue] = 0;
+  const int participants = onPoolThreads ? workers.ThreadCount() - 1 : workers.ThreadCount();
+  if (!PrepareWorkers(participants)) {
+    steps_ += RunStraight(grains, count, mix);
+    return;
+  }
+  running_ = std::make_unique<Sweep>(*this, grains, count, mix, participants, ResolveLaneKernel(kernel));
+  Sweep* sweep = running_.get();
+  if (onPoolThreads) {
+    runningOn_ = &workers;
+    workers.Start([sweep](int worker) { sweep->Work(worker); });
+    return;
+  }
+  workers.RunOnAll([sweep](int worker) { sweep->Work(worker); });
+  steps_ += sweep->Steps();
+  running_.reset();
+}
+
+bool GrainBatch::PrepareWorkers(int workers) {
+  while (static_cast<int>(columns_.size()) < workers) {
+    columns_.emplace_back(AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride));
+  }
+  for (int worker = 0; worker < workers; ++worker) {
+    if (!columns_[worker]) return false;
+  }
+  return true;
+}
+
+// Where the lanes' memory could not be had: the grains one after the other, as RunGrain steps them.
+uint64_t GrainBatch::RunStraight(QueuedGrain* grains, int count, double* mix) const {
+  uint64_t steps = 0;
+  for (const QueuedGrain& grain : std::span(grains, count)) {
+    Resonator r;
+    ResonatorStart(r, grain.position, grain.velocity, grain.excitation, grain.stiffness, 0, grain.damping);
+    r.excitation = grain.excitation;
+    r.polarity = grain.polarity;
+    double* out = mix + grain.offset;
+    int t = 0;
+    for (;;) {
+      const bool driven = t < grain.drivenSteps;
+      out[t] += (driven ? StepDriven(r) : StepFree(r)) * grain.amplitude;
+      ++t;
+      if (t >= grain.steps) break;
+      if (!driven && std::fabs(r.velocity) < grain.quietLevel && std::fabs(r.position) < grain.quietLevel) break;
+    }
+    steps += static_cast<uint64_t>(t);
+  }
+  return steps;
+}
+
+// How the mix is swept. Grains queued one hit after another (Wood, Electric, Fire) start close to the
+// grains queued just before them: consecutive segments then add into the same few entries, one after
+// the other, so short windows with fine ranges keep many of them adding at once. Grains scattered over
+// the whole sound (Swing, Explosion, a rattle) spread every segment over the whole window: there long
+// windows with coarse ranges hand fewer mix lines from worker to worker.
+GrainBatch::SweepShape GrainBatch::ShapeFor(const QueuedGrain* grains, int count, int workers) const {
+  if (workers == 1) return {LoneWindowLength, LoneWindowLength};
+  constexpr int BlockLength = 96;
+  int64_t spans = 0;
+  int blocks = 0;
+  for (int first = 0; first + BlockLength <= count; first += BlockLength * 8) {
+    int lowest = grains[first].offset;
+    int highest = lowest;
+    for (int i = first + 1; i < first + BlockLength; ++i) {
+      lowest = std::min(lowest, grains[i].offset);
+      highest = std::max(highest, grains[i].offset);
+    }
+    spans += highest - lowest;
+    ++blocks;
+  }
+  const bool inTimeOrder = blocks > 0 && spans / blocks < OrderedBlockSpan;
+  return inTimeOrder ? SweepShape{OrderedWindowLength, OrderedRangeLength}
+                     : SweepShape{ScatteredWindowLength, ScatteredRangeLength};
+}
+
+// Groups the queue by the window each grain starts in, keeping queue order inside each group.
+void GrainBatch::SortIntoWindows(const QueuedGrain* grains, int count, int windowLength, int& firstWindow,
+                                 int& windowCount) {
+  int lowest = grains[0].offset;
+  int highest = 0;
+  for (const QueuedGrain& grain : std::span(grains, count)) {
+    lowest = std::min(lowest, grain.offset);
+    highest = std::max(highest, grain.offset + grain.steps);
+  }
+  firstWindow = lowest / windowLength;
+  windowCount = (highest - 1) / windowLength - firstWindow + 1;
+  windowStarts_.assign(windowCount + 1, 0);
+  for (const QueuedGrain& grain : std::span(grains, count)) ++windowStarts_[grain.offset / windowLength - firstWindow + 1];
+  for (int window = 0; window < windowCount; ++window) windowStarts_[window + 1] += windowStarts_[window];
+  std::vector<int32_t>& fill = windowFill_;
+  fill.assign(windowStarts_.begin(), windowStarts_.end() - 1);
+  for (int index = 0; index < count; ++index) {
+    newGrains_[fill[grains[index].offset / windowLength - firstWindow]++] = index;
+  }
+}
+
+}  // namespace korvane

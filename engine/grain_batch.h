@@ -1,0 +1,83 @@
+// The fast path of the grain procedure. Grains are queued with the resonator state StartGrain left and
+// run side by side: SIMD lanes across grains, threads across segments of grains. The mix is swept in
+// windows. A window's grains, in queue order, are cut into segments; each worker steps the segments it
+// claims in its lanes and adds them into the window itself, range by range, each range taking the
+// segments in the order they were claimed. Every mix entry therefore receives exactly the additions,
+// in exactly the order, of running the grains one by one, and the samples never leave the worker that
+// stepped them. A grain that rings past a window goes on in the next from the state it reached.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/grain_lanes.h"
+
+namespace korvane {
+
+class WorkerPool;
+
+class GrainBatch {
+ public:
+  static constexpr int DefaultCapacity = 131072;  // grains queued before a flush starts
+  explicit GrainBatch(int capacity = DefaultCapacity);
+  ~GrainBatch();
+  GrainBatch(const GrainBatch&) = delete;
+  GrainBatch& operator=(const GrainBatch&) = delete;
+
+  bool enabled = false;  // RunGrain queues here instead of running the grain at once
+
+  // False when the queue is full: start the flush, then queue again.
+  bool Queue(const QueuedGrain& grain);
+  bool Empty() const { return counts_[filling_] == 0 && !runningOn_; }
+  // Hands the queued grains to the pool's own threads and returns at once, so that the generator goes
+  // on queueing while they run; a flush started before is finished first. Where the pool has no threads
+  // of its own, runs them at once.
+  void StartFlush(double* mix, WorkerPool& workers, LaneKernel kernel);
+  // Runs every grain queued or started and adds it into mix, which must hold every entry a grain can
+  // reach. Returns the resonator steps the grains run since the last Flush took.
+  uint64_t Flush(double* mix, WorkerPool& workers, LaneKernel kernel);
+
+ private:
+  class Sweep;
+  struct SweepShape {
+    int windowLength;
+    int rangeLength;
+  };
+
+  // Large, read in a scattered order and used render after render: kept on large pages where the
+  // system has them, so that reading a grain's record seldom waits for an address translation.
+  struct FreeMemory {
+    void operator()(void* memory) const;
+  };
+  template <typename T>
+  using LargeArray = std::unique_ptr<T[], FreeMemory>;
+
+  void FinishStarted();
+  void RunQueue(int queue, double* mix, WorkerPool& workers, LaneKernel kernel, bool onPoolThreads);
+  bool PrepareWorkers(int workers);
+  SweepShape ShapeFor(const QueuedGrain* grains, int count, int workers) const;
+  void SortIntoWindows(const QueuedGrain* grains, int count, int windowLength, int& firstWindow,
+                       int& windowCount);
+  uint64_t RunStraight(QueuedGrain* grains, int count, double* mix) const;
+
+  // Two queues: the generator fills one while the other runs.
+  const int capacity_;
+  LargeArray<QueuedGrain> queues_[2];
+  int counts_[2] = {0, 0};
+  int filling_ = 0;
+  WorkerPool* runningOn_ = nullptr;  // the pool a started flush runs on
+  std::unique_ptr<Sweep> running_;
+  uint64_t steps_ = 0;  // of the grains run since the last Flush
+
+  // The running sweep's own state.
+  std::vector<int32_t> windowStarts_;  // per window: where its new grains begin in newGrains_
+  std::vector<int32_t> newGrains_;     // queue indexes grouped by the window they start in
+  std::vector<int32_t> carried_;       // grains ringing on into the next window, in queue order
+  std::vector<int32_t> windowFill_;
+  std::vector<int32_t> lists_[2];      // the lists and runs of the two windows the workers may be in
+  std::vector<GrainRun> runs_[2];
+  std::vector<LargeArray<double>> columns_;  // per worker: MaxGrainLanes lane columns
+};
+
+}  // namespace korvane

@@ -1,0 +1,133 @@
+#include "engine/worker_pool.h"
+
+#include <sched.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/engine.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int SpinsBeforeSleeping = 4000;
+
+inline void PauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+int DefaultThreadCount() {
+  if (const char* configured = std::getenv("KORVANE_THREADS")) {
+    const int count = std::atoi(configured);
+    if (count >= 1) return count;
+  }
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count >= 1) return count;
+  }
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware == 0 ? 1 : static_cast<int>(hardware);
+}
+
+WorkerPool::WorkerPool(int threadCount) {
+  const int count = threadCount > 0 ? threadCount : DefaultThreadCount();
+  for (int worker = 1; worker < count; ++worker) {
+    threads_.emplace_back([this, worker] { WorkerLoop(worker); });
+  }
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void WorkerPool::RunOnAll(const std::function<void(int)>& task) {
+  if (threads_.empty()) {
+    task(0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    task_ = &task;
+    firstWorker_ = 1;
+    running_ = static_cast<int>(threads_.size());
+    ++generation_;
+  }
+  wake_.notify_all();
+  task(0);
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return running_ == 0; });
+  task_ = nullptr;
+}
+
+void WorkerPool::Start(std::function<void(int)> task) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = std::move(task);
+    task_ = &started_;
+    firstWorker_ = 0;
+    running_ = static_cast<int>(threads_.size());
+    ++generation_;
+  }
+  wake_.notify_all();
+}
+
+void WorkerPool::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return running_ == 0; });
+  task_ = nullptr;
+}
+
+void WorkerPool::WorkerLoop(int worker) {
+  uint64_t seen = 0;
+  for (;;) {
+    const std::function<void(int)>* task;
+    int number;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_) return;
+      seen = generation_;
+      task = task_;
+      number = worker - 1 + firstWorker_;
+    }
+    (*task)(number);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (--running_ == 0) done_.notify_one();
+    }
+  }
+}
+
+WorkerPool& FastWorkers(Engine& engine) {
+  if (!engine.workers) engine.workers = std::make_unique<WorkerPool>();
+  return *engine.workers;
+}
+
+void PhaseBarrier::Wait() {
+  if (workers_ <= 1) return;
+  const uint32_t phase = phase_.load(std::memory_order_acquire);
+  if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == workers_) {
+    arrived_.store(0, std::memory_order_relaxed);
+    phase_.fetch_add(1, std::memory_order_release);
+    phase_.notify_all();
+    return;
+  }
+  for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
+    if (phase_.load(std::memory_order_acquire) != phase) return;
+    PauseBriefly();
+  }
+  while (phase_.load(std::memory_order_acquire) == phase) phase_.wait(phase, std::memory_order_acquire);
+}
+
+}  // namespace korvane

@@ -1,0 +1,67 @@
+// A small pool of worker threads for the fast render path. The caller's thread takes part in every
+// run, so a one-core machine runs everything inline with no thread at all.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace korvane {
+
+class WorkerPool {
+ public:
+  // threadCount ≤ 0: DefaultThreadCount().
+  explicit WorkerPool(int threadCount = 0);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int ThreadCount() const { return static_cast<int>(threads_.size()) + 1; }
+
+  // Calls task(worker) once on each of ThreadCount() workers (worker 0 is the caller) and returns when
+  // every call has returned. Tasks share work through their own atomic counters.
+  void RunOnAll(const std::function<void(int worker)>& task);
+
+  // Calls task(worker) once on each of the pool's own threads, workers 0 … ThreadCount() − 2, and
+  // returns at once, so the caller goes on with other work; Wait returns when every call has returned.
+  // Only for a pool with threads of its own, and never while a started task runs.
+  void Start(std::function<void(int worker)> task);
+  void Wait();
+
+ private:
+  void WorkerLoop(int worker);
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(int)>* task_ = nullptr;
+  std::function<void(int)> started_;
+  int firstWorker_ = 0;  // the worker number of the pool's first thread: 1, or 0 for a started task
+  uint64_t generation_ = 0;
+  int running_ = 0;
+  bool stopping_ = false;
+};
+
+// One per processor this process may run on; KORVANE_THREADS in the environment overrides it.
+int DefaultThreadCount();
+
+// The meeting point of the workers of one run between two phases of work. It spins for a moment, as
+// phases are short, and then sleeps, so a worker the system has paused costs the others no processor.
+class PhaseBarrier {
+ public:
+  explicit PhaseBarrier(int workers) : workers_(workers) {}
+  void Wait();
+  int Workers() const { return workers_; }
+
+ private:
+  const int workers_;
+  std::atomic<int> arrived_{0};
+  std::atomic<uint32_t> phase_{0};
+};
+
+}  // namespace korvane
