@@ -1,5 +1,9 @@
 #include "engine/grain_batch.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -60,7 +64,12 @@ bool ProcessorHasWideLanes() {
 
 bool ProcessorFetchesForWriting() {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool fetches = __builtin_cpu_supports("prfchw");
+  // PREFETCHW is bit 8 of ECX in the extended feature leaf; asked of the processor directly, since not
+  // every compiler knows the feature's name.
+  static const bool fetches = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) != 0 && (ecx & (1u << 8)) != 0;
+  }();
   return fetches;
 #else
   return false;
