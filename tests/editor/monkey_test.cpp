@@ -35,7 +35,7 @@ using testing::DropOutcome;
 using testing::DropPlace;
 
 constexpr uint32_t DefaultSeed = 20261222;
-constexpr int DefaultEventsPerLayout = 5000;
+constexpr int DefaultEventsPerLayout = 6000;
 constexpr int RememberedEvents = 24;  // shown with a failure, the last one being the failing event
 
 // [SECTION] The shell's side, without a display or a sound device
@@ -699,6 +699,8 @@ class Monkey {
       before_.muted[slot] = element.muted;
       before_.length[slot] = element.length;
       before_.kind[slot] = element.kind;
+      before_.start[slot] = element.start;
+      before_.row[slot] = element.row;
       before_.params[slot] = element.params;
     }
     before_.began = std::chrono::steady_clock::now();
@@ -793,13 +795,15 @@ class Monkey {
         windowMove_ = false;
       return true;
     }
-    if (e.type == EventType::Press && e.button == LeftButton && !leftHeld_ && !rightHeld_ &&
-        IsTitleDragArea(L(), e.x, e.y)) {
+    if (e.type != EventType::Press || e.button != LeftButton || leftHeld_ || !IsTitleDragArea(L(), e.x, e.y))
+      return false;
+    // With the other button held, what the window system does with its release is its own affair: such
+    // a press is not made.
+    if (!rightHeld_) {
       windowMove_ = true;
       ++stats_.windowMoves;
-      return true;
     }
-    return false;
+    return true;
   }
 
   bool WouldPlay(int key) const {
@@ -870,7 +874,7 @@ class Monkey {
     int starts = 0;
     bool keypadOpen = false, sliderDragging = false, copyPreview = false, boxDrag = false;
     int bandState = 0, dragMode = 0, draggedIcon = 0;
-    std::array<int, MaxElements> muted{}, length{}, kind{};
+    std::array<int, MaxElements> muted{}, length{}, kind{}, start{}, row{};
     std::array<ElementParams, MaxElements> params{};
     std::chrono::steady_clock::time_point began;
     bool keyWasDown = false;
@@ -894,6 +898,8 @@ class Monkey {
       fault = CheckOnScreen();
     if (fault.empty())
       fault = CheckGesturesEnded();
+    if (fault.empty())
+      fault = CheckMovedBlocks();
     if (fault.empty() && !before_.saveTarget.empty())
       fault = CheckSave();
     if (fault.empty() && !before_.exportTarget.empty())
@@ -1081,6 +1087,22 @@ class Monkey {
     altHeld_ = false;
     leftHeld_ = rightHeld_ = false;
     windowMove_ = false;
+  }
+
+  // A moved block keeps its last 20 pixels of time and the rows between the canvas edges, where it can
+  // still be grabbed.
+  std::string CheckMovedBlocks() const {
+    if (editor_.canvas.dragMode != MoveDrag || document_.count != before_.count)
+      return {};
+    for (int slot = 0; slot < document_.count; ++slot) {
+      const SoundElement& element = document_.elements[slot];
+      if (element.start == before_.start[slot] && element.row == before_.row[slot])
+        continue;
+      if (element.start < 0 || element.start > CanvasWidth - 20 || element.row < 6 || element.row > 266)
+        return "slot " + std::to_string(slot) + " was moved to start " + std::to_string(element.start) +
+               ", row " + std::to_string(element.row);
+    }
+    return {};
   }
 
   // Once every button is up no drag goes on: otherwise the next press would carry it on.
