@@ -141,6 +141,11 @@ inline std::vector<DropFile> MakeDropFiles(const std::filesystem::path& scratch)
   SoundDocument magic;
   Place(magic, Magic, 120, 80);
   whole("magic.krva", magic);
+  // A name the title bar must shorten without cutting a character, and one without any extension.
+  whole(
+      "Zauberst\xC3\xA4"
+      "be und Schwerter \xE2\x80\x93 \xC3\x96lf\xC3\xA4sser klirren laut.krva",
+      magic);
 
   // Placed where the monkey's own blocks often stand, so that merged rows get lifted.
   SoundDocument pair;
@@ -148,6 +153,7 @@ inline std::vector<DropFile> MakeDropFiles(const std::filesystem::path& scratch)
   Place(pair, Vol, 300, 150);
   pair.elements[0].params[3] = 20000;
   whole("pair.krva", pair);
+  whole("preset saved without an extension", pair);
 
   SoundDocument three;
   PlaceSample(three, 40, 60, 600);

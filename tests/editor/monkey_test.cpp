@@ -13,7 +13,6 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,17 +34,15 @@ using testing::DropOutcome;
 using testing::DropPlace;
 
 constexpr uint32_t DefaultSeed = 20261222;
-constexpr int DefaultEventsPerLayout = 5000;
+constexpr int DefaultEventsPerScreen = 6000;
 constexpr int RememberedEvents = 24;  // shown with a failure, the last one being the failing event
 
 // [SECTION] The shell's side, without a display or a sound device
 
+// The key flash of the keypad pauses the window's thread; here nothing waits.
 struct QuietWindow final : WindowPort {
-  void ShowFrame(const Surface& /*screen*/) override { ++frames; }
-  void Minimise() override { ++minimised; }
-  void Restore() override { ++restored; }
-  void Pause(int /*milliseconds*/) override { ++pauses; }
-  int frames = 0, minimised = 0, restored = 0, pauses = 0;
+  void ShowFrame(const Surface& /*screen*/) override {}
+  void Pause(int /*milliseconds*/) override {}
 };
 
 struct CountingDevice final : PlaybackDevice {
@@ -170,7 +167,7 @@ std::string Summary(const Statistics& s) {
       text, sizeof text,
       "%d events: %d presses, %d moves, %d releases, %d keys, %d drops (%d taken, %d refused), %d focus "
       "losses; %d plays in %.2f s (slowest %.3f s, %d left out as slow), %d saves, %d exports, %d quits; "
-      "up to %d elements; reached: %d keypads (%d set), %d slider drags, %d bands, %d moves, %d "
+      "up to %d elements; reached: %d keypads (%d set), %d slider drags, %d bands, %d block moves, %d "
       "resizes, %d copies, %d palette drops, %d deletions, %d box drags, %d mute changes, %d window moves",
       s.events, s.presses, s.moves, s.releases, s.keys, s.drops, s.acceptedDrops, s.refusedDrops,
       s.focusLosses, s.plays, s.playSeconds, s.slowestPlaySeconds, s.playsLeftOut, s.saves, s.exports,
@@ -415,16 +412,6 @@ class Monkey {
     static constexpr std::array<double, 13> weights = {5, 5, 2, 3, 2, 1.5, 1.5, 1.5, 1.5, 0.5, 0.5, 0.3, 0.3};
     return keyCodes[Weighted(weights)];
   }
-  // One key event: a key goes down, comes up, or repeats while held.
-  void PushSomeKeyEvent() {
-    const int key = SomeKey();
-    const bool held = key < VirtualKeyCount && heldKeys_[key];
-    if (held)
-      PushKey(Chance(0.5) ? EventType::KeyUp : EventType::KeyDown, key);
-    else
-      PushKey(Chance(0.85) ? EventType::KeyDown : EventType::KeyUp, key);
-  }
-
   void PlanKeys() {
     const int key = SomeKey();
     switch (Between(0, 5)) {
@@ -518,7 +505,7 @@ class Monkey {
       return;
     }
     static constexpr std::array<double, 20> weights = {14, 6, 4,   6, 5, 8,  7, 3, 5,   3,
-                                                       2,  3, 1.5, 5, 4, 10, 6, 1, 0.5, 2};
+                                                       2,  3, 1.5, 5, 4, 10, 9, 1, 0.5, 2};
     switch (Weighted(weights)) {
       case 0: {  // move a block, sometimes onto the panel or only a little
         const Point from = OnBlock(false);
@@ -699,6 +686,8 @@ class Monkey {
       before_.muted[slot] = element.muted;
       before_.length[slot] = element.length;
       before_.kind[slot] = element.kind;
+      before_.start[slot] = element.start;
+      before_.row[slot] = element.row;
       before_.params[slot] = element.params;
     }
     before_.began = std::chrono::steady_clock::now();
@@ -793,13 +782,15 @@ class Monkey {
         windowMove_ = false;
       return true;
     }
-    if (e.type == EventType::Press && e.button == LeftButton && !leftHeld_ && !rightHeld_ &&
-        IsTitleDragArea(L(), e.x, e.y)) {
+    if (e.type != EventType::Press || e.button != LeftButton || leftHeld_ || !IsTitleDragArea(L(), e.x, e.y))
+      return false;
+    // With the other button held, what the window system does with its release is its own affair: such
+    // a press is not made.
+    if (!rightHeld_) {
       windowMove_ = true;
       ++stats_.windowMoves;
-      return true;
     }
-    return false;
+    return true;
   }
 
   bool WouldPlay(int key) const {
@@ -870,7 +861,7 @@ class Monkey {
     int starts = 0;
     bool keypadOpen = false, sliderDragging = false, copyPreview = false, boxDrag = false;
     int bandState = 0, dragMode = 0, draggedIcon = 0;
-    std::array<int, MaxElements> muted{}, length{}, kind{};
+    std::array<int, MaxElements> muted{}, length{}, kind{}, start{}, row{};
     std::array<ElementParams, MaxElements> params{};
     std::chrono::steady_clock::time_point began;
     bool keyWasDown = false;
@@ -894,6 +885,8 @@ class Monkey {
       fault = CheckOnScreen();
     if (fault.empty())
       fault = CheckGesturesEnded();
+    if (fault.empty())
+      fault = CheckMovedBlocks();
     if (fault.empty() && !before_.saveTarget.empty())
       fault = CheckSave();
     if (fault.empty() && !before_.exportTarget.empty())
@@ -1083,6 +1076,22 @@ class Monkey {
     windowMove_ = false;
   }
 
+  // A moved block keeps its last 20 pixels of time and the rows between the canvas edges, where it can
+  // still be grabbed.
+  std::string CheckMovedBlocks() const {
+    if (editor_.canvas.dragMode != MoveDrag || document_.count != before_.count)
+      return {};
+    for (int slot = 0; slot < document_.count; ++slot) {
+      const SoundElement& element = document_.elements[slot];
+      if (element.start == before_.start[slot] && element.row == before_.row[slot])
+        continue;
+      if (element.start < 0 || element.start > CanvasWidth - 20 || element.row < 6 || element.row > 266)
+        return "slot " + std::to_string(slot) + " was moved to start " + std::to_string(element.start) +
+               ", row " + std::to_string(element.row);
+    }
+    return {};
+  }
+
   // Once every button is up no drag goes on: otherwise the next press would carry it on.
   std::string CheckGesturesEnded() const {
     if (leftHeld_ || rightHeld_)
@@ -1224,7 +1233,7 @@ uint32_t SeedFromEnvironment() {
 
 int EventsFromEnvironment() {
   const char* text = std::getenv("KORVANE_MONKEY_EVENTS");
-  return text ? std::max(1, std::atoi(text)) : DefaultEventsPerLayout;
+  return text ? std::max(1, std::atoi(text)) : DefaultEventsPerScreen;
 }
 
 struct Screen {
