@@ -155,14 +155,23 @@ class GrainBatch::Sweep {
   struct alignas(64) StepCount {
     uint64_t count = 0;
   };
+  // A claim word: the window in the top bits, so a claim made on a slot since given to a later window
+  // fails; then the segment's number and its first list position.
+  static uint64_t ClaimWord(int window, int number, int first) {
+    return (static_cast<uint64_t>(window) << 44) | (static_cast<uint64_t>(number) << 24) | static_cast<uint64_t>(first);
+  }
+  static int WindowOf(uint64_t word) { return static_cast<int>(word >> 44); }
+  static int NumberOf(uint64_t word) { return static_cast<int>((word >> 24) & 0xfffff); }
+  static int FirstOf(uint64_t word) { return static_cast<int>(word & 0xffffff); }
+
   // One of the two windows the workers may be in at once.
   struct WindowSlot {
-    int window = -1;
-    int begin = 0;  // first mix entry
-    int listLength = 0;
+    // Read by claimers that may still hold an older window's number: the claim word tells them.
+    std::atomic<int> begin{0};  // first mix entry
+    std::atomic<int> listLength{0};
     int32_t* list = nullptr;
     GrainRun* runs = nullptr;
-    // The next segment's number (high half) and first list position (low half), claimed together.
+    // The window, the next segment's number and its first list position, claimed together.
     alignas(64) std::atomic<uint64_t> nextSegment{0};
     alignas(64) std::atomic<int> steppedGrains{0};
     alignas(64) std::atomic<int> addedSegments{0};
@@ -199,11 +208,10 @@ class GrainBatch::Sweep {
     }
     const int32_t* newFirst = batch_.newGrains_.data() + batch_.windowStarts_[window];
     const int32_t* newLast = batch_.newGrains_.data() + batch_.windowStarts_[window + 1];
+    slot.nextSegment.store(ClaimWord(window, 0, 0), std::memory_order_release);
     const int32_t* listEnd = std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast, slot.list);
-    slot.window = window;
-    slot.listLength = static_cast<int>(listEnd - slot.list);
-    slot.begin = (firstWindow_ + window) * windowLength_;
-    slot.nextSegment.store(0, std::memory_order_relaxed);
+    slot.listLength.store(static_cast<int>(listEnd - slot.list), std::memory_order_relaxed);
+    slot.begin.store((firstWindow_ + window) * windowLength_, std::memory_order_relaxed);
     slot.steppedGrains.store(0, std::memory_order_relaxed);
     slot.addedSegments.store(0, std::memory_order_relaxed);
     slot.segmentCount.store(-1, std::memory_order_relaxed);
@@ -214,7 +222,8 @@ class GrainBatch::Sweep {
   // and the one before it, whose place it takes, is added in full. Whoever finds both true makes it.
   bool OpenNextWindow(int window) {
     const WindowSlot& current = slots_[window & 1];
-    if (current.steppedGrains.load(std::memory_order_acquire) != current.listLength) return false;
+    if (current.steppedGrains.load(std::memory_order_acquire) != current.listLength.load(std::memory_order_relaxed))
+      return false;
     if (window + 1 < windowCount_ && window > 0) {
       const WindowSlot& before = slots_[(window + 1) & 1];
       if (before.addedSegments.load(std::memory_order_acquire) != before.segmentCount.load(std::memory_order_acquire))
@@ -237,30 +246,34 @@ class GrainBatch::Sweep {
       const int window = sweep.current_.load(std::memory_order_acquire);
       if (window >= sweep.windowCount_) return Claim::Done;
       WindowSlot& slot = sweep.slots_[window & 1];
-      uint64_t claimed = slot.nextSegment.load(std::memory_order_relaxed);
-      for (;;) {
-        const int number = static_cast<int>(claimed >> 32);
-        const int first = static_cast<int>(claimed & 0xffffffffu);
-        const int left = slot.listLength - first;
+      uint64_t claimed = slot.nextSegment.load(std::memory_order_acquire);
+      bool usedUp = false;
+      while (WindowOf(claimed) == window) {
+        const int number = NumberOf(claimed);
+        const int first = FirstOf(claimed);
+        const int listLength = slot.listLength.load(std::memory_order_relaxed);
+        const int windowEnd = slot.begin.load(std::memory_order_relaxed) + sweep.windowLength_;
+        const int left = listLength - first;
         if (left <= 0) {
           slot.segmentCount.store(number, std::memory_order_release);
+          usedUp = true;
           break;
         }
         const int share = left / (2 * sweep.workerCount_);
         const int count = std::min({segment.count, left, std::max(share, sweep.shortestSegment_)});
-        const uint64_t next = (static_cast<uint64_t>(number + 1) << 32) | static_cast<uint32_t>(first + count);
-        if (slot.nextSegment.compare_exchange_weak(claimed, next, std::memory_order_relaxed)) {
+        if (slot.nextSegment.compare_exchange_weak(claimed, ClaimWord(window, number + 1, first + count),
+                                                   std::memory_order_acq_rel)) {
           segment.list = slot.list;
           segment.runs = slot.runs;
           segment.window = window;
-          segment.windowEnd = slot.begin + sweep.windowLength_;
+          segment.windowEnd = windowEnd;
           segment.number = number;
           segment.first = first;
           segment.count = count;
           return Claim::Made;
         }
       }
-      if (!sweep.OpenNextWindow(window)) return Claim::NotYet;
+      if (usedUp && !sweep.OpenNextWindow(window)) return Claim::NotYet;
     }
   }
 
@@ -291,7 +304,7 @@ class GrainBatch::Sweep {
 
   RunAddition AdditionOf(const GrainSegment& segment, int firstGrain, int lastGrain, int firstRange,
                          int lastRange) const {
-    const int begin = slots_[segment.window & 1].begin;
+    const int begin = segment.windowEnd - windowLength_;
     return RunAddition{segment.runs,
                        segment.first + firstGrain,
                        segment.first + lastGrain,
@@ -389,7 +402,7 @@ class GrainBatch::Sweep {
 
 void GrainBatch::FreeMemory::operator()(void* memory) const { std::free(memory); }
 
-GrainBatch::GrainBatch(int capacity) : capacity_(std::max(capacity, 1)) {
+GrainBatch::GrainBatch(int capacity) : capacity_(std::clamp(capacity, 1, MaxCapacity)) {
   for (LargeArray<QueuedGrain>& queue : queues_) queue.reset(AllocateLarge<QueuedGrain>(capacity_));
   newGrains_.resize(capacity_);
   carried_.reserve(capacity_);
