@@ -66,7 +66,8 @@ class CaseRenderer {
     ApplyKindDefaults(document_, 0);
     SoundElement& element = document_.elements[0];
     element.length = c.length;
-    for (const auto& [index, value] : c.overrides) element.params[index] = value;
+    for (const auto& [index, value] : c.overrides)
+      element.params[index] = value;
     if (c.effectKind) {
       AddElement(document_, c.effectKind, 0, 20);
       ApplyKindDefaults(document_, 1);
@@ -126,10 +127,11 @@ int Run(int argc, char** argv) {
   const LaneKernel kernel = ResolveLaneKernel(LaneKernel::Automatic);
   std::printf("fast path: %d thread%s, %s kernel; times are the fastest render in about %.1f s\n", threads,
               threads == 1 ? "" : "s", kernel == LaneKernel::Wide ? "AVX2" : "SSE2", seconds);
-  std::printf("%-22s %12s %10s %8s %14s %12s %12s\n", "case", "reference ms", "fast ms", "ratio", "steps/render",
-              "ref Ms/s", "fast Ms/s/core");
+  std::printf("%-22s %12s %10s %8s %14s %12s %12s\n", "case", "reference ms", "fast ms", "ratio",
+              "steps/render", "ref Ms/s", "fast Ms/s/core");
   for (const RenderCase& c : RenderCases) {
-    if (only && !std::strstr(c.name, only)) continue;
+    if (only && !std::strstr(c.name, only))
+      continue;
     CaseRenderer renderer(c, true);
     const Timing fast = renderer.Measure(seconds, 200);
     if (fastOnly) {
@@ -161,4 +163,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace korvane
 
-int main(int argc, char** argv) { return korvane::Run(argc, argv); }
+int main(int argc, char** argv) {
+  return korvane::Run(argc, argv);
+}

@@ -141,7 +141,6 @@ void ApplyEqStraight(Engine& engine, const SoundElement& element) {
   std::copy(out, out + OutputCapacity, engine.mixBuffer.begin());
 }
 
-
 constexpr int FrameCount = (FramesEnd + FrameHop - 1) / FrameHop;
 constexpr int KeptPerFrame = 136;  // the 129 kept samples, and room for the last group of four
 constexpr int FramesPerClaim = 4;
@@ -173,7 +172,8 @@ void KeptSamplesStraight(const Tables& tables, const EqBinGains& gains, const Fr
   Spectrum spectrum;
   ForwardTransform(tables, frame, spectrum);
   ScaleBins(gains, spectrum);
-  for (int n = FirstKept; n <= LastKept; ++n) kept[n - FirstKept] = InverseSample(tables, spectrum, n);
+  for (int n = FirstKept; n <= LastKept; ++n)
+    kept[n - FirstKept] = InverseSample(tables, spectrum, n);
 }
 
 // Frames are transformed in parallel, each on its own; the splice, which carries each frame's end into
@@ -181,7 +181,8 @@ void KeptSamplesStraight(const Tables& tables, const EqBinGains& gains, const Fr
 void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
   const EqBinGains gains = BuildEqBinGains(element.params);
   std::array<double, FrameLength> binGains;
-  for (int i = 0; i < EqBinCount; ++i) binGains[i] = binGains[FrameLength - 1 - i] = gains[i];
+  for (int i = 0; i < EqBinCount; ++i)
+    binGains[i] = binGains[FrameLength - 1 - i] = gains[i];
   const Tables& tables = engine.tables;
   const ColumnTables& columns = SharedColumnTables();
   const LaneKernel kernel = ResolveLaneKernel(engine.fastKernel);
@@ -195,16 +196,28 @@ void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
     Frame frame;
     for (;;) {
       const int first = nextFrame.fetch_add(FramesPerClaim);
-      if (first >= FrameCount) return;
+      if (first >= FrameCount)
+        return;
       for (int index = first; index < std::min(first + FramesPerClaim, FrameCount); ++index) {
         ReadFrame(engine, index * FrameHop, frame);
         double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptPerFrame;
-        const SpectrumFrame spectrum{columns.cosine.data(), columns.sine.data(), frame.data(), binGains.data(),
-                                     kept,                  FirstKept,           LastKept};
+        const SpectrumFrame spectrum{columns.cosine.data(),
+                                     columns.sine.data(),
+                                     frame.data(),
+                                     binGains.data(),
+                                     kept,
+                                     FirstKept,
+                                     LastKept};
         switch (kernel) {
-          case LaneKernel::Wide: TransformFrameWide(spectrum); break;
-          case LaneKernel::Narrow: TransformFrameNarrow(spectrum); break;
-          default: KeptSamplesStraight(tables, gains, frame, kept); break;
+          case LaneKernel::Wide:
+            TransformFrameWide(spectrum);
+            break;
+          case LaneKernel::Narrow:
+            TransformFrameNarrow(spectrum);
+            break;
+          default:
+            KeptSamplesStraight(tables, gains, frame, kept);
+            break;
         }
       }
     }

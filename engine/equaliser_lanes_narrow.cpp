@@ -21,7 +21,8 @@ void TransformFrameNarrow(const SpectrumFrame& f) {
   const __m128d signBit = _mm_set1_pd(-0.0);
   for (int k = 0; k < Size; k += BinsAtOnce) {
     __m128d cosSum[4], sinSum[4];
-    for (int i = 0; i < 4; ++i) cosSum[i] = sinSum[i] = _mm_setzero_pd();
+    for (int i = 0; i < 4; ++i)
+      cosSum[i] = sinSum[i] = _mm_setzero_pd();
     for (int n = 0; n < Size; ++n) {
       const __m128d sample = _mm_set1_pd(f.frame[n]);
       const float* cosRow = f.cosineByColumn + n * Size + k;
@@ -40,7 +41,8 @@ void TransformFrameNarrow(const SpectrumFrame& f) {
   const int first = f.firstKept;
   for (int n = first; n <= f.lastKept; n += 8) {
     __m128d sum[4];
-    for (int i = 0; i < 4; ++i) sum[i] = _mm_setzero_pd();
+    for (int i = 0; i < 4; ++i)
+      sum[i] = _mm_setzero_pd();
     const int groups = n + 8 <= f.lastKept + 1 ? 4 : (f.lastKept + 1 - n + 1) / 2;
     for (int k = 0; k < Size; ++k) {
       const __m128d binRe = _mm_set1_pd(re[k]);
@@ -48,13 +50,14 @@ void TransformFrameNarrow(const SpectrumFrame& f) {
       const float* cosRow = f.cosineByColumn + k * Size + n;
       const float* sinRow = f.sineByColumn + k * Size + n;
       for (int i = 0; i < groups; ++i) {
-        const __m128d term =
-            _mm_sub_pd(_mm_mul_pd(binRe, Widened(cosRow + 2 * i)), _mm_mul_pd(binIm, Widened(sinRow + 2 * i)));
+        const __m128d term = _mm_sub_pd(_mm_mul_pd(binRe, Widened(cosRow + 2 * i)),
+                                        _mm_mul_pd(binIm, Widened(sinRow + 2 * i)));
         sum[i] = _mm_add_pd(sum[i], term);
       }
     }
     const __m128d size = _mm_set1_pd(Size);
-    for (int i = 0; i < groups; ++i) _mm_storeu_pd(f.kept + (n - first) + 2 * i, _mm_div_pd(sum[i], size));
+    for (int i = 0; i < groups; ++i)
+      _mm_storeu_pd(f.kept + (n - first) + 2 * i, _mm_div_pd(sum[i], size));
   }
 }
 

@@ -10,7 +10,9 @@ namespace {
 constexpr int Size = 256;
 constexpr int BinsAtOnce = 16;  // four registers of re and four of im: enough sums in flight
 
-inline __m256d Widened(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+inline __m256d Widened(const float* p) {
+  return _mm256_cvtps_pd(_mm_loadu_ps(p));
+}
 
 }  // namespace
 
@@ -20,7 +22,8 @@ void TransformFrameWide(const SpectrumFrame& f) {
   const __m256d signBit = _mm256_set1_pd(-0.0);
   for (int k = 0; k < Size; k += BinsAtOnce) {
     __m256d cosSum[4], sinSum[4];
-    for (int i = 0; i < 4; ++i) cosSum[i] = sinSum[i] = _mm256_setzero_pd();
+    for (int i = 0; i < 4; ++i)
+      cosSum[i] = sinSum[i] = _mm256_setzero_pd();
     for (int n = 0; n < Size; ++n) {
       const __m256d sample = _mm256_set1_pd(f.frame[n]);
       const float* cosRow = f.cosineByColumn + n * Size + k;
@@ -41,7 +44,8 @@ void TransformFrameWide(const SpectrumFrame& f) {
   const int first = f.firstKept;
   for (int n = first; n <= f.lastKept; n += 16) {
     __m256d sum[4];
-    for (int i = 0; i < 4; ++i) sum[i] = _mm256_setzero_pd();
+    for (int i = 0; i < 4; ++i)
+      sum[i] = _mm256_setzero_pd();
     const int groups = n + 16 <= f.lastKept + 1 ? 4 : (f.lastKept + 1 - n + 3) / 4;
     for (int k = 0; k < Size; ++k) {
       const __m256d binRe = _mm256_set1_pd(re[k]);
@@ -55,7 +59,8 @@ void TransformFrameWide(const SpectrumFrame& f) {
       }
     }
     const __m256d size = _mm256_set1_pd(Size);
-    for (int i = 0; i < groups; ++i) _mm256_storeu_pd(f.kept + (n - first) + 4 * i, _mm256_div_pd(sum[i], size));
+    for (int i = 0; i < groups; ++i)
+      _mm256_storeu_pd(f.kept + (n - first) + 4 * i, _mm256_div_pd(sum[i], size));
   }
 }
 

@@ -12,14 +12,14 @@
 #include <cstdlib>
 #include <span>
 
-#include "engine/worker_pool.h"
 #include "engine/resonator.h"
+#include "engine/worker_pool.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr int SpinsBeforeSleeping = 100000;
+constexpr int SpinsBeforeSleeping = 20000;  // about half a millisecond of pauses
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
 constexpr int OrderedBlockSpan = 4096;  // entries: a block of queued grains spanning less is in time order
@@ -28,7 +28,7 @@ constexpr int OrderedRangeLength = 64;
 constexpr int ScatteredWindowLength = 8192;
 constexpr int ScatteredRangeLength = 256;
 constexpr int SharedRingRows = 16384;
-constexpr int LoneSegmentLanes = 2;     // grains per lane in a segment
+constexpr int LoneSegmentLanes = 2;  // grains per lane in a segment
 constexpr int SharedSegmentLanes = 8;
 constexpr size_t LargePage = size_t{2} << 20;
 
@@ -37,7 +37,8 @@ template <typename T>
 T* AllocateLarge(size_t count) {
   const size_t bytes = (count * sizeof(T) + LargePage - 1) / LargePage * LargePage;
   void* memory = nullptr;
-  if (posix_memalign(&memory, LargePage, bytes) != 0) return nullptr;
+  if (posix_memalign(&memory, LargePage, bytes) != 0)
+    return nullptr;
   madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: without large pages all still works
   return static_cast<T*>(memory);
 }
@@ -77,8 +78,10 @@ bool ProcessorFetchesForWriting() {
 }
 
 LaneKernel ResolveLaneKernel(LaneKernel kernel) {
-  if (kernel == LaneKernel::Automatic) return ProcessorHasWideLanes() ? LaneKernel::Wide : LaneKernel::Narrow;
-  if (kernel == LaneKernel::Wide && !ProcessorHasWideLanes()) return LaneKernel::Narrow;
+  if (kernel == LaneKernel::Automatic)
+    return ProcessorHasWideLanes() ? LaneKernel::Wide : LaneKernel::Narrow;
+  if (kernel == LaneKernel::Wide && !ProcessorHasWideLanes())
+    return LaneKernel::Narrow;
   return kernel;
 }
 
@@ -125,7 +128,8 @@ class GrainBatch::Sweep {
   }
 
   void Work(int worker) {
-    if (worker == 0) Prepare();
+    if (worker == 0)
+      Prepare();
     barrier_.Wait();
     LaneFeed feed{};
     feed.grains = grains_;
@@ -143,7 +147,8 @@ class GrainBatch::Sweep {
 
   uint64_t Steps() const {
     uint64_t steps = 0;
-    for (const StepCount& count : steps_) steps += count.count;
+    for (const StepCount& count : steps_)
+      steps += count.count;
     return steps;
   }
 
@@ -158,7 +163,8 @@ class GrainBatch::Sweep {
   // A claim word: the window in the top bits, so a claim made on a slot since given to a later window
   // fails; then the segment's number and its first list position.
   static uint64_t ClaimWord(int window, int number, int first) {
-    return (static_cast<uint64_t>(window) << 44) | (static_cast<uint64_t>(number) << 24) | static_cast<uint64_t>(first);
+    return (static_cast<uint64_t>(window) << 44) | (static_cast<uint64_t>(number) << 24) |
+           static_cast<uint64_t>(first);
   }
   static int WindowOf(uint64_t word) { return static_cast<int>(word >> 44); }
   static int NumberOf(uint64_t word) { return static_cast<int>((word >> 24) & 0xfffff); }
@@ -203,35 +209,42 @@ class GrainBatch::Sweep {
       const WindowSlot& before = slots_[(window - 1) & 1];
       batch_.carried_.clear();
       for (int position = 0; position < before.listLength; ++position) {
-        if (before.runs[position].continues) batch_.carried_.push_back(before.list[position]);
+        if (before.runs[position].continues)
+          batch_.carried_.push_back(before.list[position]);
       }
     }
     const int32_t* newFirst = batch_.newGrains_.data() + batch_.windowStarts_[window];
     const int32_t* newLast = batch_.newGrains_.data() + batch_.windowStarts_[window + 1];
     slot.nextSegment.store(ClaimWord(window, 0, 0), std::memory_order_release);
-    const int32_t* listEnd = std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast, slot.list);
+    const int32_t* listEnd =
+        std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast, slot.list);
     slot.listLength.store(static_cast<int>(listEnd - slot.list), std::memory_order_relaxed);
     slot.begin.store((firstWindow_ + window) * windowLength_, std::memory_order_relaxed);
     slot.steppedGrains.store(0, std::memory_order_relaxed);
     slot.addedSegments.store(0, std::memory_order_relaxed);
     slot.segmentCount.store(-1, std::memory_order_relaxed);
-    for (RangeTurn& turn : slot.turns) turn.segment.store(0, std::memory_order_relaxed);
+    for (RangeTurn& turn : slot.turns)
+      turn.segment.store(0, std::memory_order_relaxed);
   }
 
   // The current window is used up: the next can be made once every grain of the current one has run
   // and the one before it, whose place it takes, is added in full. Whoever finds both true makes it.
   bool OpenNextWindow(int window) {
     const WindowSlot& current = slots_[window & 1];
-    if (current.steppedGrains.load(std::memory_order_acquire) != current.listLength.load(std::memory_order_relaxed))
+    if (current.steppedGrains.load(std::memory_order_acquire) !=
+        current.listLength.load(std::memory_order_relaxed))
       return false;
     if (window + 1 < windowCount_ && window > 0) {
       const WindowSlot& before = slots_[(window + 1) & 1];
-      if (before.addedSegments.load(std::memory_order_acquire) != before.segmentCount.load(std::memory_order_acquire))
+      if (before.addedSegments.load(std::memory_order_acquire) !=
+          before.segmentCount.load(std::memory_order_acquire))
         return false;
     }
-    if (making_.exchange(true, std::memory_order_acquire)) return false;
+    if (making_.exchange(true, std::memory_order_acquire))
+      return false;
     if (current_.load(std::memory_order_acquire) == window) {
-      if (window + 1 < windowCount_) MakeWindow(window + 1);
+      if (window + 1 < windowCount_)
+        MakeWindow(window + 1);
       current_.store(window + 1, std::memory_order_release);
       current_.notify_all();
     }
@@ -244,7 +257,8 @@ class GrainBatch::Sweep {
     Sweep& sweep = *static_cast<Sweep*>(context);
     for (;;) {
       const int window = sweep.current_.load(std::memory_order_acquire);
-      if (window >= sweep.windowCount_) return Claim::Done;
+      if (window >= sweep.windowCount_)
+        return Claim::Done;
       WindowSlot& slot = sweep.slots_[window & 1];
       uint64_t claimed = slot.nextSegment.load(std::memory_order_acquire);
       bool usedUp = false;
@@ -273,7 +287,8 @@ class GrainBatch::Sweep {
           return Claim::Made;
         }
       }
-      if (usedUp && !sweep.OpenNextWindow(window)) return Claim::NotYet;
+      if (usedUp && !sweep.OpenNextWindow(window))
+        return Claim::NotYet;
     }
   }
 
@@ -285,9 +300,11 @@ class GrainBatch::Sweep {
   static void WaitForWindow(void* context) {
     Sweep& sweep = *static_cast<Sweep*>(context);
     const int window = sweep.current_.load(std::memory_order_acquire);
-    if (window >= sweep.windowCount_ || sweep.OpenNextWindow(window)) return;
+    if (window >= sweep.windowCount_ || sweep.OpenNextWindow(window))
+      return;
     for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
-      if (sweep.current_.load(std::memory_order_acquire) != window || sweep.OpenNextWindow(window)) return;
+      if (sweep.current_.load(std::memory_order_acquire) != window || sweep.OpenNextWindow(window))
+        return;
       PauseBriefly();
     }
     sweep.current_.wait(window, std::memory_order_acquire);
@@ -340,19 +357,22 @@ class GrainBatch::Sweep {
   void AddFinishedSegments(OpenSegments& open, bool wait) {
     while (open.size > 0) {
       GrainSegment& segment = open[0];
-      if (segment.unfinished > 0) return;
+      if (segment.unfinished > 0)
+        return;
       RangeTurn* turns = TurnsOf(segment);
       while (segment.nextRange < rangesPerWindow_) {
         std::atomic<int>& turn = turns[segment.nextRange].segment;
         if (turn.load(std::memory_order_acquire) != segment.number) {
-          if (!wait) return;
+          if (!wait)
+            return;
           WaitForTurn(turn, segment.number);
         }
         const int lastRange = lone_ ? rangesPerWindow_ : segment.nextRange + 1;
         addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
         for (int range = segment.nextRange; range < lastRange; ++range) {
           turns[range].segment.store(segment.number + 1, std::memory_order_release);
-          if (!lone_) turns[range].segment.notify_all();
+          if (!lone_)
+            turns[range].segment.notify_all();
         }
         segment.nextRange = lastRange;
         wait = false;
@@ -365,12 +385,14 @@ class GrainBatch::Sweep {
 
   static void WaitForTurn(std::atomic<int>& turn, int segment) {
     for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
-      if (turn.load(std::memory_order_acquire) == segment) return;
+      if (turn.load(std::memory_order_acquire) == segment)
+        return;
       PauseBriefly();
     }
     for (;;) {
       const int seen = turn.load(std::memory_order_acquire);
-      if (seen == segment) return;
+      if (seen == segment)
+        return;
       turn.wait(seen, std::memory_order_acquire);
     }
   }
@@ -400,10 +422,13 @@ class GrainBatch::Sweep {
   alignas(64) std::atomic<bool> making_{false};
 };
 
-void GrainBatch::FreeMemory::operator()(void* memory) const { std::free(memory); }
+void GrainBatch::FreeMemory::operator()(void* memory) const {
+  std::free(memory);
+}
 
 GrainBatch::GrainBatch(int capacity) : capacity_(std::clamp(capacity, 1, MaxCapacity)) {
-  for (LargeArray<QueuedGrain>& queue : queues_) queue.reset(AllocateLarge<QueuedGrain>(capacity_));
+  for (LargeArray<QueuedGrain>& queue : queues_)
+    queue.reset(AllocateLarge<QueuedGrain>(capacity_));
   newGrains_.resize(capacity_);
   carried_.reserve(capacity_);
   for (int i = 0; i < 2; ++i) {
@@ -412,17 +437,21 @@ GrainBatch::GrainBatch(int capacity) : capacity_(std::clamp(capacity, 1, MaxCapa
   }
 }
 
-GrainBatch::~GrainBatch() { FinishStarted(); }
+GrainBatch::~GrainBatch() {
+  FinishStarted();
+}
 
 bool GrainBatch::Queue(const QueuedGrain& grain) {
   int& count = counts_[filling_];
-  if (count >= capacity_ || !queues_[filling_]) return false;
+  if (count >= capacity_ || !queues_[filling_])
+    return false;
   queues_[filling_][count++] = grain;
   return true;
 }
 
 void GrainBatch::FinishStarted() {
-  if (!runningOn_) return;
+  if (!runningOn_)
+    return;
   runningOn_->Wait();
   steps_ += running_->Steps();
   running_.reset();
@@ -431,7 +460,8 @@ void GrainBatch::FinishStarted() {
 
 void GrainBatch::StartFlush(double* mix, WorkerPool& workers, LaneKernel kernel) {
   FinishStarted();
-  if (counts_[filling_] == 0) return;
+  if (counts_[filling_] == 0)
+    return;
   const int queue = filling_;
   filling_ ^= 1;
   RunQueue(queue, mix, workers, kernel, workers.ThreadCount() > 1);
@@ -439,7 +469,8 @@ void GrainBatch::StartFlush(double* mix, WorkerPool& workers, LaneKernel kernel)
 
 uint64_t GrainBatch::Flush(double* mix, WorkerPool& workers, LaneKernel kernel) {
   FinishStarted();
-  if (counts_[filling_] > 0) RunQueue(filling_, mix, workers, kernel, false);
+  if (counts_[filling_] > 0)
+    RunQueue(filling_, mix, workers, kernel, false);
   const uint64_t steps = steps_;
   steps_ = 0;
   return steps;
@@ -447,7 +478,8 @@ uint64_t GrainBatch::Flush(double* mix, WorkerPool& workers, LaneKernel kernel) 
 
 // On the pool's own threads the queue runs while the caller goes on; otherwise every worker, the caller
 // first among them, runs it now.
-void GrainBatch::RunQueue(int queue, double* mix, WorkerPool& workers, LaneKernel kernel, bool onPoolThreads) {
+void GrainBatch::RunQueue(int queue, double* mix, WorkerPool& workers, LaneKernel kernel,
+                          bool onPoolThreads) {
   QueuedGrain* grains = queues_[queue].get();
   const int count = counts_[queue];
   counts_[queue] = 0;
@@ -473,7 +505,8 @@ bool GrainBatch::PrepareWorkers(int workers) {
     columns_.emplace_back(AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride));
   }
   for (int worker = 0; worker < workers; ++worker) {
-    if (!columns_[worker]) return false;
+    if (!columns_[worker])
+      return false;
   }
   return true;
 }
@@ -492,8 +525,10 @@ uint64_t GrainBatch::RunStraight(QueuedGrain* grains, int count, double* mix) co
       const bool driven = t < grain.drivenSteps;
       out[t] += (driven ? StepDriven(r) : StepFree(r)) * grain.amplitude;
       ++t;
-      if (t >= grain.steps) break;
-      if (!driven && std::fabs(r.velocity) < grain.quietLevel && std::fabs(r.position) < grain.quietLevel) break;
+      if (t >= grain.steps)
+        break;
+      if (!driven && std::fabs(r.velocity) < grain.quietLevel && std::fabs(r.position) < grain.quietLevel)
+        break;
     }
     steps += static_cast<uint64_t>(t);
   }
@@ -506,7 +541,8 @@ uint64_t GrainBatch::RunStraight(QueuedGrain* grains, int count, double* mix) co
 // the whole sound (Swing, Explosion, a rattle) spread every segment over the whole window: there long
 // windows with coarse ranges hand fewer mix lines from worker to worker.
 GrainBatch::SweepShape GrainBatch::ShapeFor(const QueuedGrain* grains, int count, int workers) const {
-  if (workers == 1) return {LoneWindowLength, LoneWindowLength};
+  if (workers == 1)
+    return {LoneWindowLength, LoneWindowLength};
   constexpr int BlockLength = 96;
   int64_t spans = 0;
   int blocks = 0;
@@ -537,8 +573,10 @@ void GrainBatch::SortIntoWindows(const QueuedGrain* grains, int count, int windo
   firstWindow = lowest / windowLength;
   windowCount = (highest - 1) / windowLength - firstWindow + 1;
   windowStarts_.assign(windowCount + 1, 0);
-  for (const QueuedGrain& grain : std::span(grains, count)) ++windowStarts_[grain.offset / windowLength - firstWindow + 1];
-  for (int window = 0; window < windowCount; ++window) windowStarts_[window + 1] += windowStarts_[window];
+  for (const QueuedGrain& grain : std::span(grains, count))
+    ++windowStarts_[grain.offset / windowLength - firstWindow + 1];
+  for (int window = 0; window < windowCount; ++window)
+    windowStarts_[window + 1] += windowStarts_[window];
   std::vector<int32_t>& fill = windowFill_;
   fill.assign(windowStarts_.begin(), windowStarts_.end() - 1);
   for (int index = 0; index < count; ++index) {

@@ -76,7 +76,7 @@ class GrainBatch {
   std::vector<int32_t> newGrains_;     // queue indexes grouped by the window they start in
   std::vector<int32_t> carried_;       // grains ringing on into the next window, in queue order
   std::vector<int32_t> windowFill_;
-  std::vector<int32_t> lists_[2];      // the lists and runs of the two windows the workers may be in
+  std::vector<int32_t> lists_[2];  // the lists and runs of the two windows the workers may be in
   std::vector<GrainRun> runs_[2];
   std::vector<LargeArray<double>> columns_;  // per worker: MaxGrainLanes lane columns
 };

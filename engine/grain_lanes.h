@@ -65,8 +65,8 @@ struct GrainSegment {
   const int32_t* list;  // the window's grains (indexes into the queue), in queue order
   GrainRun* runs;       // one per list position
   int32_t window;
-  int32_t windowEnd;   // first mix entry past the window
-  int32_t first;       // list positions first … first + count − 1
+  int32_t windowEnd;  // first mix entry past the window
+  int32_t first;      // list positions first … first + count − 1
   int32_t count;
   int32_t number;      // its place in the order of the window's claims
   int32_t loaded;      // grains loaded into lanes so far
@@ -102,8 +102,8 @@ enum class Claim {
 // segments allow.
 struct LaneFeed {
   QueuedGrain* grains;
-  int ringRows;         // rows of the ring, a power of two of at least two windows
-  int segmentGrains;    // the most grains a segment asks for
+  int ringRows;       // rows of the ring, a power of two of at least two windows
+  int segmentGrains;  // the most grains a segment asks for
   // What the worker's grains ran so far in this flush: segments ask for as many grains as fill about
   // half the ring at that length.
   int64_t grainsRun;

@@ -40,8 +40,14 @@ struct Isa {
 
 namespace korvane {
 
-int RunGrainLanesNarrow(LaneFeed& feed) { return RunLanes(feed); }
-void AddGrainRunsNarrow(const RunAddition& addition) { AddRuns(addition); }
-int GrainLaneCountNarrow() { return Lanes; }
+int RunGrainLanesNarrow(LaneFeed& feed) {
+  return RunLanes(feed);
+}
+void AddGrainRunsNarrow(const RunAddition& addition) {
+  AddRuns(addition);
+}
+int GrainLaneCountNarrow() {
+  return Lanes;
+}
 
 }  // namespace korvane

@@ -35,8 +35,14 @@ struct Isa {
 
 namespace korvane {
 
-int RunGrainLanesScalar(LaneFeed& feed) { return RunLanes(feed); }
-void AddGrainRunsScalar(const RunAddition& addition) { AddRuns(addition); }
-int GrainLaneCountScalar() { return Lanes; }
+int RunGrainLanesScalar(LaneFeed& feed) {
+  return RunLanes(feed);
+}
+void AddGrainRunsScalar(const RunAddition& addition) {
+  AddRuns(addition);
+}
+int GrainLaneCountScalar() {
+  return Lanes;
+}
 
 }  // namespace korvane

@@ -44,8 +44,14 @@ struct Isa {
 
 namespace korvane {
 
-int RunGrainLanesWide(LaneFeed& feed) { return RunLanes(feed); }
-void AddGrainRunsWide(const RunAddition& addition) { AddRuns(addition); }
-int GrainLaneCountWide() { return Lanes; }
+int RunGrainLanesWide(LaneFeed& feed) {
+  return RunLanes(feed);
+}
+void AddGrainRunsWide(const RunAddition& addition) {
+  AddRuns(addition);
+}
+int GrainLaneCountWide() {
+  return Lanes;
+}
 
 }  // namespace korvane

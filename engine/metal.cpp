@@ -221,7 +221,8 @@ void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, 
   // Each ringing partial draws its start, then once per non-zero excitation sample from its start on.
   // Starts lie below LatestPartialStart, so the counts before it are all that is needed.
   int excited = 0;
-  for (int j = 0; j < renderLength; ++j) excited += excitation[j] != 0;
+  for (int j = 0; j < renderLength; ++j)
+    excited += excitation[j] != 0;
   int excitedBefore[LatestPartialStart + 1];
   excitedBefore[0] = 0;
   for (int j = 0; j < LatestPartialStart; ++j) {
@@ -235,7 +236,8 @@ void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, 
     ringing[ringingCount++] = {i, engine.random};
     const int start = RandomInt(engine.random, LatestPartialStart);
     engine.random = AdvanceRandom(engine.random, static_cast<uint64_t>(excited - excitedBefore[start]));
-    if (start < renderLength) engine.resonatorSteps += renderLength - start;
+    if (start < renderLength)
+      engine.resonatorSteps += renderLength - start;
   }
   if (ringingCount == 0 || renderLength <= 0)
     return;
@@ -245,7 +247,8 @@ void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, 
   WorkerPool& workers = FastWorkers(engine);
   const int chunk = std::min(workers.ThreadCount(), ringingCount);
   std::vector<double>& buffers = engine.fastScratch;
-  if (buffers.size() < static_cast<size_t>(chunk) * renderLength) buffers.resize(static_cast<size_t>(chunk) * renderLength);
+  if (buffers.size() < static_cast<size_t>(chunk) * renderLength)
+    buffers.resize(static_cast<size_t>(chunk) * renderLength);
   int starts[MaxMetalPartials];
   PhaseBarrier barrier(workers.ThreadCount());
   std::atomic<int> nextPartial{0};
@@ -255,8 +258,8 @@ void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, 
     for (int first = 0; first < ringingCount; first += chunk) {
       const int last = std::min(first + chunk, ringingCount);
       for (int k = nextPartial.fetch_add(1); first + k < last; k = nextPartial.fetch_add(1)) {
-        starts[first + k] =
-            RingPartial(engine, partials, ringing[first + k], sparsityOdds, buffers.data() + static_cast<size_t>(k) * renderLength);
+        starts[first + k] = RingPartial(engine, partials, ringing[first + k], sparsityOdds,
+                                        buffers.data() + static_cast<size_t>(k) * renderLength);
       }
       barrier.Wait();
       for (int range = nextRange.fetch_add(1); range * PartialRangeLength < renderLength;
@@ -265,7 +268,8 @@ void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, 
         const int end = std::min(begin + PartialRangeLength, renderLength);
         for (int p = first; p < last; ++p) {
           const double* samples = buffers.data() + static_cast<size_t>(p - first) * renderLength;
-          for (int j = std::max(begin, starts[p]); j < end; ++j) mix[j] += samples[j];
+          for (int j = std::max(begin, starts[p]); j < end; ++j)
+            mix[j] += samples[j];
         }
       }
       barrier.Wait();

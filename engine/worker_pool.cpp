@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -12,6 +13,9 @@ namespace korvane {
 namespace {
 
 constexpr int SpinsBeforeSleeping = 4000;
+// The additions into each mix entry go one after the other, so beyond this many workers the sound does
+// not come faster, while every worker keeps its own lane memory.
+constexpr int MaxThreads = 32;
 
 inline void PauseBriefly() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -24,15 +28,16 @@ inline void PauseBriefly() {
 int DefaultThreadCount() {
   if (const char* configured = std::getenv("KORVANE_THREADS")) {
     const int count = std::atoi(configured);
-    if (count >= 1) return count;
+    if (count >= 1)
+      return std::min(count, MaxThreads);
   }
+  int count = 0;
   cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    const int count = CPU_COUNT(&allowed);
-    if (count >= 1) return count;
-  }
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware == 0 ? 1 : static_cast<int>(hardware);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    count = CPU_COUNT(&allowed);
+  if (count < 1)
+    count = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(count, 1, MaxThreads);
 }
 
 WorkerPool::WorkerPool(int threadCount) {
@@ -48,7 +53,8 @@ WorkerPool::~WorkerPool() {
     stopping_ = true;
   }
   wake_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (std::thread& thread : threads_)
+    thread.join();
 }
 
 void WorkerPool::RunOnAll(const std::function<void(int)>& task) {
@@ -96,7 +102,8 @@ void WorkerPool::WorkerLoop(int worker) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
+      if (stopping_)
+        return;
       seen = generation_;
       task = task_;
       number = worker - 1 + firstWorker_;
@@ -104,18 +111,21 @@ void WorkerPool::WorkerLoop(int worker) {
     (*task)(number);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (--running_ == 0) done_.notify_one();
+      if (--running_ == 0)
+        done_.notify_one();
     }
   }
 }
 
 WorkerPool& FastWorkers(Engine& engine) {
-  if (!engine.workers) engine.workers = std::make_unique<WorkerPool>();
+  if (!engine.workers)
+    engine.workers = std::make_unique<WorkerPool>();
   return *engine.workers;
 }
 
 void PhaseBarrier::Wait() {
-  if (workers_ <= 1) return;
+  if (workers_ <= 1)
+    return;
   const uint32_t phase = phase_.load(std::memory_order_acquire);
   if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == workers_) {
     arrived_.store(0, std::memory_order_relaxed);
@@ -124,10 +134,12 @@ void PhaseBarrier::Wait() {
     return;
   }
   for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
-    if (phase_.load(std::memory_order_acquire) != phase) return;
+    if (phase_.load(std::memory_order_acquire) != phase)
+      return;
     PauseBriefly();
   }
-  while (phase_.load(std::memory_order_acquire) == phase) phase_.wait(phase, std::memory_order_acquire);
+  while (phase_.load(std::memory_order_acquire) == phase)
+    phase_.wait(phase, std::memory_order_acquire);
 }
 
 }  // namespace korvane

@@ -47,7 +47,8 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
-// One per processor this process may run on; KORVANE_THREADS in the environment overrides it.
+// One per processor this process may run on, at most 32; KORVANE_THREADS in the environment
+// overrides it.
 int DefaultThreadCount();
 
 // The meeting point of the workers of one run between two phases of work. It spins for a moment, as

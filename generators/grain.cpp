@@ -18,14 +18,17 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
   // The lanes fold the polarity into the amplitude, which is exact for ±1 only; any other grain runs
   // here, after everything queued before it.
   const bool signPolarity = engine.grain.polarity == 1.0 || engine.grain.polarity == -1.0;
-  if (engine.grainBatch && engine.grainBatch->enabled && !signPolarity) FlushGrains(engine);
+  if (engine.grainBatch && engine.grainBatch->enabled && !signPolarity)
+    FlushGrains(engine);
   if (engine.grainBatch && engine.grainBatch->enabled && signPolarity) {
     const Resonator& r = engine.grain;
-    const QueuedGrain grain{r.position, r.velocity,  r.excitation, r.stiffness, r.damping, r.polarity,
-                            amplitude,  quietLevel, offset,        steps,       drivenSteps};
-    if (engine.grainBatch->Queue(grain)) return;
+    const QueuedGrain grain{r.position, r.velocity, r.excitation, r.stiffness, r.damping,  r.polarity,
+                            amplitude,  quietLevel, offset,       steps,       drivenSteps};
+    if (engine.grainBatch->Queue(grain))
+      return;
     engine.grainBatch->StartFlush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
-    if (engine.grainBatch->Queue(grain)) return;
+    if (engine.grainBatch->Queue(grain))
+      return;
     // No memory for the queue: this grain runs here, after all before it.
     FlushGrains(engine);
   }
@@ -43,7 +46,8 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
 }
 
 void FlushGrains(Engine& engine) {
-  if (!engine.grainBatch || engine.grainBatch->Empty()) return;
+  if (!engine.grainBatch || engine.grainBatch->Empty())
+    return;
   engine.resonatorSteps +=
       engine.grainBatch->Flush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
 }

@@ -44,8 +44,12 @@ const Composition Compositions[] = {
     {"SwingHighestPitches", {{Swing, 80, {{2, 170000}, {7, 170000}, {3, 50000}}}}},
     {"SwingLowestPitches", {{Swing, 80, {{2, 0}, {7, 0}, {1, 4}}}}},
     {"SwingLayerBSilent", {{Swing, 120, {{12, 0}}}}},
-    {"SwingAllZero", {{Swing, 50, {{2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}, {11, 0}}}}},
-    {"SwingDenseSharpTopLayerB", {{Swing, 30, {{2, 150000}, {3, Top}, {5, Top}, {6, Top}, {7, 150000}, {8, Top}, {10, Top}, {11, Top}, {12, Top}}}}},
+    {"SwingAllZero",
+     {{Swing, 50, {{2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}, {11, 0}}}}},
+    {"SwingDenseSharpTopLayerB",
+     {{Swing,
+       30,
+       {{2, 150000}, {3, Top}, {5, Top}, {6, Top}, {7, 150000}, {8, Top}, {10, Top}, {11, Top}, {12, Top}}}}},
     {"SwingWholeLengthSparse", {{Swing, 800, {{3, 3000}, {8, 3000}, {1, 999}}}}},
     {"SwingLateStart", {{Swing, 40, {}, 700}}},
     // Explosion: a dense cloud, a comb, a narrow or a wide band.
@@ -56,8 +60,12 @@ const Composition Compositions[] = {
     {"ExplosionNarrowBand", {{Explosion, 100, {{3, 0}}}}},
     {"ExplosionWideThin", {{Explosion, 50, {{3, Top}, {8, 0}}}}},
     {"ExplosionHighBase", {{Explosion, 50, {{2, Top}, {3, 40000}}}}},
-    {"ExplosionAllTopButPitch", {{Explosion, 12, {{2, 150000}, {3, Top}, {4, Top}, {5, Top}, {6, Top}, {7, Top}, {8, Top}, {9, Top}, {10, Top}}}}},
-    {"ExplosionAllZero", {{Explosion, 100, {{2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}}}}},
+    {"ExplosionAllTopButPitch",
+     {{Explosion,
+       12,
+       {{2, 150000}, {3, Top}, {4, Top}, {5, Top}, {6, Top}, {7, Top}, {8, Top}, {9, Top}, {10, Top}}}}},
+    {"ExplosionAllZero",
+     {{Explosion, 100, {{2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}}}}},
     {"ExplosionWholeLengthSparse", {{Explosion, 800, {{3, 0}, {8, 0}, {1, 31}}}}},
     {"ExplosionDenseMiddle", {{Explosion, 40, {{3, Top}, {8, Top}, {1, 2}}}}},
     // Magic: rung into the mix directly on both paths.
@@ -98,9 +106,43 @@ const Composition Compositions[] = {
     {"VolAboveSwing", {{Swing, 144, {}}, {Vol, 400, {{2, Top}, {3, 50000}}}}},
     {"RvAboveExplosion", {{Explosion, 60, {}}, {Rv, 800, {}}}},
     {"EqAboveWood", {{Wood, 144, {}}, {Eq, 800, {}}}},
-    {"EqSteepAboveSwing", {{Swing, 100, {}}, {Eq, 800, {{2, 0}, {3, Top}, {4, 0}, {5, Top}, {6, 0}, {7, Top}, {8, 0}, {9, Top}, {10, 0}, {11, Top}, {12, 0}, {13, Top}}}}},
-    {"EqOneBandAboveMetal", {{Metal, 144, {}}, {Eq, 800, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, Top}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 0}}}}},
-    {"EqLoudAboveElectric", {{Electric, 100, {}}, {Eq, 800, {{0, Top}, {1, Top}, {2, Top}, {3, Top}, {4, Top}, {5, Top}, {6, Top}}}}},
+    {"EqSteepAboveSwing",
+     {{Swing, 100, {}},
+      {Eq,
+       800,
+       {{2, 0},
+        {3, Top},
+        {4, 0},
+        {5, Top},
+        {6, 0},
+        {7, Top},
+        {8, 0},
+        {9, Top},
+        {10, 0},
+        {11, Top},
+        {12, 0},
+        {13, Top}}}}},
+    {"EqOneBandAboveMetal",
+     {{Metal, 144, {}},
+      {Eq,
+       800,
+       {{0, 0},
+        {1, 0},
+        {2, 0},
+        {3, 0},
+        {4, 0},
+        {5, Top},
+        {6, 0},
+        {7, 0},
+        {8, 0},
+        {9, 0},
+        {10, 0},
+        {11, 0},
+        {12, 0},
+        {13, 0}}}}},
+    {"EqLoudAboveElectric",
+     {{Electric, 100, {}},
+      {Eq, 800, {{0, Top}, {1, Top}, {2, Top}, {3, Top}, {4, Top}, {5, Top}, {6, Top}}}}},
     {"EqThenVolAboveMetal", {{Metal, 144, {{10, 50000}}}, {Eq, 800, {}}, {Vol, 800, {}}}},
     {"RvThenEqAboveFire", {{Fire, 144, {{12, 50000}}}, {Rv, 800, {}}, {Eq, 800, {}}}},
     {"EqAboveMagic", {{Magic, 144, {}}, {Eq, 800, {{0, 150000}}}}},
@@ -108,8 +150,12 @@ const Composition Compositions[] = {
     {"ElectricAndFireUnderVol", {{Electric, 60, {}}, {Fire, 60, {}, 300}, {Vol, 800, {{0, 150000}}}}},
 };
 
-std::string NameOf(const testing::TestParamInfo<Composition>& info) { return info.param.name; }
-void PrintTo(const Composition& composition, std::ostream* out) { *out << composition.name; }
+std::string NameOf(const testing::TestParamInfo<Composition>& info) {
+  return info.param.name;
+}
+void PrintTo(const Composition& composition, std::ostream* out) {
+  *out << composition.name;
+}
 
 SoundElement ElementOf(const ElementSpec& spec) {
   SoundElement element;
@@ -118,7 +164,8 @@ SoundElement ElementOf(const ElementSpec& spec) {
   element.start = spec.start;
   element.params[0] = 170000;
   ApplyKindDefaults(element);
-  for (auto [index, value] : spec.overrides) element.params[index] = value;
+  for (auto [index, value] : spec.overrides)
+    element.params[index] = value;
   return element;
 }
 
@@ -150,7 +197,8 @@ struct Path {
 
 bool HasEq(const Composition& composition) {
   for (const ElementSpec& spec : composition.elements) {
-    if (spec.kind == Eq) return true;
+    if (spec.kind == Eq)
+      return true;
   }
   return false;
 }
@@ -161,10 +209,12 @@ Rendered Render(const Composition& composition, Engine& engine, const Path& path
   if (path.fast && (!engine.workers || engine.workers->ThreadCount() != path.threads)) {
     engine.workers = std::make_unique<WorkerPool>(path.threads);
   }
-  if (path.fast) engine.grainBatch = std::make_unique<GrainBatch>(path.queueCapacity);
+  if (path.fast)
+    engine.grainBatch = std::make_unique<GrainBatch>(path.queueCapacity);
   Rendered rendered;
   for (const ElementSpec& spec : composition.elements) {
-    if (!IsGeneratorKind(spec.kind)) continue;
+    if (!IsGeneratorKind(spec.kind))
+      continue;
     const SoundElement element = ElementOf(spec);
     engine.renderLength = RenderLengthOf(element.length);
     engine.writeEnd = engine.renderLength + TailSamples;
@@ -173,7 +223,8 @@ Rendered Render(const Composition& composition, Engine& engine, const Path& path
     GenerateElement(engine, element);
     rendered.raw.emplace_back(engine.mixBuffer.begin(), engine.mixBuffer.begin() + engine.workLength);
   }
-  if (!wholeRender) return rendered;
+  if (!wholeRender)
+    return rendered;
   SoundDocument document;
   MakeDocument(composition, document);
   RenderAndMix(document, engine);
@@ -191,7 +242,8 @@ bool BitIdentical(const std::vector<T>& a, const std::vector<T>& b) {
 template <typename T>
 size_t FirstDifference(const std::vector<T>& a, const std::vector<T>& b) {
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-    if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) return i;
+    if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0)
+      return i;
   }
   return std::min(a.size(), b.size());
 }
@@ -204,7 +256,8 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
   const Rendered reference = Render(composition, referenceEngine, {false, LaneKernel::Automatic, 1}, true);
   // The table must sound: a silent reference would compare nothing.
   bool audible = false;
-  for (int16_t sample : reference.pcm) audible |= sample != 0;
+  for (int16_t sample : reference.pcm)
+    audible |= sample != 0;
   EXPECT_TRUE(audible);
 
   // The sounds' raw output on every path; the whole render (the mix pass and the effects) on the first
@@ -214,7 +267,8 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
   std::vector<Path> paths;
   for (int threads : {1, 3}) {
     for (LaneKernel kernel : {LaneKernel::Scalar, LaneKernel::Narrow, LaneKernel::Wide}) {
-      if (kernel != LaneKernel::Wide || ProcessorHasWideLanes()) paths.push_back({true, kernel, threads});
+      if (kernel != LaneKernel::Wide || ProcessorHasWideLanes())
+        paths.push_back({true, kernel, threads});
     }
   }
   paths.push_back({true, LaneKernel::Automatic, 2, 997});
@@ -224,25 +278,29 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
     const Path& path = paths[p];
     SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(path.kernel) << ", " << path.threads
                                     << " threads, queues of " << path.queueCapacity);
-    const bool wholeRender = p == 0 || (HasEq(composition) && path.queueCapacity == GrainBatch::DefaultCapacity);
+    const bool wholeRender =
+        p == 0 || (HasEq(composition) && path.queueCapacity == GrainBatch::DefaultCapacity);
     const Rendered fast = Render(composition, engine, path, wholeRender);
     ASSERT_EQ(fast.raw.size(), reference.raw.size());
     for (size_t e = 0; e < fast.raw.size(); ++e) {
       EXPECT_TRUE(BitIdentical(fast.raw[e], reference.raw[e]))
-          << "raw output of element " << e << " differs first at " << FirstDifference(fast.raw[e], reference.raw[e]);
+          << "raw output of element " << e << " differs first at "
+          << FirstDifference(fast.raw[e], reference.raw[e]);
     }
-    if (!wholeRender) continue;
-    EXPECT_TRUE(BitIdentical(fast.pcm, reference.pcm)) << "output differs first at "
-                                                       << FirstDifference(fast.pcm, reference.pcm);
-    EXPECT_TRUE(BitIdentical(fast.mix, reference.mix)) << "mix differs first at "
-                                                       << FirstDifference(fast.mix, reference.mix);
+    if (!wholeRender)
+      continue;
+    EXPECT_TRUE(BitIdentical(fast.pcm, reference.pcm))
+        << "output differs first at " << FirstDifference(fast.pcm, reference.pcm);
+    EXPECT_TRUE(BitIdentical(fast.mix, reference.mix))
+        << "mix differs first at " << FirstDifference(fast.mix, reference.mix);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositions, FastPathTable, testing::ValuesIn(Compositions), NameOf);
 
 TEST(FastPath, CountsTheStepsOfTheStraightforwardPath) {
-  const Composition composition{"", {{Explosion, 40, {{3, Top}}}, {Metal, 60, {{10, Top}}}, {Fire, 40, {{12, Top}}}}};
+  const Composition composition{
+      "", {{Explosion, 40, {{3, Top}}}, {Metal, 60, {{10, Top}}}, {Fire, 40, {{12, Top}}}}};
   Engine reference;
   Render(composition, reference, {false, LaneKernel::Automatic, 1}, true);
   Engine fast;
@@ -256,7 +314,8 @@ TEST(FastPath, RandomStateAdvancesLikeThatManyDraws) {
     RandomState stepped;
     SeedRandom(stepped, 987654);
     const RandomState jumped = AdvanceRandom(stepped, draws);
-    for (uint64_t i = 0; i < draws; ++i) NextRandom(stepped);
+    for (uint64_t i = 0; i < draws; ++i)
+      NextRandom(stepped);
     EXPECT_EQ(jumped.state, stepped.state) << draws;
   }
 }
