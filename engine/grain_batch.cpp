@@ -15,7 +15,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int SpinsBeforeSleeping = 20000;  // about half a millisecond of pauses
+constexpr int SpinsBeforeSleeping = 100000;  // pauses: about 2.5 ms before a waiting worker sleeps
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
 constexpr int OrderedBlockSpan = 4096;  // entries: a block of queued grains spanning less is in time order
