@@ -323,7 +323,9 @@ class GrainBatch::Sweep {
                        fetchMix_};
   }
 
-  RangeTurn* TurnsOf(const GrainSegment& segment) { return slots_[segment.window & 1].turns; }
+  RangeTurn* TurnsOf(const GrainSegment& segment) {
+    return slots_[segment.window & 1].turns;
+  }
 
   // The grains the oldest segment has run so far go into every range now, each range when its turn
   // has come; the turns stay with the segment, whose later grains still follow in every range.
@@ -344,33 +346,49 @@ class GrainBatch::Sweep {
 
   // Each range is handed on as soon as it is added, so the next segment can add there while this one
   // goes on with the next range. A lone worker never waits for a turn and adds all ranges in one pass,
-  // grain after grain.
-  void AddFinishedSegments(OpenSegments& open, bool wait) {
-    while (open.size > 0) {
-      GrainSegment& segment = open[0];
-      if (segment.unfinished > 0)
-        return;
-      RangeTurn* turns = TurnsOf(segment);
-      while (segment.nextRange < rangesPerWindow_) {
-        std::atomic<int>& turn = turns[segment.nextRange].segment;
-        if (turn.load(std::memory_order_acquire) != segment.number) {
-          if (!wait)
-            return;
-          WaitForTurn(turn, segment.number);
-        }
-        const int lastRange = lone_ ? rangesPerWindow_ : segment.nextRange + 1;
-        addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
-        for (int range = segment.nextRange; range < lastRange; ++range) {
-          turns[range].segment.store(segment.number + 1, std::memory_order_release);
-          if (!lone_)
-            turns[range].segment.notify_all();
-        }
-        segment.nextRange = lastRange;
-        wait = false;
+  // grain after grain. Returns whether it added anything.
+  bool AddAvailableRanges(GrainSegment& segment) {
+    RangeTurn* turns = TurnsOf(segment);
+    bool added = false;
+    while (segment.nextRange < rangesPerWindow_) {
+      std::atomic<int>& turn = turns[segment.nextRange].segment;
+      if (turn.load(std::memory_order_acquire) != segment.number)
+        break;
+      const int lastRange = lone_ ? rangesPerWindow_ : segment.nextRange + 1;
+      addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
+      for (int range = segment.nextRange; range < lastRange; ++range) {
+        turns[range].segment.store(segment.number + 1, std::memory_order_release);
+        if (!lone_)
+          turns[range].segment.notify_all();
       }
-      slots_[segment.window & 1].addedSegments.fetch_add(1, std::memory_order_acq_rel);
-      open.head = (open.head + 1) % MaxOpenSegments;
-      --open.size;
+      segment.nextRange = lastRange;
+      added = true;
+    }
+    return added;
+  }
+
+  // Every finished segment goes as far as its turns allow, oldest first: a worker's segments lie apart
+  // in the order of claims, so a later one often finds its turns come while an earlier one waits.
+  // Segments after one still running cannot have theirs yet. With `wait`, waits for the oldest
+  // segment's next turn until something is added.
+  void AddFinishedSegments(OpenSegments& open, bool wait) {
+    for (;;) {
+      bool added = false;
+      for (int i = 0; i < open.size; ++i) {
+        GrainSegment& segment = open[i];
+        if (segment.unfinished > 0)
+          break;
+        added |= AddAvailableRanges(segment);
+      }
+      while (open.size > 0 && open[0].unfinished == 0 && open[0].nextRange == rangesPerWindow_) {
+        slots_[open[0].window & 1].addedSegments.fetch_add(1, std::memory_order_acq_rel);
+        open.head = (open.head + 1) % MaxOpenSegments;
+        --open.size;
+      }
+      if (added || !wait || open.size == 0 || open[0].unfinished > 0)
+        return;
+      const GrainSegment& oldest = open[0];
+      WaitForTurn(TurnsOf(oldest)[oldest.nextRange].segment, oldest.number);
     }
   }
 
