@@ -23,19 +23,22 @@ constexpr int OrderedWindowLength = 2048;
 constexpr int OrderedRangeLength = 64;
 constexpr int ScatteredWindowLength = 8192;
 constexpr int ScatteredRangeLength = 256;
-constexpr int SharedRingRows = 16384;
+// The rings of all workers together take about this much memory; each holds at least two windows.
+constexpr size_t SharedRingBudget = size_t{48} << 20;
 constexpr int LoneSegmentLanes = 2;  // grains per lane in a segment
 constexpr int SharedSegmentLanes = 8;
 constexpr size_t LargePage = size_t{2} << 20;
 
 // Memory left unfilled: only what is written is ever read, and pages never written cost nothing.
+// Large pages suit memory that is filled throughout; a lane column is filled only as deep as its ring.
 template <typename T>
-T* AllocateLarge(size_t count) {
+T* AllocateLarge(size_t count, bool largePages = true) {
   const size_t bytes = (count * sizeof(T) + LargePage - 1) / LargePage * LargePage;
   void* memory = nullptr;
   if (posix_memalign(&memory, LargePage, bytes) != 0)
     return nullptr;
-  madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: without large pages all still works
+  if (largePages)
+    madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: without large pages all still works
   return static_cast<T*>(memory);
 }
 
@@ -76,6 +79,15 @@ LaneKernel ResolveLaneKernel(LaneKernel kernel) {
   return kernel;
 }
 
+int SharedRingRowsFor(int workers) {
+  const size_t rowBytes = sizeof(double) * MaxGrainLanes;
+  const size_t rows = SharedRingBudget / (rowBytes * static_cast<size_t>(std::max(workers, 1)));
+  int ringRows = 2 * MaxGrainWindowLength;
+  while (ringRows * size_t{2} <= rows && ringRows * 2 <= MaxGrainRingRows)
+    ringRows *= 2;
+  return ringRows;
+}
+
 // The work of one flush, shared by every worker: window after window, each worker claims segments of
 // the window's list, steps them and adds them in. The next window's list is made as soon as every grain
 // of the current one has run (its carried grains are then known) and the window before it is added in
@@ -112,7 +124,7 @@ class GrainBatch::Sweep {
     // A lone worker adds each segment soon after stepping it, and a small ring keeps both in its own
     // cache. Several workers hand the mix's lines to each other once per segment and range, so their
     // segments are longer and their rings deeper.
-    ringRows_ = lone_ ? LoneRingRows : SharedRingRows;
+    ringRows_ = lone_ ? LoneRingRows : SharedRingRowsFor(workers);
     segmentGrains_ = lanes * (lone_ ? LoneSegmentLanes : SharedSegmentLanes);
     shortestSegment_ = lanes;
     fetchMix_ = !lone_ && ProcessorFetchesForWriting();
@@ -319,13 +331,11 @@ class GrainBatch::Sweep {
                        mix_,
                        begin + firstRange * rangeLength_,
                        begin + lastRange * rangeLength_,
-                       ringRows_ - 1,
+                       ringRows_,
                        fetchMix_};
   }
 
-  RangeTurn* TurnsOf(const GrainSegment& segment) {
-    return slots_[segment.window & 1].turns;
-  }
+  RangeTurn* TurnsOf(const GrainSegment& segment) { return slots_[segment.window & 1].turns; }
 
   // The grains the oldest segment has run so far go into every range now, each range when its turn
   // has come; the turns stay with the segment, whose later grains still follow in every range.
@@ -511,7 +521,8 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool& workers, LaneKerne
 
 bool GrainBatch::PrepareWorkers(int workers) {
   while (static_cast<int>(columns_.size()) < workers) {
-    columns_.emplace_back(AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride));
+    columns_.emplace_back(
+        AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride, false));
   }
   for (int worker = 0; worker < workers; ++worker) {
     if (!columns_[worker])

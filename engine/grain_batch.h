@@ -19,7 +19,7 @@ class WorkerPool;
 
 class GrainBatch {
  public:
-  static constexpr int DefaultCapacity = 131072;  // grains queued before a flush starts
+  static constexpr int DefaultCapacity = 65536;  // grains queued before a flush starts
   static constexpr int MaxCapacity = 1 << 22;
   explicit GrainBatch(int capacity = DefaultCapacity);
   ~GrainBatch();

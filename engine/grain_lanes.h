@@ -46,9 +46,8 @@ struct GrainRun {
 // window between two additions, however long it rings.
 constexpr int MaxGrainWindowLength = 8192;
 // Every lane writes its samples into a ring of rows that only its own worker reads, at most this
-// many rows deep (a power of two). A ring of two windows lets every lane run a grain that rings
-// through whole windows.
-constexpr int MaxGrainRingRows = 16384;
+// many rows deep. A ring of two windows lets every lane run a grain that rings through whole windows.
+constexpr int MaxGrainRingRows = 32768;
 static_assert(MaxGrainRingRows >= 2 * MaxGrainWindowLength, "lanes can ring through whole windows");
 // Columns start one cache line apart modulo 4 KiB, so the lanes' stores of one row fall into different
 // cache sets instead of all into one.
@@ -136,7 +135,7 @@ struct RunAddition {
   double* mix;
   int begin;
   int end;
-  int ringMask;   // the ring rows of the worker that stepped the runs, less one
+  int ringRows;   // of the worker that stepped the runs
   bool fetchMix;  // the mix lines come from another worker's cache, and PREFETCHW exists
 };
 bool ProcessorFetchesForWriting();

@@ -12,7 +12,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int SpinsBeforeSleeping = 4000;
+constexpr int SpinsBeforeSleeping = 40000;  // pauses: about a millisecond
 // The additions into each mix entry go one after the other, so beyond this many workers the sound does
 // not come faster, while every worker keeps its own lane memory.
 constexpr int MaxThreads = 32;
