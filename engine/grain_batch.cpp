@@ -16,6 +16,7 @@ namespace korvane {
 namespace {
 
 constexpr int SpinsBeforeSleeping = 100000;  // pauses: about 2.5 ms before a waiting worker sleeps
+constexpr int EagerFlushGrains = 4096;       // below this a flush costs more in waking workers than it saves
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
 constexpr int OrderedBlockSpan = 4096;  // entries: a block of queued grains spanning less is in time order
@@ -466,6 +467,10 @@ bool GrainBatch::Queue(const QueuedGrain& grain) {
     return false;
   queues_[filling_][count++] = grain;
   return true;
+}
+
+bool GrainBatch::ReadyToStart() const {
+  return counts_[filling_] >= EagerFlushGrains && (!runningOn_ || runningOn_->StartedDone());
 }
 
 void GrainBatch::FinishStarted() {

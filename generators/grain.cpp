@@ -14,7 +14,8 @@ void StartGrain(Engine& engine, double frequency, double damping) {
 // only after free steps.
 void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, double quietLevel) {
   const int steps = engine.writeEnd - offset;
-  if (steps <= 0 || offset < 0) return;
+  if (steps <= 0 || offset < 0)
+    return;
   // The lanes fold the polarity into the amplitude, which is exact for ±1 only; any other grain runs
   // here, after everything queued before it.
   const bool signPolarity = engine.grain.polarity == 1.0 || engine.grain.polarity == -1.0;
@@ -24,8 +25,11 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
     const Resonator& r = engine.grain;
     const QueuedGrain grain{r.position, r.velocity, r.excitation, r.stiffness, r.damping,  r.polarity,
                             amplitude,  quietLevel, offset,       steps,       drivenSteps};
-    if (engine.grainBatch->Queue(grain))
+    if (engine.grainBatch->Queue(grain)) {
+      if (engine.grainBatch->ReadyToStart() && FastWorkers(engine).ThreadCount() > 1)
+        engine.grainBatch->StartFlush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
       return;
+    }
     engine.grainBatch->StartFlush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
     if (engine.grainBatch->Queue(grain))
       return;
@@ -39,8 +43,10 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
     const bool driven = t < drivenSteps;
     out[t] += (driven ? StepDriven(grain) : StepFree(grain)) * amplitude;
     ++t;
-    if (t >= steps) break;
-    if (!driven && std::fabs(grain.velocity) < quietLevel && std::fabs(grain.position) < quietLevel) break;
+    if (t >= steps)
+      break;
+    if (!driven && std::fabs(grain.velocity) < quietLevel && std::fabs(grain.position) < quietLevel)
+      break;
   }
   engine.resonatorSteps += t;
 }
