@@ -43,10 +43,8 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
     const bool driven = t < drivenSteps;
     out[t] += (driven ? StepDriven(grain) : StepFree(grain)) * amplitude;
     ++t;
-    if (t >= steps)
-      break;
-    if (!driven && std::fabs(grain.velocity) < quietLevel && std::fabs(grain.position) < quietLevel)
-      break;
+    if (t >= steps) break;
+    if (!driven && std::fabs(grain.velocity) < quietLevel && std::fabs(grain.position) < quietLevel) break;
   }
   engine.resonatorSteps += t;
 }
