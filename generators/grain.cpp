@@ -14,8 +14,7 @@ void StartGrain(Engine& engine, double frequency, double damping) {
 // only after free steps.
 void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, double quietLevel) {
   const int steps = engine.writeEnd - offset;
-  if (steps <= 0 || offset < 0)
-    return;
+  if (steps <= 0 || offset < 0) return;
   // The lanes fold the polarity into the amplitude, which is exact for ±1 only; any other grain runs
   // here, after everything queued before it.
   const bool signPolarity = engine.grain.polarity == 1.0 || engine.grain.polarity == -1.0;
