@@ -24,6 +24,10 @@ constexpr int OrderedWindowLength = 2048;
 constexpr int OrderedRangeLength = 64;
 constexpr int ScatteredWindowLength = 8192;
 constexpr int ScatteredRangeLength = 256;
+static_assert(OrderedWindowLength / OrderedRangeLength <= MaxGrainRangesPerWindow, "a turn for every range");
+static_assert(ScatteredWindowLength / ScatteredRangeLength <= MaxGrainRangesPerWindow, "a turn for every range");
+static_assert(ScatteredWindowLength <= MaxGrainWindowLength && LoneRingRows >= 2 * LoneWindowLength,
+              "every ring holds two windows");
 // The rings of all workers together take about this much memory; each holds at least two windows.
 constexpr size_t SharedRingBudget = size_t{48} << 20;
 constexpr int LoneSegmentLanes = 2;  // grains per lane in a segment

@@ -55,8 +55,8 @@ constexpr int GrainColumnStride = MaxGrainRingRows + 8;
 constexpr int MaxGrainLanes = 12;
 constexpr int MaxOpenSegments = 16;
 // The mix entries of a window are added to in ranges; the segments of a window pass every range in
-// the order they were claimed, so each entry receives the grains in queue order.
-constexpr int ShortestGrainRange = 32;
+// the order they were claimed, so each entry receives the grains in queue order. A segment may add into
+// one range while the segment claimed before it adds into a later one.
 constexpr int MaxGrainRangesPerWindow = 128;
 
 // A run of consecutive grains of a window's list, stepped and added by one worker.
@@ -104,7 +104,7 @@ struct LaneFeed {
   int ringRows;       // rows of the ring, a power of two of at least two windows
   int segmentGrains;  // the most grains a segment asks for
   // What the worker's grains ran so far in this flush: segments ask for as many grains as fill about
-  // half the ring at that length.
+  // a quarter of the ring at that length.
   int64_t grainsRun;
   int64_t stepsRun;
   // Claims the next segment of at most segment.count grains.
