@@ -19,7 +19,8 @@ namespace korvane {
 
 namespace {
 
-constexpr int SpinsBeforeSleeping = 20000;  // about half a millisecond of pauses
+constexpr int SpinsBeforeSleeping = 100000;  // pauses: about 2.5 ms before a waiting worker sleeps
+constexpr int EagerFlushGrains = 4096;       // below this a flush costs more in waking workers than it saves
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
 constexpr int OrderedBlockSpan = 4096;  // entries: a block of queued grains spanning less is in time order
@@ -27,19 +28,26 @@ constexpr int OrderedWindowLength = 2048;
 constexpr int OrderedRangeLength = 64;
 constexpr int ScatteredWindowLength = 8192;
 constexpr int ScatteredRangeLength = 256;
-constexpr int SharedRingRows = 16384;
+static_assert(OrderedWindowLength / OrderedRangeLength <= MaxGrainRangesPerWindow, "a turn for every range");
+static_assert(ScatteredWindowLength / ScatteredRangeLength <= MaxGrainRangesPerWindow, "a turn for every range");
+static_assert(ScatteredWindowLength <= MaxGrainWindowLength && LoneRingRows >= 2 * LoneWindowLength,
+              "every ring holds two windows");
+// The rings of all workers together take about this much memory; each holds at least two windows.
+constexpr size_t SharedRingBudget = size_t{48} << 20;
 constexpr int LoneSegmentLanes = 2;  // grains per lane in a segment
 constexpr int SharedSegmentLanes = 8;
 constexpr size_t LargePage = size_t{2} << 20;
 
 // Memory left unfilled: only what is written is ever read, and pages never written cost nothing.
+// Large pages suit memory that is filled throughout; a lane column is filled only as deep as its ring.
 template <typename T>
-T* AllocateLarge(size_t count) {
+T* AllocateLarge(size_t count, bool largePages = true) {
   const size_t bytes = (count * sizeof(T) + LargePage - 1) / LargePage * LargePage;
   void* memory = nullptr;
   if (posix_memalign(&memory, LargePage, bytes) != 0)
     return nullptr;
-  madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: without large pages all still works
+  if (largePages)
+    madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: without large pages all still works
   return static_cast<T*>(memory);
 }
 
@@ -85,6 +93,15 @@ LaneKernel ResolveLaneKernel(LaneKernel kernel) {
   return kernel;
 }
 
+int SharedRingRowsFor(int workers) {
+  const size_t rowBytes = sizeof(double) * MaxGrainLanes;
+  const size_t rows = SharedRingBudget / (rowBytes * static_cast<size_t>(std::max(workers, 1)));
+  int ringRows = 2 * MaxGrainWindowLength;
+  while (ringRows * size_t{2} <= rows && ringRows * 2 <= MaxGrainRingRows)
+    ringRows *= 2;
+  return ringRows;
+}
+
 // The work of one flush, shared by every worker: window after window, each worker claims segments of
 // the window's list, steps them and adds them in. The next window's list is made as soon as every grain
 // of the current one has run (its carried grains are then known) and the window before it is added in
@@ -121,7 +138,7 @@ class GrainBatch::Sweep {
     // A lone worker adds each segment soon after stepping it, and a small ring keeps both in its own
     // cache. Several workers hand the mix's lines to each other once per segment and range, so their
     // segments are longer and their rings deeper.
-    ringRows_ = lone_ ? LoneRingRows : SharedRingRows;
+    ringRows_ = lone_ ? LoneRingRows : SharedRingRowsFor(workers);
     segmentGrains_ = lanes * (lone_ ? LoneSegmentLanes : SharedSegmentLanes);
     shortestSegment_ = lanes;
     fetchMix_ = !lone_ && ProcessorFetchesForWriting();
@@ -328,7 +345,7 @@ class GrainBatch::Sweep {
                        mix_,
                        begin + firstRange * rangeLength_,
                        begin + lastRange * rangeLength_,
-                       ringRows_ - 1,
+                       ringRows_,
                        fetchMix_};
   }
 
@@ -353,33 +370,49 @@ class GrainBatch::Sweep {
 
   // Each range is handed on as soon as it is added, so the next segment can add there while this one
   // goes on with the next range. A lone worker never waits for a turn and adds all ranges in one pass,
-  // grain after grain.
-  void AddFinishedSegments(OpenSegments& open, bool wait) {
-    while (open.size > 0) {
-      GrainSegment& segment = open[0];
-      if (segment.unfinished > 0)
-        return;
-      RangeTurn* turns = TurnsOf(segment);
-      while (segment.nextRange < rangesPerWindow_) {
-        std::atomic<int>& turn = turns[segment.nextRange].segment;
-        if (turn.load(std::memory_order_acquire) != segment.number) {
-          if (!wait)
-            return;
-          WaitForTurn(turn, segment.number);
-        }
-        const int lastRange = lone_ ? rangesPerWindow_ : segment.nextRange + 1;
-        addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
-        for (int range = segment.nextRange; range < lastRange; ++range) {
-          turns[range].segment.store(segment.number + 1, std::memory_order_release);
-          if (!lone_)
-            turns[range].segment.notify_all();
-        }
-        segment.nextRange = lastRange;
-        wait = false;
+  // grain after grain. Returns whether it added anything.
+  bool AddAvailableRanges(GrainSegment& segment) {
+    RangeTurn* turns = TurnsOf(segment);
+    bool added = false;
+    while (segment.nextRange < rangesPerWindow_) {
+      std::atomic<int>& turn = turns[segment.nextRange].segment;
+      if (turn.load(std::memory_order_acquire) != segment.number)
+        break;
+      const int lastRange = lone_ ? rangesPerWindow_ : segment.nextRange + 1;
+      addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange, lastRange));
+      for (int range = segment.nextRange; range < lastRange; ++range) {
+        turns[range].segment.store(segment.number + 1, std::memory_order_release);
+        if (!lone_)
+          turns[range].segment.notify_all();
       }
-      slots_[segment.window & 1].addedSegments.fetch_add(1, std::memory_order_acq_rel);
-      open.head = (open.head + 1) % MaxOpenSegments;
-      --open.size;
+      segment.nextRange = lastRange;
+      added = true;
+    }
+    return added;
+  }
+
+  // Every finished segment goes as far as its turns allow, oldest first: a worker's segments lie apart
+  // in the order of claims, so a later one often finds its turns come while an earlier one waits.
+  // Segments after one still running cannot have theirs yet. With `wait`, waits for the oldest
+  // segment's next turn until something is added.
+  void AddFinishedSegments(OpenSegments& open, bool wait) {
+    for (;;) {
+      bool added = false;
+      for (int i = 0; i < open.size; ++i) {
+        GrainSegment& segment = open[i];
+        if (segment.unfinished > 0)
+          break;
+        added |= AddAvailableRanges(segment);
+      }
+      while (open.size > 0 && open[0].unfinished == 0 && open[0].nextRange == rangesPerWindow_) {
+        slots_[open[0].window & 1].addedSegments.fetch_add(1, std::memory_order_acq_rel);
+        open.head = (open.head + 1) % MaxOpenSegments;
+        --open.size;
+      }
+      if (added || !wait || open.size == 0 || open[0].unfinished > 0)
+        return;
+      const GrainSegment& oldest = open[0];
+      WaitForTurn(TurnsOf(oldest)[oldest.nextRange].segment, oldest.number);
     }
   }
 
@@ -449,6 +482,10 @@ bool GrainBatch::Queue(const QueuedGrain& grain) {
   return true;
 }
 
+bool GrainBatch::ReadyToStart() const {
+  return counts_[filling_] >= EagerFlushGrains && (!runningOn_ || runningOn_->StartedDone());
+}
+
 void GrainBatch::FinishStarted() {
   if (!runningOn_)
     return;
@@ -502,7 +539,8 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool& workers, LaneKerne
 
 bool GrainBatch::PrepareWorkers(int workers) {
   while (static_cast<int>(columns_.size()) < workers) {
-    columns_.emplace_back(AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride));
+    columns_.emplace_back(
+        AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride, false));
   }
   for (int worker = 0; worker < workers; ++worker) {
     if (!columns_[worker])

@@ -19,7 +19,7 @@ class WorkerPool;
 
 class GrainBatch {
  public:
-  static constexpr int DefaultCapacity = 131072;  // grains queued before a flush starts
+  static constexpr int DefaultCapacity = 65536;  // grains queued before a flush starts
   static constexpr int MaxCapacity = 1 << 22;
   explicit GrainBatch(int capacity = DefaultCapacity);
   ~GrainBatch();
@@ -30,6 +30,9 @@ class GrainBatch {
 
   // False when the queue is full: start the flush, then queue again.
   bool Queue(const QueuedGrain& grain);
+  // Whether to start a flush now: enough grains wait and the pool's threads are free. Flushes then
+  // follow the generator closely, each taking what was queued while the one before ran.
+  bool ReadyToStart() const;
   bool Empty() const { return counts_[filling_] == 0 && !runningOn_; }
   // Hands the queued grains to the pool's own threads and returns at once, so that the generator goes
   // on queueing while they run; a flush started before is finished first. Where the pool has no threads

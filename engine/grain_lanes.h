@@ -46,9 +46,8 @@ struct GrainRun {
 // window between two additions, however long it rings.
 constexpr int MaxGrainWindowLength = 8192;
 // Every lane writes its samples into a ring of rows that only its own worker reads, at most this
-// many rows deep (a power of two). A ring of two windows lets every lane run a grain that rings
-// through whole windows.
-constexpr int MaxGrainRingRows = 16384;
+// many rows deep. A ring of two windows lets every lane run a grain that rings through whole windows.
+constexpr int MaxGrainRingRows = 32768;
 static_assert(MaxGrainRingRows >= 2 * MaxGrainWindowLength, "lanes can ring through whole windows");
 // Columns start one cache line apart modulo 4 KiB, so the lanes' stores of one row fall into different
 // cache sets instead of all into one.
@@ -56,8 +55,8 @@ constexpr int GrainColumnStride = MaxGrainRingRows + 8;
 constexpr int MaxGrainLanes = 12;
 constexpr int MaxOpenSegments = 16;
 // The mix entries of a window are added to in ranges; the segments of a window pass every range in
-// the order they were claimed, so each entry receives the grains in queue order.
-constexpr int ShortestGrainRange = 32;
+// the order they were claimed, so each entry receives the grains in queue order. A segment may add into
+// one range while the segment claimed before it adds into a later one.
 constexpr int MaxGrainRangesPerWindow = 128;
 
 // A run of consecutive grains of a window's list, stepped and added by one worker.
@@ -105,7 +104,7 @@ struct LaneFeed {
   int ringRows;       // rows of the ring, a power of two of at least two windows
   int segmentGrains;  // the most grains a segment asks for
   // What the worker's grains ran so far in this flush: segments ask for as many grains as fill about
-  // half the ring at that length.
+  // a quarter of the ring at that length.
   int64_t grainsRun;
   int64_t stepsRun;
   // Claims the next segment of at most segment.count grains.
@@ -136,7 +135,7 @@ struct RunAddition {
   double* mix;
   int begin;
   int end;
-  int ringMask;   // the ring rows of the worker that stepped the runs, less one
+  int ringRows;   // of the worker that stepped the runs
   bool fetchMix;  // the mix lines come from another worker's cache, and PREFETCHW exists
 };
 bool ProcessorFetchesForWriting();

@@ -178,38 +178,50 @@ RandomState AdvanceRandom(RandomState random, uint64_t draws) {
 
 namespace {
 
-// A partial that rings: its place in the table and the random state before its start is drawn.
+// A partial that rings, as it stands at the start of a window: its place in the table, its resonator
+// and its random state.
 struct RingingPartial {
   int index;
+  int start;  // the sample its excitation begins at
+  Resonator resonator;
   RandomState random;
 };
 
-// One partial into samples[0 … renderLength − 1], exactly as RingMetalPartials steps it; returns the
-// sample it starts at.
-int RingPartial(const Engine& engine, const MetalPartials& partials, const RingingPartial& ringing,
-                int sparsityOdds, double* samples) {
-  const int renderLength = engine.renderLength;
+// Sets the partial up as RingMetalPartials does and draws its start.
+RingingPartial StartPartial(const Engine& engine, const MetalPartials& partials, int index,
+                            RandomState random) {
+  RingingPartial ringing;
+  ringing.index = index;
+  const double omega = partials.frequency[index] * RadiansPerSampleOfOneHertz;
+  ResonatorStart(ringing.resonator, 0, 0, 0, partials.count == 1 ? omega : omega * omega, PartialReleaseRate,
+                 PartialDamping);
+  ringing.resonator.polarity = engine.tables.sign[index & 1];
+  ringing.start = RandomInt(random, LatestPartialStart);
+  ringing.random = random;
+  return ringing;
+}
+
+// Samples first … last − 1 of one partial into samples[0 …], exactly as RingMetalPartials steps them.
+// The state is stepped in locals: the stores of samples could otherwise be taken to change it.
+void RingPartial(const Engine& engine, const MetalPartials& partials, RingingPartial& ringing, int sparsityOdds,
+                 int first, int last, double* samples) {
   const double* excitation = engine.effectBuffer.data();
   const bool single = partials.count == 1;
-  const int i = ringing.index;
+  const double amplitude = partials.amplitude[ringing.index];
+  Resonator partial = ringing.resonator;
   RandomState random = ringing.random;
-  const double amplitude = partials.amplitude[i];
-  const double omega = partials.frequency[i] * RadiansPerSampleOfOneHertz;
-  Resonator partial;
-  ResonatorStart(partial, 0, 0, 0, single ? omega : omega * omega, PartialReleaseRate, PartialDamping);
-  partial.polarity = engine.tables.sign[i & 1];
-
-  const int start = RandomInt(random, LatestPartialStart);
-  for (int j = start; j < renderLength; ++j) {
+  for (int j = first; j < last; ++j) {
     if (excitation[j] != 0 && RandomInt(random, sparsityOdds) == 0) {
       partial.excitation = partial.excitation + excitation[j] * amplitude;
     }
-    samples[j] = single ? StepPartial(partial) : StepStruck(partial);
+    samples[j - first] = single ? StepPartial(partial) : StepStruck(partial);
   }
-  return start;
+  ringing.resonator = partial;
+  ringing.random = random;
 }
 
-constexpr int PartialRangeLength = 2048;  // mix entries one worker adds the chunk's partials into at once
+constexpr int PartialWindowLength = 16384;  // samples every partial rings before the window is added
+constexpr int PartialRangeLength = 512;    // mix entries one worker adds the window's partials into at once
 
 }  // namespace
 
@@ -233,43 +245,46 @@ void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, 
   for (int i = 0; i < partials.count; ++i) {
     if (partials.frequency[i] >= HighestMetalFrequency)
       continue;
-    ringing[ringingCount++] = {i, engine.random};
-    const int start = RandomInt(engine.random, LatestPartialStart);
-    engine.random = AdvanceRandom(engine.random, static_cast<uint64_t>(excited - excitedBefore[start]));
-    if (start < renderLength)
-      engine.resonatorSteps += renderLength - start;
+    RingingPartial& partial = ringing[ringingCount++];
+    partial = StartPartial(engine, partials, i, engine.random);
+    engine.random =
+        AdvanceRandom(partial.random, static_cast<uint64_t>(excited - excitedBefore[partial.start]));
+    if (partial.start < renderLength)
+      engine.resonatorSteps += renderLength - partial.start;
   }
   if (ringingCount == 0 || renderLength <= 0)
     return;
 
-  // The partials ring in chunks of one per worker, each into its own buffer; the chunk is then added
+  // Window after window, every partial rings its part into its own buffer; the window is then added
   // range by range in parallel, every entry taking the partials in their order.
-  WorkerPool& workers = FastWorkers(engine);
-  const int chunk = std::min(workers.ThreadCount(), ringingCount);
   std::vector<double>& buffers = engine.fastScratch;
-  if (buffers.size() < static_cast<size_t>(chunk) * renderLength)
-    buffers.resize(static_cast<size_t>(chunk) * renderLength);
-  int starts[MaxMetalPartials];
+  if (buffers.size() < static_cast<size_t>(ringingCount) * PartialWindowLength)
+    buffers.resize(static_cast<size_t>(ringingCount) * PartialWindowLength);
+  WorkerPool& workers = FastWorkers(engine);
   PhaseBarrier barrier(workers.ThreadCount());
   std::atomic<int> nextPartial{0};
   std::atomic<int> nextRange{0};
   double* mix = engine.mixBuffer.data();
   workers.RunOnAll([&](int worker) {
-    for (int first = 0; first < ringingCount; first += chunk) {
-      const int last = std::min(first + chunk, ringingCount);
-      for (int k = nextPartial.fetch_add(1); first + k < last; k = nextPartial.fetch_add(1)) {
-        starts[first + k] = RingPartial(engine, partials, ringing[first + k], sparsityOdds,
-                                        buffers.data() + static_cast<size_t>(k) * renderLength);
+    for (int windowBegin = 0; windowBegin < renderLength; windowBegin += PartialWindowLength) {
+      const int windowEnd = std::min(windowBegin + PartialWindowLength, renderLength);
+      for (int p = nextPartial.fetch_add(1); p < ringingCount; p = nextPartial.fetch_add(1)) {
+        RingingPartial& partial = ringing[p];
+        const int first = std::max(windowBegin, partial.start);
+        if (first < windowEnd) {
+          RingPartial(engine, partials, partial, sparsityOdds, first, windowEnd,
+                      buffers.data() + static_cast<size_t>(p) * PartialWindowLength + (first - windowBegin));
+        }
       }
       barrier.Wait();
-      for (int range = nextRange.fetch_add(1); range * PartialRangeLength < renderLength;
+      for (int range = nextRange.fetch_add(1); windowBegin + range * PartialRangeLength < windowEnd;
            range = nextRange.fetch_add(1)) {
-        const int begin = range * PartialRangeLength;
-        const int end = std::min(begin + PartialRangeLength, renderLength);
-        for (int p = first; p < last; ++p) {
-          const double* samples = buffers.data() + static_cast<size_t>(p - first) * renderLength;
-          for (int j = std::max(begin, starts[p]); j < end; ++j)
-            mix[j] += samples[j];
+        const int begin = windowBegin + range * PartialRangeLength;
+        const int end = std::min(begin + PartialRangeLength, windowEnd);
+        for (int p = 0; p < ringingCount; ++p) {
+          const double* samples = buffers.data() + static_cast<size_t>(p) * PartialWindowLength;
+          for (int j = std::max(begin, ringing[p].start); j < end; ++j)
+            mix[j] += samples[j - windowBegin];
         }
       }
       barrier.Wait();

@@ -12,7 +12,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int SpinsBeforeSleeping = 4000;
+constexpr int SpinsBeforeSleeping = 40000;  // pauses: about a millisecond
 // The additions into each mix entry go one after the other, so beyond this many workers the sound does
 // not come faster, while every worker keeps its own lane memory.
 constexpr int MaxThreads = 32;
@@ -83,6 +83,7 @@ void WorkerPool::Start(std::function<void(int)> task) {
     task_ = &started_;
     firstWorker_ = 0;
     running_ = static_cast<int>(threads_.size());
+    unfinished_.store(running_, std::memory_order_relaxed);
     ++generation_;
   }
   wake_.notify_all();
@@ -99,6 +100,7 @@ void WorkerPool::WorkerLoop(int worker) {
   for (;;) {
     const std::function<void(int)>* task;
     int number;
+    bool started;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
@@ -107,8 +109,11 @@ void WorkerPool::WorkerLoop(int worker) {
       seen = generation_;
       task = task_;
       number = worker - 1 + firstWorker_;
+      started = firstWorker_ == 0;
     }
     (*task)(number);
+    if (started)
+      unfinished_.fetch_sub(1, std::memory_order_release);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (--running_ == 0)

@@ -31,6 +31,8 @@ class WorkerPool {
   // Only for a pool with threads of its own, and never while a started task runs.
   void Start(std::function<void(int worker)> task);
   void Wait();
+  // Whether a started task has returned on every thread, without waiting.
+  bool StartedDone() const { return unfinished_.load(std::memory_order_acquire) == 0; }
 
  private:
   void WorkerLoop(int worker);
@@ -44,6 +46,7 @@ class WorkerPool {
   int firstWorker_ = 0;  // the worker number of the pool's first thread: 1, or 0 for a started task
   uint64_t generation_ = 0;
   int running_ = 0;
+  std::atomic<int> unfinished_{0};  // threads still in a started task
   bool stopping_ = false;
 };
 

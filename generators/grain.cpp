@@ -24,8 +24,11 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
     const Resonator& r = engine.grain;
     const QueuedGrain grain{r.position, r.velocity, r.excitation, r.stiffness, r.damping,  r.polarity,
                             amplitude,  quietLevel, offset,       steps,       drivenSteps};
-    if (engine.grainBatch->Queue(grain))
+    if (engine.grainBatch->Queue(grain)) {
+      if (engine.grainBatch->ReadyToStart() && FastWorkers(engine).ThreadCount() > 1)
+        engine.grainBatch->StartFlush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
       return;
+    }
     engine.grainBatch->StartFlush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
     if (engine.grainBatch->Queue(grain))
       return;
