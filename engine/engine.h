@@ -38,6 +38,7 @@ struct Engine {
   std::vector<int16_t> pcmBuffer;    // PcmBufferLength: the final output
   std::vector<double> effectBuffer;  // EffectBufferLength: scratch of Rv, Eq and Metal
   std::vector<double> tapTable;      // echo gains of the reverb, as many as it asks for
+  std::vector<int> tapOffsets;       // where each echo of the reverb starts, in the order they are added
 
   RandomState random;
   Resonator grain;  // the resonator of the grain being run

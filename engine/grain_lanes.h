@@ -158,4 +158,20 @@ struct SpectrumFrame {
 void TransformFrameWide(const SpectrumFrame& frame);
 void TransformFrameNarrow(const SpectrumFrame& frame);
 
+// The reverb's echoes into the mix entries begin … end − 1: for each echo of the list in turn, every
+// entry i it reaches gains dry[i − offset] · gain. An echo reaches the entries offset … offset + span − 1.
+struct TapAddition {
+  const double* dry;
+  double* mix;
+  const int* offsets;
+  const double* gains;
+  int taps;
+  int span;
+  int begin;
+  int end;
+};
+void AddTapsWide(const TapAddition& addition);
+void AddTapsNarrow(const TapAddition& addition);
+void AddTapsScalar(const TapAddition& addition);
+
 }  // namespace korvane

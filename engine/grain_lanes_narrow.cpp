@@ -9,6 +9,7 @@ struct Isa {
   using Vector = __m128d;
   static constexpr int Width = 2;
   static Vector Zero() { return _mm_setzero_pd(); }
+  static Vector Broadcast(double v) { return _mm_set1_pd(v); }
   static Vector Load(const double* p) { return _mm_load_pd(p); }
   static void Store(double* p, Vector v) { _mm_store_pd(p, v); }
   static Vector LoadUnaligned(const double* p) { return _mm_loadu_pd(p); }
@@ -45,6 +46,9 @@ int RunGrainLanesNarrow(LaneFeed& feed) {
 }
 void AddGrainRunsNarrow(const RunAddition& addition) {
   AddRuns(addition);
+}
+void AddTapsNarrow(const TapAddition& addition) {
+  AddTaps(addition);
 }
 int GrainLaneCountNarrow() {
   return Lanes;

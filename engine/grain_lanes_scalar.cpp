@@ -9,6 +9,7 @@ struct Isa {
   using Vector = double;
   static constexpr int Width = 1;
   static Vector Zero() { return 0.0; }
+  static Vector Broadcast(double v) { return v; }
   static Vector Load(const double* p) { return *p; }
   static void Store(double* p, Vector v) { *p = v; }
   static Vector LoadUnaligned(const double* p) { return *p; }
@@ -40,6 +41,9 @@ int RunGrainLanesScalar(LaneFeed& feed) {
 }
 void AddGrainRunsScalar(const RunAddition& addition) {
   AddRuns(addition);
+}
+void AddTapsScalar(const TapAddition& addition) {
+  AddTaps(addition);
 }
 int GrainLaneCountScalar() {
   return Lanes;

@@ -10,6 +10,7 @@ struct Isa {
   using Vector = __m256d;
   static constexpr int Width = 4;
   static Vector Zero() { return _mm256_setzero_pd(); }
+  static Vector Broadcast(double v) { return _mm256_set1_pd(v); }
   static Vector Load(const double* p) { return _mm256_load_pd(p); }
   static void Store(double* p, Vector v) { _mm256_store_pd(p, v); }
   static Vector LoadUnaligned(const double* p) { return _mm256_loadu_pd(p); }
@@ -49,6 +50,9 @@ int RunGrainLanesWide(LaneFeed& feed) {
 }
 void AddGrainRunsWide(const RunAddition& addition) {
   AddRuns(addition);
+}
+void AddTapsWide(const TapAddition& addition) {
+  AddTaps(addition);
 }
 int GrainLaneCountWide() {
   return Lanes;

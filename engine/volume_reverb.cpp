@@ -3,10 +3,13 @@
 #include "engine/volume_reverb.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/grain_lanes.h"
 #include "engine/render.h"
+#include "engine/worker_pool.h"
 
 namespace korvane {
 
@@ -103,6 +106,48 @@ void AddTap(Engine& engine, int span, int offset, double gain) {
   }
 }
 
+namespace {
+
+// The echoes added range by range of the mix, the ranges side by side: each entry still receives its
+// echoes one after the other in the order of the list, with the same products, so the sum is the
+// same to the last bit.
+constexpr int EchoRangeLength = 2048;  // entries: the range and a stretch of the dry copy stay in L1
+
+void AddTapsSideBySide(Engine& engine, int span, int taps) {
+  const int lastEntry = std::min(OutputCapacity, static_cast<int>(engine.mixBuffer.size()) - 1);
+  TapAddition addition{engine.effectBuffer.data(),
+                       engine.mixBuffer.data(),
+                       engine.tapOffsets.data(),
+                       engine.tapTable.data(),
+                       taps,
+                       std::min(span, static_cast<int>(engine.effectBuffer.size())),
+                       0,
+                       0};
+  const LaneKernel kernel = ResolveLaneKernel(engine.fastKernel);
+  const int ranges = lastEntry / EchoRangeLength + 1;
+  std::atomic<int> nextRange{0};
+  FastWorkers(engine).RunOnAll([&](int) {
+    TapAddition part = addition;
+    for (int range = nextRange.fetch_add(1); range < ranges; range = nextRange.fetch_add(1)) {
+      part.begin = range * EchoRangeLength;
+      part.end = std::min(part.begin + EchoRangeLength, lastEntry + 1);
+      switch (kernel) {
+        case LaneKernel::Wide:
+          AddTapsWide(part);
+          break;
+        case LaneKernel::Narrow:
+          AddTapsNarrow(part);
+          break;
+        default:
+          AddTapsScalar(part);
+          break;
+      }
+    }
+  });
+}
+
+}  // namespace
+
 ReverbPlan PlanReverb(const SoundElement& element) {
   const ElementParams& p = element.params;
   ReverbPlan plan;
@@ -146,15 +191,24 @@ void ApplyReverb(Engine& engine, const SoundElement& element) {
     gains[early + j] = TapGainVariation(random) * (1 - TableSin(angle)) * LateGainCeiling * plan.level;
   }
 
+  // Every echo's place is known before the first is added: the jitters are the last draws.
+  std::vector<int>& offsets = engine.tapOffsets;
+  offsets.resize(static_cast<size_t>(std::max(early, late)));
   const int base = first + plan.preDelay;
-  for (int i = 0; i < early; ++i) {
-    AddTap(engine, span, base + (i * plan.earlySpread) / early, gains[i]);
-  }
+  for (int i = 0; i < early; ++i)
+    offsets[i] = base + (i * plan.earlySpread) / early;
   // The late echoes count on from the early ones, in place and in gain, so only the first
   // late − early of the late gains are heard.
   for (int k = early; k < late; ++k) {
     const int jitter = RandomInt(random, TapJitter);
-    AddTap(engine, span, base + (k * plan.lateSpan) / late + jitter, gains[k]);
+    offsets[k] = base + (k * plan.lateSpan) / late + jitter;
+  }
+  const int taps = std::max(early, late);
+  if (engine.fastRender) {
+    AddTapsSideBySide(engine, span, taps);
+  } else {
+    for (int i = 0; i < taps; ++i)
+      AddTap(engine, span, offsets[i], gains[i]);
   }
 }
 

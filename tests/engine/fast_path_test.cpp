@@ -105,6 +105,9 @@ const Composition Compositions[] = {
     // Effects above sounds, and two sounds under one effect.
     {"VolAboveSwing", {{Swing, 144, {}}, {Vol, 400, {{2, Top}, {3, 50000}}}}},
     {"RvAboveExplosion", {{Explosion, 60, {}}, {Rv, 800, {}}}},
+    // Echoes of a whole-length sound run past the last sample; a short Rv has fewer late than early.
+    {"RvDenseLateAboveLongSwing", {{Swing, 800, {}}, {Rv, 800, {{0, Top}, {1, Top}, {2, Top}}}}},
+    {"RvFewEchoesAboveWood", {{Wood, 40, {}}, {Rv, 5, {{1, 0}, {2, 0}}}}},
     {"EqAboveWood", {{Wood, 144, {}}, {Eq, 800, {}}}},
     {"EqSteepAboveSwing",
      {{Swing, 100, {}},
@@ -195,9 +198,10 @@ struct Path {
   int queueCapacity = GrainBatch::DefaultCapacity;
 };
 
-bool HasEq(const Composition& composition) {
+// The effects whose fast path has kernels of its own.
+bool HasKernelEffect(const Composition& composition) {
   for (const ElementSpec& spec : composition.elements) {
-    if (spec.kind == Eq)
+    if (spec.kind == Eq || spec.kind == Rv)
       return true;
   }
   return false;
@@ -261,7 +265,8 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
   EXPECT_TRUE(audible);
 
   // The sounds' raw output on every path; the whole render (the mix pass and the effects) on the first
-  // path, and on every path where the equaliser, whose transforms have kernels of their own, takes part.
+  // path, and on every path where the equaliser or the reverb, whose passes have kernels of their own,
+  // takes part.
   // The short queues fill many times in a render: most grains then run in flushes started while the
   // generator goes on, and grains ring on from one flush into the next.
   std::vector<Path> paths;
@@ -279,7 +284,7 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
     SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(path.kernel) << ", " << path.threads
                                     << " threads, queues of " << path.queueCapacity);
     const bool wholeRender =
-        p == 0 || (HasEq(composition) && path.queueCapacity == GrainBatch::DefaultCapacity);
+        p == 0 || (HasKernelEffect(composition) && path.queueCapacity == GrainBatch::DefaultCapacity);
     const Rendered fast = Render(composition, engine, path, wholeRender);
     ASSERT_EQ(fast.raw.size(), reference.raw.size());
     for (size_t e = 0; e < fast.raw.size(); ++e) {
