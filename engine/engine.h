@@ -61,10 +61,11 @@ struct Engine {
   // The fast path: the same samples, computed side by side. Off, every grain runs one after the other
   // as the generators read; the tests hold the two paths against each other.
   bool fastRender = true;
-  LaneKernel fastKernel = LaneKernel::Automatic;  // the instruction set of its kernels
-  std::unique_ptr<WorkerPool> workers;            // made on first use, one per processor
-  std::unique_ptr<GrainBatch> grainBatch;         // made on the first fast render
-  std::vector<double> fastScratch;                // the fast path's working memory, kept between renders
+  LaneKernel fastKernel = LaneKernel::Automatic;   // the instruction set of its kernels
+  std::unique_ptr<WorkerPool> workers;             // made on first use, one per processor
+  std::unique_ptr<GrainBatch> grainBatch;          // made on the first fast render
+  std::vector<double> fastScratch;                 // the fast path's working memory, kept between renders
+  std::vector<std::vector<double>> workerScratch;  // the same, one per worker of the pool
 };
 
 // The fast path's threads, made on first use.

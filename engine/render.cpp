@@ -1,8 +1,11 @@
 #include "engine/render.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 
+#include "engine/worker_pool.h"
 #include "generators/generators.h"
 
 namespace korvane {
@@ -130,18 +133,59 @@ int16_t SoftKnee(double x) {
   return x > 0 ? OutputLimit : static_cast<int16_t>(-OutputLimit);
 }
 
-double SoftSaturate(Engine& engine, int from, int to, double exponent) {
-  double* mix = engine.mixBuffer.data();
-  double peak = PeakFloor;
+namespace {
+
+constexpr int SaturationRangeLength = 4096;  // entries a worker takes at a time
+
+double PeakOf(const double* mix, int from, int to, double peak) {
   for (int i = from; i < to; ++i) {
     if (std::fabs(mix[i]) > peak)
       peak = std::fabs(mix[i]);
   }
+  return peak;
+}
+
+void Saturate(double* mix, int from, int to, double peak, double exponent) {
   for (int i = from; i < to; ++i) {
     const double y = mix[i] / peak;
     const double sign = y < 0 ? -1.0 : 1.0;
     mix[i] = sign * (1 - std::pow(1 - std::fabs(y) / 2, exponent));
   }
+}
+
+// The same two passes with the stretch cut into ranges the workers share. The largest magnitude is
+// the same whichever order the ranges are searched in, and every entry is bent on its own.
+double SoftSaturateSideBySide(Engine& engine, int from, int to, double exponent) {
+  from = std::max(from, 0);
+  to = std::min(to, MixBufferLength);
+  double* mix = engine.mixBuffer.data();
+  WorkerPool& workers = FastWorkers(engine);
+  const int ranges = (to - from + SaturationRangeLength - 1) / SaturationRangeLength;
+  std::array<double, (MixBufferLength + SaturationRangeLength - 1) / SaturationRangeLength> peaks;
+  auto eachRange = [&](auto&& work) {
+    std::atomic<int> next{0};
+    workers.RunOnAll([&](int) {
+      for (int range = next.fetch_add(1); range < ranges; range = next.fetch_add(1)) {
+        const int begin = from + range * SaturationRangeLength;
+        work(range, begin, std::min(begin + SaturationRangeLength, to));
+      }
+    });
+  };
+  eachRange([&](int range, int begin, int end) { peaks[range] = PeakOf(mix, begin, end, PeakFloor); });
+  double peak = PeakFloor;
+  for (int range = 0; range < ranges; ++range)
+    peak = std::max(peak, peaks[range]);
+  eachRange([&](int, int begin, int end) { Saturate(mix, begin, end, peak, exponent); });
+  return peak;
+}
+
+}  // namespace
+
+double SoftSaturate(Engine& engine, int from, int to, double exponent) {
+  if (engine.fastRender && to - from > SaturationRangeLength)
+    return SoftSaturateSideBySide(engine, from, to, exponent);
+  const double peak = PeakOf(engine.mixBuffer.data(), from, to, PeakFloor);
+  Saturate(engine.mixBuffer.data(), from, to, peak, exponent);
   return peak;
 }
 

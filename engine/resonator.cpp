@@ -15,25 +15,6 @@ void ResonatorStart(Resonator& resonator, double position, double velocity, doub
   resonator.polarity = 1.0;
 }
 
-// Releases the fraction releaseRate of the remaining excitation per sample in the direction of the
-// motion; below 0.1 the rest goes in at once.
-double StepStruck(Resonator& r) {
-  r.position = r.position + r.velocity;
-  const double w = r.velocity * r.damping - r.stiffness * r.position;
-  r.velocity = w;
-  if (r.excitation > 0) {
-    const double direction = SignOf(w);
-    if (r.excitation < 0.1) {
-      r.velocity = w + direction * r.excitation;
-      r.excitation = 0;
-    } else {
-      r.velocity = w + direction * r.releaseRate * r.excitation;
-      r.excitation = r.excitation - r.releaseRate * r.excitation;
-    }
-  }
-  return r.position * r.polarity;
-}
-
 // A sine partial whose amplitude follows its excitation (threshold 0.01) while damping pulls it down.
 double StepPartial(Resonator& r) {
   r.position = r.position + r.stiffness;

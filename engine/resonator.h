@@ -2,16 +2,18 @@
 // an excitation store that feeds energy into the motion over several samples, like a strike or a bow.
 #pragma once
 
+#include "engine/tables.h"
+
 namespace korvane {
 
 struct Resonator {
-  double position = 0;    // displacement; the phase in radians for StepPartial
-  double velocity = 0;    // the amplitude for StepPartial
-  double excitation = 0;  // energy not yet injected
-  double stiffness = 0;   // (2πf/44100)² for a frequency f; the phase step for StepPartial
-  double releaseRate = 0; // fraction of the remaining excitation injected per sample
-  double damping = 0;     // velocity (or amplitude) multiplier per sample
-  double polarity = 1.0;  // output sign
+  double position = 0;     // displacement; the phase in radians for StepPartial
+  double velocity = 0;     // the amplitude for StepPartial
+  double excitation = 0;   // energy not yet injected
+  double stiffness = 0;    // (2πf/44100)² for a frequency f; the phase step for StepPartial
+  double releaseRate = 0;  // fraction of the remaining excitation injected per sample
+  double damping = 0;      // velocity (or amplitude) multiplier per sample
+  double polarity = 1.0;   // output sign
 };
 
 // Above this stiffness the free step is unstable, so such a resonator gets no excitation.
@@ -34,7 +36,25 @@ inline double StepDriven(Resonator& r) {
   return r.position * r.polarity;
 }
 
-double StepStruck(Resonator& r);
+// Releases the fraction releaseRate of the remaining excitation per sample in the direction of the
+// motion; below 0.1 the rest goes in at once.
+inline double StepStruck(Resonator& r) {
+  r.position = r.position + r.velocity;
+  const double w = r.velocity * r.damping - r.stiffness * r.position;
+  r.velocity = w;
+  if (r.excitation > 0) {
+    const double direction = SignOf(w);
+    if (r.excitation < 0.1) {
+      r.velocity = w + direction * r.excitation;
+      r.excitation = 0;
+    } else {
+      r.velocity = w + direction * r.releaseRate * r.excitation;
+      r.excitation = r.excitation - r.releaseRate * r.excitation;
+    }
+  }
+  return r.position * r.polarity;
+}
+
 double StepPartial(Resonator& r);
 
 }  // namespace korvane

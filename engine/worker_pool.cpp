@@ -66,13 +66,21 @@ void WorkerPool::RunOnAll(const std::function<void(int)>& task) {
     std::lock_guard<std::mutex> lock(mutex_);
     task_ = &task;
     firstWorker_ = 1;
-    running_ = static_cast<int>(threads_.size());
-    ++generation_;
+    running_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
   task(0);
+  AwaitRunning();
+}
+
+// The runs of one render follow each other closely: the caller spins for a moment before it sleeps,
+// and so do the workers between two runs, so that no run waits for threads to be woken.
+void WorkerPool::AwaitRunning() {
+  for (int spin = 0; spin < SpinsBeforeSleeping && running_.load(std::memory_order_acquire) != 0; ++spin)
+    PauseBriefly();
   std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return running_ == 0; });
+  done_.wait(lock, [this] { return running_.load(std::memory_order_acquire) == 0; });
   task_ = nullptr;
 }
 
@@ -82,17 +90,15 @@ void WorkerPool::Start(std::function<void(int)> task) {
     started_ = std::move(task);
     task_ = &started_;
     firstWorker_ = 0;
-    running_ = static_cast<int>(threads_.size());
-    unfinished_.store(running_, std::memory_order_relaxed);
-    ++generation_;
+    running_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
+    unfinished_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
 }
 
 void WorkerPool::Wait() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return running_ == 0; });
-  task_ = nullptr;
+  AwaitRunning();
 }
 
 void WorkerPool::WorkerLoop(int worker) {
@@ -101,12 +107,15 @@ void WorkerPool::WorkerLoop(int worker) {
     const std::function<void(int)>* task;
     int number;
     bool started;
+    for (int spin = 0; spin < SpinsBeforeSleeping && generation_.load(std::memory_order_acquire) == seen;
+         ++spin)
+      PauseBriefly();
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      wake_.wait(lock, [&] { return stopping_ || generation_.load(std::memory_order_relaxed) != seen; });
       if (stopping_)
         return;
-      seen = generation_;
+      seen = generation_.load(std::memory_order_relaxed);
       task = task_;
       number = worker - 1 + firstWorker_;
       started = firstWorker_ == 0;
@@ -116,7 +125,7 @@ void WorkerPool::WorkerLoop(int worker) {
       unfinished_.fetch_sub(1, std::memory_order_release);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (--running_ == 0)
+      if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1)
         done_.notify_one();
     }
   }

@@ -36,6 +36,7 @@ class WorkerPool {
 
  private:
   void WorkerLoop(int worker);
+  void AwaitRunning();
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;
@@ -44,9 +45,9 @@ class WorkerPool {
   const std::function<void(int)>* task_ = nullptr;
   std::function<void(int)> started_;
   int firstWorker_ = 0;  // the worker number of the pool's first thread: 1, or 0 for a started task
-  uint64_t generation_ = 0;
-  int running_ = 0;
-  std::atomic<int> unfinished_{0};  // threads still in a started task
+  std::atomic<uint64_t> generation_{0};  // changed under the mutex, read by spinning threads without it
+  std::atomic<int> running_{0};          // threads still in the task, lowered under the mutex
+  std::atomic<int> unfinished_{0};       // threads still in a started task
   bool stopping_ = false;
 };
 

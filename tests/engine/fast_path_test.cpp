@@ -68,9 +68,11 @@ const Composition Compositions[] = {
      {{Explosion, 100, {{2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}}}}},
     {"ExplosionWholeLengthSparse", {{Explosion, 800, {{3, 0}, {8, 0}, {1, 31}}}}},
     {"ExplosionDenseMiddle", {{Explosion, 40, {{3, Top}, {8, Top}, {1, 2}}}}},
-    // Magic: rung into the mix directly on both paths.
+    // Magic: the orb and the sparkles overlapping, hundreds of sparkles over a whole length.
     {"MagicDefaults", {{Magic, 144, {}}}},
     {"MagicDriveAndSparkles", {{Magic, 300, {{3, Top}, {4, Top}, {5, Top}, {1, 6}}}}},
+    {"MagicWholeLengthSparkles", {{Magic, 800, {{2, Top}, {3, Top}, {5, Top}, {1, 31337}}}}},
+    {"MagicDrivenOnly", {{Magic, 800, {{4, Top}, {5, 0}}}}},
     {"MagicPlain", {{Magic, 60, {{4, 0}, {5, 0}}}}},
     // Wood: hits of a mode bank.
     {"WoodDefaults", {{Wood, 144, {}}}},
@@ -304,8 +306,11 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
 INSTANTIATE_TEST_SUITE_P(Compositions, FastPathTable, testing::ValuesIn(Compositions), NameOf);
 
 TEST(FastPath, CountsTheStepsOfTheStraightforwardPath) {
-  const Composition composition{
-      "", {{Explosion, 40, {{3, Top}}}, {Metal, 60, {{10, Top}}}, {Fire, 40, {{12, Top}}}}};
+  const Composition composition{"",
+                                {{Explosion, 40, {{3, Top}}},
+                                 {Metal, 60, {{10, Top}}},
+                                 {Fire, 40, {{12, Top}}},
+                                 {Magic, 100, {{5, Top}}}}};
   Engine reference;
   Render(composition, reference, {false, LaneKernel::Automatic, 1}, true);
   Engine fast;
