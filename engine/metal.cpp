@@ -227,6 +227,11 @@ constexpr int PartialRangeLength = 512;    // mix entries one worker adds the wi
 
 void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds) {
   FlushGrains(engine);
+  // Alone, a worker gains nothing from the windows: every partial rings straight into the mix.
+  if (FastWorkers(engine).ThreadCount() == 1) {
+    RingMetalPartials(engine, partials, sparsityOdds);
+    return;
+  }
   const int renderLength = engine.renderLength;
   const double* excitation = engine.effectBuffer.data();
 
