@@ -159,7 +159,6 @@ void RingOrbAndSparklesSideBySide(Engine& engine, const MagicPlan& plan, int32_t
     DrawSparkles(engine, plan, seed, [&](const Sparkle& sparkle) { sparkles.push_back(sparkle); });
     rung.resize(sparkles.size());
   }
-  const Resonator lastDrawn = engine.grain;
 
   WorkerPool& workers = FastWorkers(engine);
   std::vector<std::vector<double>>& memory = engine.workerScratch;
@@ -167,7 +166,7 @@ void RingOrbAndSparklesSideBySide(Engine& engine, const MagicPlan& plan, int32_t
     memory.resize(static_cast<size_t>(workers.ThreadCount()));
   std::atomic<int> nextSparkle{0};
   std::atomic<uint64_t> steps{0};
-  Resonator lastRung = lastDrawn;
+  Resonator lastRung = engine.grain;
   auto ringSparkles = [&](int worker) {
     std::vector<double>& samples = memory[static_cast<size_t>(worker)];
     size_t used = 0;
@@ -213,9 +212,9 @@ void RingOrbAndSparklesSideBySide(Engine& engine, const MagicPlan& plan, int32_t
         const int start = sparkles[i].start;
         const int from = std::max(begin, start);
         const int to = std::min(end, start + rung[i].count);
-        const double* samples = memory[static_cast<size_t>(rung[i].worker)].data() + rung[i].first - start;
+        const double* samples = memory[static_cast<size_t>(rung[i].worker)].data() + rung[i].first;
         for (int j = from; j < to; ++j)
-          mix[j] += samples[j];
+          mix[j] += samples[j - start];
       }
     }
   });
