@@ -79,8 +79,10 @@ void WorkerPool::RunOnAll(const std::function<void(int)>& task) {
 void WorkerPool::AwaitRunning() {
   for (int spin = 0; spin < SpinsBeforeSleeping && running_.load(std::memory_order_acquire) != 0; ++spin)
     PauseBriefly();
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return running_.load(std::memory_order_acquire) == 0; });
+  if (running_.load(std::memory_order_acquire) != 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return running_.load(std::memory_order_acquire) == 0; });
+  }
   task_ = nullptr;
 }
 
@@ -101,32 +103,29 @@ void WorkerPool::Wait() {
   AwaitRunning();
 }
 
+// A worker that sees a new run while it spins starts it without the mutex: the run's task and first
+// worker number were written before the generation was raised, and stay until every worker is done.
+// Only the last worker of a run takes the mutex, to wake a caller that may be asleep.
 void WorkerPool::WorkerLoop(int worker) {
   uint64_t seen = 0;
   for (;;) {
-    const std::function<void(int)>* task;
-    int number;
-    bool started;
     for (int spin = 0; spin < SpinsBeforeSleeping && generation_.load(std::memory_order_acquire) == seen;
          ++spin)
       PauseBriefly();
-    {
+    if (generation_.load(std::memory_order_acquire) == seen) {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || generation_.load(std::memory_order_relaxed) != seen; });
       if (stopping_)
         return;
-      seen = generation_.load(std::memory_order_relaxed);
-      task = task_;
-      number = worker - 1 + firstWorker_;
-      started = firstWorker_ == 0;
     }
-    (*task)(number);
+    seen = generation_.load(std::memory_order_acquire);
+    const bool started = firstWorker_ == 0;
+    (*task_)(worker - 1 + firstWorker_);
     if (started)
       unfinished_.fetch_sub(1, std::memory_order_release);
-    {
+    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        done_.notify_one();
+      done_.notify_one();
     }
   }
 }
