@@ -27,13 +27,69 @@ void ShowMixing(Engine& engine) {
     engine.notices->ShowMixingIndicator();
 }
 
+// The driver's passes treat every entry on its own (a peak is the same whichever order the entries are
+// searched in), so the fast path cuts them into ranges the pool's workers share; the straightforward
+// path runs each pass in one sweep.
+constexpr int SharedRangeLength = 4096;
+constexpr int MostRanges = (MixBufferLength + SharedRangeLength - 1) / SharedRangeLength;
+
+template <typename Work>
+void ForEachRange(Engine& engine, int from, int to, Work&& work) {
+  if (!engine.fastRender || to - from <= SharedRangeLength) {
+    work(0, from, to);
+    return;
+  }
+  to = std::min(to, from + MostRanges * SharedRangeLength);
+  const int ranges = (to - from + SharedRangeLength - 1) / SharedRangeLength;
+  std::atomic<int> next{0};
+  FastWorkers(engine).RunOnAll([&](int) {
+    for (int range = next.fetch_add(1); range < ranges; range = next.fetch_add(1)) {
+      const int begin = from + range * SharedRangeLength;
+      work(range, begin, std::min(begin + SharedRangeLength, to));
+    }
+  });
+}
+
+double PeakOf(const double* mix, int from, int to, double peak) {
+  for (int i = from; i < to; ++i) {
+    if (std::fabs(mix[i]) > peak)
+      peak = std::fabs(mix[i]);
+  }
+  return peak;
+}
+
+// The largest magnitude of mixBuffer[from … to − 1], at least PeakFloor.
+double PeakOver(Engine& engine, int from, int to) {
+  std::array<double, MostRanges> peaks;
+  peaks.fill(PeakFloor);
+  ForEachRange(engine, from, to, [&](int range, int begin, int end) {
+    peaks[range] = PeakOf(engine.mixBuffer.data(), begin, end, PeakFloor);
+  });
+  return *std::max_element(peaks.begin(), peaks.end());
+}
+
+void ConvertScaled(const double* mix, int16_t* samples, int from, int to, double scale) {
+  for (int j = from; j < to; ++j)
+    samples[j] = static_cast<int16_t>(mix[j] * scale);
+}
+
 void RenderElement(Engine& engine, SoundElement& element) {
   engine.renderLength = RenderLengthOf(element.length);
   engine.writeEnd = engine.renderLength + TailSamples;
   engine.workLength = std::max(engine.renderLength + TailSamples, MinimumWorkLength);
-  std::fill(engine.mixBuffer.begin(), engine.mixBuffer.begin() + engine.workLength, 0.0);
+  ForEachRange(engine, 0, engine.workLength, [&](int, int begin, int end) {
+    std::fill(engine.mixBuffer.begin() + begin, engine.mixBuffer.begin() + end, 0.0);
+  });
   GenerateElement(engine, element);
-  StoreNormalised(engine, element.samples.get());
+  if (!engine.fastRender) {
+    StoreNormalised(engine, element.samples.get());
+    return;
+  }
+  const double scale = NormalisedPeak / PeakOver(engine, 0, engine.workLength);
+  int16_t* samples = element.samples.get();
+  ForEachRange(engine, 0, engine.workLength, [&](int, int begin, int end) {
+    ConvertScaled(engine.mixBuffer.data(), samples, begin, end, scale);
+  });
 }
 
 void MixGenerated(Engine& engine, const SoundElement& element, double gain) {
@@ -41,9 +97,10 @@ void MixGenerated(Engine& engine, const SoundElement& element, double gain) {
   const int span = static_cast<int>(std::max(element.length * TimeUnit + TailSamples, 6000.0));
   const int end = std::min(offset + span, OutputCapacity);
   const int16_t* samples = element.samples.get();
-  for (int j = offset; j < end; ++j) {
-    engine.mixBuffer[j] += samples[j - offset] * gain;
-  }
+  ForEachRange(engine, offset, end, [&](int, int begin, int rangeEnd) {
+    for (int j = begin; j < rangeEnd; ++j)
+      engine.mixBuffer[j] += samples[j - offset] * gain;
+  });
 }
 
 // An imported sample, resampled by the nearest lower index: p1 = 100000 plays at the recorded speed.
@@ -60,10 +117,12 @@ void MixSample(Engine& engine, const SoundElement& element, double gain) {
   const int offset = static_cast<int>(element.start * TimeUnit);
   const int end = std::min(offset + played, OutputCapacity);
   const int16_t* samples = element.samples.get();
-  for (int k = 0; k < end - offset; ++k) {
-    const int source = std::min(static_cast<int>(rate * k), ElementBufferLength - 1);
-    engine.mixBuffer[offset + k] += samples[source] * gain;
-  }
+  ForEachRange(engine, 0, end - offset, [&](int, int begin, int rangeEnd) {
+    for (int k = begin; k < rangeEnd; ++k) {
+      const int source = std::min(static_cast<int>(rate * k), ElementBufferLength - 1);
+      engine.mixBuffer[offset + k] += samples[source] * gain;
+    }
+  });
 }
 
 void MixPass(SoundDocument& document, Engine& engine) {
@@ -102,16 +161,8 @@ int RenderLengthOf(int32_t length) {
 }
 
 double StoreNormalised(const Engine& engine, int16_t* samples) {
-  double peak = PeakFloor;
-  for (int j = 0; j < engine.workLength; ++j) {
-    const double magnitude = std::fabs(engine.mixBuffer[j]);
-    if (magnitude > peak)
-      peak = magnitude;
-  }
-  const double scale = NormalisedPeak / peak;
-  for (int j = 0; j < engine.workLength; ++j) {
-    samples[j] = static_cast<int16_t>(engine.mixBuffer[j] * scale);
-  }
+  const double peak = PeakOf(engine.mixBuffer.data(), 0, engine.workLength, PeakFloor);
+  ConvertScaled(engine.mixBuffer.data(), samples, 0, engine.workLength, NormalisedPeak / peak);
   return peak;
 }
 
@@ -135,16 +186,6 @@ int16_t SoftKnee(double x) {
 
 namespace {
 
-constexpr int SaturationRangeLength = 4096;  // entries a worker takes at a time
-
-double PeakOf(const double* mix, int from, int to, double peak) {
-  for (int i = from; i < to; ++i) {
-    if (std::fabs(mix[i]) > peak)
-      peak = std::fabs(mix[i]);
-  }
-  return peak;
-}
-
 void Saturate(double* mix, int from, int to, double peak, double exponent) {
   for (int i = from; i < to; ++i) {
     const double y = mix[i] / peak;
@@ -153,39 +194,13 @@ void Saturate(double* mix, int from, int to, double peak, double exponent) {
   }
 }
 
-// The same two passes with the stretch cut into ranges the workers share. The largest magnitude is
-// the same whichever order the ranges are searched in, and every entry is bent on its own.
-double SoftSaturateSideBySide(Engine& engine, int from, int to, double exponent) {
-  from = std::max(from, 0);
-  to = std::min(to, MixBufferLength);
-  double* mix = engine.mixBuffer.data();
-  WorkerPool& workers = FastWorkers(engine);
-  const int ranges = (to - from + SaturationRangeLength - 1) / SaturationRangeLength;
-  std::array<double, (MixBufferLength + SaturationRangeLength - 1) / SaturationRangeLength> peaks;
-  auto eachRange = [&](auto&& work) {
-    std::atomic<int> next{0};
-    workers.RunOnAll([&](int) {
-      for (int range = next.fetch_add(1); range < ranges; range = next.fetch_add(1)) {
-        const int begin = from + range * SaturationRangeLength;
-        work(range, begin, std::min(begin + SaturationRangeLength, to));
-      }
-    });
-  };
-  eachRange([&](int range, int begin, int end) { peaks[range] = PeakOf(mix, begin, end, PeakFloor); });
-  double peak = PeakFloor;
-  for (int range = 0; range < ranges; ++range)
-    peak = std::max(peak, peaks[range]);
-  eachRange([&](int, int begin, int end) { Saturate(mix, begin, end, peak, exponent); });
-  return peak;
-}
-
 }  // namespace
 
 double SoftSaturate(Engine& engine, int from, int to, double exponent) {
-  if (engine.fastRender && to - from > SaturationRangeLength)
-    return SoftSaturateSideBySide(engine, from, to, exponent);
-  const double peak = PeakOf(engine.mixBuffer.data(), from, to, PeakFloor);
-  Saturate(engine.mixBuffer.data(), from, to, peak, exponent);
+  const double peak = PeakOver(engine, from, to);
+  ForEachRange(engine, from, to, [&](int, int begin, int end) {
+    Saturate(engine.mixBuffer.data(), begin, end, peak, exponent);
+  });
   return peak;
 }
 
@@ -207,7 +222,10 @@ void RenderAndMix(SoundDocument& document, Engine& engine) {
   if (!document.mixStale)
     return;
   ShowMixing(engine);
-  std::fill(engine.mixBuffer.begin(), engine.mixBuffer.begin() + OutputCapacity, 0.0);
+  // On the fast path the mix was last written by many workers: they clear it faster than one can.
+  ForEachRange(engine, 0, OutputCapacity, [&](int, int begin, int end) {
+    std::fill(engine.mixBuffer.begin() + begin, engine.mixBuffer.begin() + end, 0.0);
+  });
   document.mixStale = false;
 
   MixPass(document, engine);
@@ -215,9 +233,10 @@ void RenderAndMix(SoundDocument& document, Engine& engine) {
   for (int i = EndFadeStart; i <= OutputCapacity; ++i) {
     engine.mixBuffer[i] *= 0.02 * (OutputCapacity - i);
   }
-  for (int i = 0; i < OutputCapacity; ++i) {
-    engine.pcmBuffer[i] = SoftKnee(engine.mixBuffer[i]);
-  }
+  ForEachRange(engine, 0, OutputCapacity, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      engine.pcmBuffer[i] = SoftKnee(engine.mixBuffer[i]);
+  });
   if (engine.notices)
     engine.notices->ShowMixWaveform(engine.pcmBuffer.data());
 }
