@@ -152,6 +152,10 @@ const Composition Compositions[] = {
     {"RvThenEqAboveFire", {{Fire, 144, {{12, 50000}}}, {Rv, 800, {}}, {Eq, 800, {}}}},
     {"EqAboveMagic", {{Magic, 144, {}}, {Eq, 800, {{0, 150000}}}}},
     {"SwingAndExplosionUnderEq", {{Swing, 100, {}, 100}, {Explosion, 50, {}}, {Eq, 800, {}}}},
+    // Imported samples, played slower and faster, mixed with a sound and under effects.
+    {"SlowSampleAndSwingUnderRv",
+     {{Sample, 800, {{1, 61000}, {3, 50000}}}, {Swing, 100, {}, 200}, {Rv, 800, {}}}},
+    {"FastSampleUnderEq", {{Sample, 800, {{1, 187000}, {3, 88200}}, 40}, {Eq, 800, {{3, 0}}}}},
     {"ElectricAndFireUnderVol", {{Electric, 60, {}}, {Fire, 60, {}, 300}, {Vol, 800, {{0, 150000}}}}},
 };
 
@@ -182,6 +186,14 @@ void MakeDocument(const Composition& composition, SoundDocument& document) {
     const SoundElement made = ElementOf(spec);
     element.length = made.length;
     element.params = made.params;
+    if (spec.kind == Sample) {
+      // A recording: a slow triangle with scattered values on it, as long as the element's count.
+      for (int i = 0; i < std::min(element.params[3], ElementBufferLength); ++i) {
+        const int triangle = std::abs(i % 400 - 200) * 60 - 6000;
+        const int scatter = static_cast<int>((static_cast<uint32_t>(i) * 2654435761u) >> 20) - 2048;
+        element.samples[i] = static_cast<int16_t>(triangle + scatter);
+      }
+    }
     row -= 100;
   }
 }
