@@ -39,7 +39,6 @@ void ForEachRange(Engine& engine, int from, int to, Work&& work) {
     work(0, from, to);
     return;
   }
-  to = std::min(to, from + MostRanges * SharedRangeLength);
   const int ranges = (to - from + SharedRangeLength - 1) / SharedRangeLength;
   std::atomic<int> next{0};
   FastWorkers(engine).RunOnAll([&](int) {
@@ -60,6 +59,8 @@ double PeakOf(const double* mix, int from, int to, double peak) {
 
 // The largest magnitude of mixBuffer[from … to − 1], at least PeakFloor.
 double PeakOver(Engine& engine, int from, int to) {
+  if (to - from > MostRanges * SharedRangeLength)
+    return PeakOf(engine.mixBuffer.data(), from, to, PeakFloor);
   std::array<double, MostRanges> peaks;
   peaks.fill(PeakFloor);
   ForEachRange(engine, from, to, [&](int range, int begin, int end) {
