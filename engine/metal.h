@@ -56,7 +56,8 @@ void BuildMetalExcitation(Engine& engine);
 // for its start, then one per sample where the excitation is non-zero.
 void RingMetalPartials(Engine& engine, const MetalPartials& partials, int sparsityOdds);
 // The same samples and draws, the partials rung side by side on the engine's workers: each partial's
-// random state at its start is found first, in order, by counting the draws of those before it.
+// random state at its start is found first, in order, by counting the draws of those before it. On a
+// pool of one thread it is RingMetalPartials.
 void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds);
 
 // The random state `draws` draws later, found in O(log draws) steps.
