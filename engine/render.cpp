@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 
 #include "engine/worker_pool.h"
@@ -39,14 +38,7 @@ void ForEachRange(Engine& engine, int from, int to, Work&& work) {
     work(0, from, to);
     return;
   }
-  const int ranges = (to - from + SharedRangeLength - 1) / SharedRangeLength;
-  std::atomic<int> next{0};
-  FastWorkers(engine).RunOnAll([&](int) {
-    for (int range = next.fetch_add(1); range < ranges; range = next.fetch_add(1)) {
-      const int begin = from + range * SharedRangeLength;
-      work(range, begin, std::min(begin + SharedRangeLength, to));
-    }
-  });
+  ShareRanges(FastWorkers(engine), from, to, SharedRangeLength, work);
 }
 
 double PeakOf(const double* mix, int from, int to, double peak) {

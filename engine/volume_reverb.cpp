@@ -3,7 +3,6 @@
 #include "engine/volume_reverb.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -115,33 +114,29 @@ constexpr int EchoRangeLength = 2048;  // entries: the range and a stretch of th
 
 void AddTapsSideBySide(Engine& engine, int span, int taps) {
   const int lastEntry = std::min(OutputCapacity, static_cast<int>(engine.mixBuffer.size()) - 1);
-  TapAddition addition{engine.effectBuffer.data(),
-                       engine.mixBuffer.data(),
-                       engine.tapOffsets.data(),
-                       engine.tapTable.data(),
-                       taps,
-                       std::min(span, static_cast<int>(engine.effectBuffer.size())),
-                       0,
-                       0};
+  const TapAddition addition{engine.effectBuffer.data(),
+                             engine.mixBuffer.data(),
+                             engine.tapOffsets.data(),
+                             engine.tapTable.data(),
+                             taps,
+                             std::min(span, static_cast<int>(engine.effectBuffer.size())),
+                             0,
+                             0};
   const LaneKernel kernel = ResolveLaneKernel(engine.fastKernel);
-  const int ranges = lastEntry / EchoRangeLength + 1;
-  std::atomic<int> nextRange{0};
-  FastWorkers(engine).RunOnAll([&](int) {
+  ShareRanges(FastWorkers(engine), 0, lastEntry + 1, EchoRangeLength, [&](int, int begin, int end) {
     TapAddition part = addition;
-    for (int range = nextRange.fetch_add(1); range < ranges; range = nextRange.fetch_add(1)) {
-      part.begin = range * EchoRangeLength;
-      part.end = std::min(part.begin + EchoRangeLength, lastEntry + 1);
-      switch (kernel) {
-        case LaneKernel::Wide:
-          AddTapsWide(part);
-          break;
-        case LaneKernel::Narrow:
-          AddTapsNarrow(part);
-          break;
-        default:
-          AddTapsScalar(part);
-          break;
-      }
+    part.begin = begin;
+    part.end = end;
+    switch (kernel) {
+      case LaneKernel::Wide:
+        AddTapsWide(part);
+        break;
+      case LaneKernel::Narrow:
+        AddTapsNarrow(part);
+        break;
+      default:
+        AddTapsScalar(part);
+        break;
     }
   });
 }

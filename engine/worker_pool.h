@@ -51,6 +51,21 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
+// Cuts from … to − 1 into ranges of rangeLength entries and calls work(range, begin, end) for each,
+// the pool's workers taking the ranges as they come free. For passes whose ranges do not depend on
+// one another.
+template <typename Work>
+void ShareRanges(WorkerPool& pool, int from, int to, int rangeLength, Work&& work) {
+  const int ranges = to > from ? (to - from + rangeLength - 1) / rangeLength : 0;
+  std::atomic<int> next{0};
+  pool.RunOnAll([&](int) {
+    for (int range = next.fetch_add(1); range < ranges; range = next.fetch_add(1)) {
+      const int begin = from + range * rangeLength;
+      work(range, begin, begin + rangeLength < to ? begin + rangeLength : to);
+    }
+  });
+}
+
 // One per processor this process may run on, at most 32; KORVANE_THREADS in the environment
 // overrides it.
 int DefaultThreadCount();

@@ -202,20 +202,14 @@ void RingOrbAndSparklesSideBySide(Engine& engine, const MagicPlan& plan, int32_t
     return;
 
   double* mix = engine.mixBuffer.data();
-  const int ranges = (plan.writeEnd + SparkleRangeLength - 1) / SparkleRangeLength;
-  std::atomic<int> nextRange{0};
-  workers.RunOnAll([&](int) {
-    for (int range = nextRange.fetch_add(1); range < ranges; range = nextRange.fetch_add(1)) {
-      const int begin = range * SparkleRangeLength;
-      const int end = std::min(begin + SparkleRangeLength, plan.writeEnd);
-      for (size_t i = 0; i < sparkles.size(); ++i) {
-        const int start = sparkles[i].start;
-        const int from = std::max(begin, start);
-        const int to = std::min(end, start + rung[i].count);
-        const double* samples = memory[static_cast<size_t>(rung[i].worker)].data() + rung[i].first;
-        for (int j = from; j < to; ++j)
-          mix[j] += samples[j - start];
-      }
+  ShareRanges(workers, 0, plan.writeEnd, SparkleRangeLength, [&](int, int begin, int end) {
+    for (size_t i = 0; i < sparkles.size(); ++i) {
+      const int start = sparkles[i].start;
+      const int from = std::max(begin, start);
+      const int to = std::min(end, start + rung[i].count);
+      const double* samples = memory[static_cast<size_t>(rung[i].worker)].data() + rung[i].first;
+      for (int j = from; j < to; ++j)
+        mix[j] += samples[j - start];
     }
   });
 }
