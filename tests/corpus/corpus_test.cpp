@@ -1,0 +1,118 @@
+// Every composition of the corpus renders to the bytes pinned for it: the exported WAV file of each,
+// through the same load, play and export as `korvane render`.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../cli/cli_test_support.h"
+#include "../document/document_test_support.h"
+#include "document/parameter_file.h"
+#include "document/wav_export.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+#include "support/composition_corpus.h"
+#include "support/sound_hash.h"
+
+namespace korvane {
+namespace {
+
+constexpr uint64_t SilentFingerprint = 0;  // no file is written for a silent render
+
+std::map<int, uint64_t> PinnedFingerprints() {
+  std::map<int, uint64_t> pinned;
+  std::ifstream table(std::string(KORVANE_TEST_DATA) + "/corpus_fingerprints.txt");
+  std::string line;
+  while (std::getline(table, line)) {
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::istringstream fields(line);
+    int index = -1;
+    std::string hex;
+    fields >> index >> hex;
+    pinned[index] = std::stoull(hex, nullptr, 16);
+  }
+  return pinned;
+}
+
+// The exported file's bytes hashed, or SilentFingerprint when the export writes nothing.
+uint64_t ExportFingerprint(const Engine& engine, const std::string& wavPath) {
+  std::remove(wavPath.c_str());
+  if (WriteWav(wavPath, BuildWavHeader(), engine.pcmBuffer.data()) != ExportResult::Written)
+    return SilentFingerprint;
+  return Fnv1a64(support::ReadBytes(wavPath));
+}
+
+uint64_t RenderFingerprint(Engine& engine, const std::string& krvaPath, const std::string& wavPath) {
+  SoundDocument document;
+  if (LoadParameterFile(document, krvaPath, LoadMode::Replace) != LoadResult::Loaded)
+    return ~0ull;
+  document.soloMode = false;
+  document.mixStale = true;
+  RenderAndMix(document, engine);
+  return ExportFingerprint(engine, wavPath);
+}
+
+void WriteCorpusFile(const std::string& path, int index) {
+  const std::vector<uint8_t> bytes = CorpusParameterFile(index);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(Corpus, EveryCompositionRendersItsPinnedBytes) {
+  const std::map<int, uint64_t> pinned = PinnedFingerprints();
+  ASSERT_EQ(pinned.size(), static_cast<size_t>(CorpusSize)) << "tests/data/corpus_fingerprints.txt";
+  support::ScratchDirectory scratch;
+  const std::string krva = scratch.File("entry.krva"), wav = scratch.File("entry.wav");
+  Engine engine;
+  std::ostringstream actual;
+  int differing = 0, silent = 0;
+  for (int index = 0; index < CorpusSize; ++index) {
+    WriteCorpusFile(krva, index);
+    const uint64_t fingerprint = RenderFingerprint(engine, krva, wav);
+    char line[64];
+    std::snprintf(line, sizeof line, "%d %016" PRIx64 "\n", index, fingerprint);
+    actual << line;
+    silent += fingerprint == SilentFingerprint;
+    if (fingerprint != pinned.at(index)) {
+      ++differing;
+      ADD_FAILURE() << "corpus entry " << index << " renders differently";
+    }
+  }
+  // Some entries are silent (everything muted, an effect that silences the mix, a sound that starts
+  // where the output ends); most make sound.
+  EXPECT_LT(silent, CorpusSize / 8);
+  if (differing > 0) {
+    std::ofstream("corpus_fingerprints.actual.txt") << actual.str();
+    ADD_FAILURE() << differing << " of " << CorpusSize
+                  << " entries differ; their fingerprints are in corpus_fingerprints.actual.txt";
+  }
+}
+
+// The executable makes a fresh document and engine per file: entries rendered by it give the same
+// bytes as the one engine above rendering entry after entry.
+TEST(Corpus, TheExecutableRendersTheSameBytes) {
+  const std::map<int, uint64_t> pinned = PinnedFingerprints();
+  support::ScratchDirectory scratch;
+  for (int index = 0; index < CorpusSize; index += 37) {
+    const std::string krva = scratch.File("entry" + std::to_string(index) + ".krva");
+    const std::string wav = scratch.File("entry" + std::to_string(index) + ".wav");
+    WriteCorpusFile(krva, index);
+    const cli_support::CommandOutcome run = cli_support::RunKorvane({"render", krva}, scratch);
+    const uint64_t expected = pinned.at(index);
+    if (expected == SilentFingerprint) {
+      EXPECT_EQ(run.status, 3) << "entry " << index;
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << "entry " << index << ": " << run.err;
+    EXPECT_EQ(Fnv1a64(support::ReadBytes(wav)), expected) << "entry " << index;
+  }
+}
+
+}  // namespace
+}  // namespace korvane
