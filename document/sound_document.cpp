@@ -12,10 +12,6 @@ constexpr int DefaultLength = 144;       // about 0.36 s
 constexpr int ShortDefaultLength = 40;   // samples and the equaliser
 constexpr int32_t NewElementVolume = 170000;
 
-void DeselectAll(SoundDocument& document) {
-  for (SoundElement& element : document.elements) element.selected = false;
-}
-
 // Everything but the buffer, which stays with its slot or is exchanged.
 void CopyFields(const SoundElement& from, SoundElement& to) {
   to.kind = from.kind;
@@ -33,6 +29,10 @@ int CopiedSampleCount(const SoundElement& element) {
 }
 
 }  // namespace
+
+void DeselectAll(SoundDocument& document) {
+  for (SoundElement& element : document.elements) element.selected = false;
+}
 
 int GeneratedSampleSpan(int32_t length) {
   const double span = std::max(6000.0, length * TimeUnit + 2000);

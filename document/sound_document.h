@@ -88,6 +88,7 @@ void DuplicateSelected(SoundDocument& document, const DragStarts& dragStarts);
 void DeleteSelected(SoundDocument& document);
 void ToggleMute(SoundDocument& document, int slot, bool extendToSelection);
 void RebuildOrder(SoundDocument& document);
+void DeselectAll(SoundDocument& document);
 // Allocates the slot's zero-filled buffer if it has none. False only when memory ran out.
 bool EnsureSampleBuffer(SoundDocument& document, int slot);
 

@@ -236,11 +236,6 @@ ImportResult DecodeWav(const std::string& path, std::vector<int16_t>& output) {
   return ImportResult::Imported;
 }
 
-void DeselectAll(SoundDocument& document) {
-  for (SoundElement& element : document.elements)
-    element.selected = false;
-}
-
 }  // namespace
 
 ImportResult ImportWav(SoundDocument& document, const std::string& path) {

@@ -25,11 +25,6 @@ bool ValidElement(const SoundDocument& document, int slot) {
   return slot >= 0 && slot < document.count;
 }
 
-void DeselectAll(SoundDocument& document) {
-  for (SoundElement& element : document.elements)
-    element.selected = false;
-}
-
 void SaveDragStarts(Editor& editor, const SoundDocument& document) {
   for (int i = 0; i < MaxElements; ++i) {
     editor.canvas.saved[i] = {document.elements[i].start, document.elements[i].row};

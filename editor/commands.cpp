@@ -9,9 +9,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int FileButtonsTop = 34;
-constexpr int SaveButtonOffset = 709, ExportButtonOffset = 756;  // from ContentX
-
 // Stop, mix what changed, show the new waveform, and play the two seconds from their beginning.
 void Play(Editor& editor, SoundDocument& document, Engine& engine) {
   if (editor.playback)
@@ -79,8 +76,9 @@ void EndIconDrag(Editor& editor, SoundDocument& document) {
   RedrawFrame(editor, document);
 }
 
-bool InsideTransportButton(int x, int y, int left, int top) {
-  return x >= left && x < left + TransportButtonWidth && y >= top && y < top + TransportButtonHeight;
+// A release over the button completes its command.
+bool ReleasedOver(const Editor& editor, Control button) {
+  return PlaceOf(editor, {button}).reach.Contains(editor.pointer.x, editor.pointer.y);
 }
 
 // Returns whether a play command ran, which ends the release.
@@ -94,13 +92,11 @@ bool ReleasePlayButtons(Editor& editor, SoundDocument& document, Engine& engine)
   PresentFrame(editor);
   if (document.count < 1)
     return false;
-  const int x = editor.pointer.x, y = editor.pointer.y;
-  const Point box = editor.transport.box;
-  if (play && InsideTransportButton(x, y, box.x + 18, box.y + 2)) {
+  if (play && ReleasedOver(editor, Control::Play)) {
     PlayAll(editor, document, engine);
     return true;
   }
-  if (solo && InsideTransportButton(x, y, box.x + 65, box.y + 2)) {
+  if (solo && ReleasedOver(editor, Control::Solo)) {
     PlaySolo(editor, document, engine);
     return true;
   }
@@ -112,13 +108,11 @@ void ReleaseFileButtons(Editor& editor, const SoundDocument& document, const Eng
   const bool save = state[SaveButton] != 0, exportWav = state[ExportButton] != 0;
   if (!save && !exportWav)
     return;
-  const int x = editor.pointer.x, y = editor.pointer.y;
-  const int contentX = editor.layout.contentX;
   if (document.count >= 1) {
     // Failures stay silent: an unwritable place keeps whatever file was there.
-    if (save && InsideTransportButton(x, y, contentX + SaveButtonOffset, FileButtonsTop))
+    if (save && ReleasedOver(editor, Control::Save))
       SaveParameterFile(document, editor.keyboard.ctrl);
-    if (exportWav && InsideTransportButton(x, y, contentX + ExportButtonOffset, FileButtonsTop))
+    if (exportWav && ReleasedOver(editor, Control::Export))
       ExportCurrentWav(editor, document, engine);
   }
   state[SaveButton] = state[ExportButton] = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "document/sound_document.h"
 #include "document/wav_export.h"
@@ -114,10 +115,6 @@ struct CanvasEditing {
   bool reorderNeeded = false;
 };
 
-struct Point {
-  int x = 0, y = 0;
-};
-
 // The palette's icons and the one being dragged onto the canvas.
 struct PaletteState {
   int draggedIcon = 0;  // 0 none, else the kind 1 … 10
@@ -195,9 +192,12 @@ void StartEditor(Editor& editor, const Layout& layout, SpriteSheets sheets, Text
 // replacing the composition; anything else is ignored.
 void LoadCommandLineFile(Editor& editor, SoundDocument& document, const std::string& argument);
 
-// True where a press starts a move of the window: the title bar left of the minimise button, outside
-// the "ver" button.
-bool IsTitleDragArea(const Layout& layout, int x, int y);
+// [SECTION] Controls, where they stand now
+
+ControlOrigins OriginsOf(const Editor& editor);
+ControlPlace PlaceOf(const Editor& editor, ControlId id);
+// Every control on the screen, front to back, with as many slider columns as the current element shows.
+std::vector<ControlPlace> ControlsOnScreen(const Editor& editor, const SoundDocument& document);
 
 // [SECTION] Frame drawing
 

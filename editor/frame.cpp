@@ -9,13 +9,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int TitleStripHeight = 17;
 constexpr int TitleTextX = 28, TitleTextY = 4;
-constexpr int PaletteTop = 36, PaletteWidth = 510, PaletteHeight = 32;
-constexpr int PaletteIconTop = 40;
-constexpr int FileButtonsTop = 34;
-constexpr int SaveButtonOffset = 709, ExportButtonOffset = 756;  // from ContentX
-constexpr int BoxWidth = 112, BoxHeight = 34;
 constexpr int MixingX = 50, MixingY = 80;
 constexpr int DocumentNameX = 230, DocumentNameTextY = 4;
 constexpr int DocumentNameMargin = 444;  // the title bar left to the name: "Korvane" and the buttons
@@ -25,8 +19,6 @@ void PutCorner(Editor& editor, int x, int y, int sourceX, int corner) {
   CopyRect(editor.backBuffer, x, y, glyphs::CornerSide, glyphs::CornerSide, editor.sheets.glyphAtlas,
            sourceX + glyphs::CornerSide * corner, glyphs::CornerY);
 }
-
-// A dark box on the window's face, its corners rounded.
 
 // Everything the floating transport box may have covered, back to the window's face.
 void RepaintUnderTransportBox(Editor& editor) {
@@ -51,8 +43,12 @@ void DrawPaletteIcons(Editor& editor, const SoundDocument& document) {
   }
 }
 
-bool InsideButton(const TitleButton& button, int x, int y) {
-  return x >= button.x && x < button.x + button.width && y >= button.y && y < button.y + button.height;
+// A transport button from ButtonStrip, lit while it is pressed.
+void PutTransportButton(Editor& editor, ControlId id, int button) {
+  const Rect at = PlaceOf(editor, id).picture;
+  CopyRect(editor.backBuffer, at.x, at.y, at.width, at.height, editor.sheets.buttonStrip,
+           TransportButtonWidth * button,
+           TransportButtonHeight * (editor.transport.buttonState[button] ? 1 : 0));
 }
 
 }  // namespace
@@ -72,15 +68,16 @@ void PaintFrame(Editor& editor) {
   FillBox(back, 0, 0, l.clientWidth, l.clientHeight, greys::OuterFrame);
   FillBox(back, 1, 1, l.clientWidth - 2, l.clientHeight - 2, greys::SecondFrame);
   FillBox(back, 2, 2, l.clientWidth - 4, l.clientHeight - 4, greys::Window);
-  FillBox(back, 2, 2, l.clientWidth - 4, TitleStripHeight, greys::TitleStrip);
+  const Rect titleStrip = PlaceOf(editor, {Control::TitleBar}).picture;
+  FillBox(back, titleStrip.x, titleStrip.y, titleStrip.width, titleStrip.height, greys::TitleStrip);
   editor.text->DrawText(back, TitleTextX, TitleTextY, "Korvane", greys::TitleText,
                         DocumentNameX - TitleTextX);
 }
 
 void DrawPaletteBox(Editor& editor) {
-  DrawDarkBox(editor, editor.layout.contentX, PaletteTop, PaletteWidth, PaletteHeight);
+  const Rect box = PlaceOf(editor, {Control::Palette}).picture;
+  DrawDarkBox(editor, box.x, box.y, box.width, box.height);
 }
-
 
 void RedrawFrame(Editor& editor, const SoundDocument& document) {
   if (editor.transport.boxDrag)
@@ -107,27 +104,23 @@ void PresentFrame(Editor& editor) {
 }
 
 void DrawTransport(Editor& editor) {
-  Surface& back = editor.backBuffer;
-  const Surface& buttons = editor.sheets.buttonStrip;
-  const TransportState& t = editor.transport;
-  const int contentX = editor.layout.contentX;
-  auto putButton = [&](int x, int y, int index) {
-    CopyRect(back, x, y, TransportButtonWidth, TransportButtonHeight, buttons, TransportButtonWidth * index,
-             TransportButtonHeight * (t.buttonState[index] ? 1 : 0));
-  };
-  putButton(contentX + SaveButtonOffset, FileButtonsTop, SaveButton);
-  putButton(contentX + ExportButtonOffset, FileButtonsTop, ExportButton);
+  PutTransportButton(editor, {Control::Save}, SaveButton);
+  PutTransportButton(editor, {Control::Export}, ExportButton);
 
-  const int bx = t.box.x, by = t.box.y;
-  if (bx != t.home.x || by != t.home.y)
-    FillBox(back, bx, by, BoxWidth, BoxHeight, greys::TitleStrip);
-  FillBox(back, bx + 1, by + 1, BoxWidth - 2, BoxHeight - 2, greys::Window);
-  FillBox(back, bx + 4, by + 2, 4, 28, greys::DarkFace);
+  Surface& back = editor.backBuffer;
+  const TransportState& t = editor.transport;
+  const Rect box = PlaceOf(editor, {Control::TransportBox}).picture;
+  if (t.box.x != t.home.x || t.box.y != t.home.y)
+    FillBox(back, box.x, box.y, box.width, box.height, greys::TitleStrip);  // a border while it floats
+  FillBox(back, box.x + 1, box.y + 1, box.width - 2, box.height - 2, greys::Window);
+  const Rect grip = PlaceOf(editor, {Control::TransportGrip}).picture;
+  const SpriteRect top = glyphs::GripTopCap, bottom = glyphs::GripBottomCap;
+  FillBox(back, grip.x, grip.y, grip.width, grip.height - bottom.h, greys::DarkFace);
   const Surface& atlas = editor.sheets.glyphAtlas;
-  CopyRect(back, bx + 4, by + 2, 4, 2, atlas, glyphs::GripTopCap.x, glyphs::GripTopCap.y);
-  CopyRect(back, bx + 4, by + 30, 4, 2, atlas, glyphs::GripBottomCap.x, glyphs::GripBottomCap.y);
-  putButton(bx + 18, by + 2, PlayButton);
-  putButton(bx + 65, by + 2, SoloButton);
+  CopyRect(back, grip.x, grip.y, top.w, top.h, atlas, top.x, top.y);
+  CopyRect(back, grip.x, grip.Bottom() - bottom.h, bottom.w, bottom.h, atlas, bottom.x, bottom.y);
+  PutTransportButton(editor, {Control::Play}, PlayButton);
+  PutTransportButton(editor, {Control::Solo}, SoloButton);
 }
 
 void DrawTitleButton(Editor& editor, int index) {
@@ -231,13 +224,6 @@ void ApplyPanelOverlay(Editor& editor, const SoundDocument& document, int pointe
   editor.panelOverlay = wanted;
   RedrawFrame(editor, document);
   PresentFrame(editor);
-}
-
-bool IsTitleDragArea(const Layout& layout, int x, int y) {
-  if (y >= TitleBarBottom)
-    return false;
-  const TitleButton about{false, "ver", layout.clientWidth - 84, 3, 27, 14, 0, 0};
-  return !InsideButton(about, x, y) && x <= layout.clientWidth - 40;
 }
 
 }  // namespace korvane

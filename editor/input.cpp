@@ -17,26 +17,18 @@ void TrackPointer(Editor& editor, int x, int y) {
   editor.pointer.y = y;
 }
 
-bool InsideButton(const TitleButton& button, int x, int y) {
-  return x >= button.x && x < button.x + button.width && y >= button.y && y < button.y + button.height;
-}
-
-// The canvas and the strip under it, where hovering may show the resize hint.
-bool OverCanvasStrip(const Layout& layout, int x, int y) {
-  return x >= layout.contentX && x < layout.contentX + CanvasWidth && y >= CanvasTop &&
-         y <= CanvasStripBottom;
+bool Over(const Editor& editor, Control control, int x, int y) {
+  return PlaceOf(editor, {control}).reach.Contains(x, y);
 }
 
 void PressTitleBar(Editor& editor, int x, int y) {
   PointerState& p = editor.pointer;
-  const int width = editor.layout.clientWidth;
-  const bool about = InsideButton(editor.titleButtons[AboutButton], x, y);
   int button = NoTitleButton;
-  if (about) {
+  if (Over(editor, Control::About, x, y)) {
     button = AboutButton;
-  } else if (x > width - 20) {
+  } else if (Over(editor, Control::Close, x, y)) {
     button = CloseButton;
-  } else if (x > width - 40) {
+  } else if (Over(editor, Control::Minimise, x, y)) {
     button = MinimiseButton;
   }
   if (button == NoTitleButton) {
@@ -54,19 +46,18 @@ void PressTitleBar(Editor& editor, int x, int y) {
 
 void ReleaseTitleButton(Editor& editor, const SoundDocument& document, int x, int y) {
   PointerState& p = editor.pointer;
-  const int width = editor.layout.clientWidth;
   const int button = p.pressedTitleButton;
   p.pressedTitleButton = NoTitleButton;
-  if (button == CloseButton && y < TitleBarBottom && x > width - 20) {
+  if (button == CloseButton && Over(editor, Control::Close, x, y)) {
     editor.running = false;
     return;
   }
-  if (button == MinimiseButton && y < TitleBarBottom && x > width - 40 && x < width - 25) {
+  if (button == MinimiseButton && MinimiseReleaseReach(editor.layout).Contains(x, y)) {
     if (editor.window)
       editor.window->Minimise();
     p.restorePending = true;
   }
-  const bool showAbout = button == AboutButton && InsideButton(editor.titleButtons[AboutButton], x, y);
+  const bool showAbout = button == AboutButton && Over(editor, Control::About, x, y);
   editor.titleButtons[button].pressed = false;
   DrawTitleButtons(editor);
   PresentFrame(editor);
@@ -98,7 +89,7 @@ void EditorPress(Editor& editor, SoundDocument& document, Engine& engine, int x,
   }
   p.titleDrag = false;
   p.pressedTitleButton = NoTitleButton;
-  if (y < TitleBarBottom || InsideButton(editor.titleButtons[AboutButton], x, y)) {
+  if (Over(editor, Control::TitleBar, x, y) || Over(editor, Control::About, x, y)) {
     PressTitleBar(editor, x, y);
     return;
   }
@@ -120,7 +111,7 @@ void EditorMove(Editor& editor, SoundDocument& document, Engine& engine, int x, 
     }
     return;
   }
-  if (OverCanvasStrip(editor.layout, x, y))
+  if (OverCanvasArea(editor.layout, x, y))
     ShowResizeHint(editor, document);
   ApplyPanelOverlay(editor, document, y);
 }
@@ -201,7 +192,5 @@ void LoadCommandLineFile(Editor& editor, SoundDocument& document, const std::str
   DrawParameterPanel(editor, document);
   ComposeCanvas(editor, document);
 }
-
-
 
 }  // namespace korvane

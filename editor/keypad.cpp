@@ -9,35 +9,23 @@ namespace korvane {
 
 namespace {
 
-constexpr int KeySide = 28;
 constexpr int EntryLength = 7;
-constexpr int KeypadLeftOfColumn = 15;  // from ContentX: 45 pixels left of the slider column
-constexpr int AbovePointer = 174;
-constexpr int KeypadTopLimit = 20, KeypadBottomMargin = 220;
 constexpr int DisplayX = 10, DisplayY = 10, DisplayWidth = 92, DisplayHeight = 20;
 constexpr int EntryRightX = 90, EntryAdvance = 10, EntryY = 15;
 constexpr int LabelY = 8;
 constexpr uint8_t PressedPieces = 24;  // from the light key corners to the dark ones in GlyphAtlas
 
-struct KeyPlace {
-  int x, y;
-};
-// Digits laid out as on a calculator, 0 and the point below them, "Set" beside the point.
-constexpr KeyPlace KeyPlaces[KeypadKeyCount] = {
-    {10, 132}, {10, 100}, {42, 100}, {74, 100}, {10, 68},  {42, 68},
-    {74, 68},  {10, 36},  {42, 36},  {74, 36},  {42, 132}, {74, 132},
-};
-
 void DrawKey(Editor& editor, int key) {
   const KeypadState& k = editor.keypad;
   Surface& back = editor.backBuffer;
   const Surface& atlas = editor.sheets.glyphAtlas;
-  const int x = k.x + KeyPlaces[key].x, y = k.y + KeyPlaces[key].y;
+  const Rect square = PlaceOf(editor, {Control::KeypadKey, key}).picture;
+  const int x = square.x, y = square.y;
   const bool pressed = k.pressed[key] != 0;
-  FillBox(back, x, y, KeySide, KeySide, pressed ? greys::DarkFace : greys::KeyFace);
+  FillBox(back, x, y, square.width, square.height, pressed ? greys::DarkFace : greys::KeyFace);
   const int cornerX = glyphs::LightCornerX + k.pressed[key];
-  const int side = glyphs::CornerSide, far = KeySide - side;
-  const KeyPlace corners[4] = {{0, 0}, {far, 0}, {0, far}, {far, far}};
+  const int side = glyphs::CornerSide, far = KeypadKeySide - side;
+  const Point corners[4] = {{0, 0}, {far, 0}, {0, far}, {far, far}};
   for (int c = 0; c < 4; ++c) {
     CopyRect(back, x + corners[c].x, y + corners[c].y, side, side, atlas, cornerX + side * c,
              glyphs::CornerY);
@@ -46,7 +34,7 @@ void DrawKey(Editor& editor, int key) {
                    glyphs::DigitHeight};
   if (key == KeypadSetKey)
     label = glyphs::SetLabel;
-  CopyRect(back, x + KeySide / 2 - label.w / 2, y + LabelY, label.w, label.h, atlas, label.x, label.y,
+  CopyRect(back, x + KeypadKeySide / 2 - label.w / 2, y + LabelY, label.w, label.h, atlas, label.x, label.y,
            RasterOp::Or);
 }
 
@@ -93,10 +81,9 @@ int32_t EntryValue(const KeypadState& k) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, ParamMaximum));
 }
 
-int KeyAt(int localX, int localY) {
+int KeyAt(const Editor& editor, int x, int y) {
   for (int key = 0; key < KeypadKeyCount; ++key) {
-    const KeyPlace p = KeyPlaces[key];
-    if (localX >= p.x && localX < p.x + KeySide && localY >= p.y && localY < p.y + KeySide)
+    if (PlaceOf(editor, {Control::KeypadKey, key}).reach.Contains(x, y))
       return key;
   }
   return -1;
@@ -105,10 +92,11 @@ int KeyAt(int localX, int localY) {
 // The keypad's rectangle goes to the window at once, over the last presented frame, so the key is
 // seen going down before the pause.
 void ShowKeypadNow(Editor& editor) {
-  const KeypadState& k = editor.keypad;
+  const Rect keypad = PlaceOf(editor, {Control::Keypad}).picture;
   if (editor.screen.width != editor.backBuffer.width || editor.screen.height != editor.backBuffer.height)
     editor.screen = editor.backBuffer;
-  CopyRect(editor.screen, k.x, k.y, KeypadWidth, KeypadHeight, editor.backBuffer, k.x, k.y);
+  CopyRect(editor.screen, keypad.x, keypad.y, keypad.width, keypad.height, editor.backBuffer, keypad.x,
+           keypad.y);
   if (editor.window) {
     editor.window->ShowFrame(editor.screen);
     editor.window->Pause(KeyFlashMilliseconds);
@@ -120,9 +108,9 @@ void ShowKeypadNow(Editor& editor) {
 void OpenKeypad(Editor& editor, int column, int pointerY) {
   KeypadState& k = editor.keypad;
   k.target = std::clamp(column, 0, ParameterSlots - 1);
-  k.x = editor.layout.contentX + KeypadLeftOfColumn + SliderColumnPitch * k.target;
-  k.y = std::max(pointerY - AbovePointer, KeypadTopLimit);
-  k.y = std::min(k.y, editor.layout.clientHeight - KeypadBottomMargin);
+  const Point corner = KeypadOrigin(editor.layout, k.target, pointerY);
+  k.x = corner.x;
+  k.y = corner.y;
   k.entry.fill(0);
   k.pressed.fill(0);
   k.open = true;
@@ -130,10 +118,10 @@ void OpenKeypad(Editor& editor, int column, int pointerY) {
 }
 
 void DrawKeypad(Editor& editor) {
-  const KeypadState& k = editor.keypad;
+  const Rect k = PlaceOf(editor, {Control::Keypad}).picture;
   Surface& back = editor.backBuffer;
-  FillBox(back, k.x, k.y, KeypadWidth, KeypadHeight, greys::TitleStrip);
-  FillBox(back, k.x + 1, k.y + 1, KeypadWidth - 2, KeypadHeight - 2, greys::Window);
+  FillBox(back, k.x, k.y, k.width, k.height, greys::TitleStrip);  // a one-pixel light border
+  FillBox(back, k.x + 1, k.y + 1, k.width - 2, k.height - 2, greys::Window);
   FillBox(back, k.x + DisplayX, k.y + DisplayY, DisplayWidth, DisplayHeight, greys::DarkFace);
   DrawEntry(editor);
   for (int key = 0; key < KeypadKeyCount; ++key)
@@ -156,8 +144,7 @@ bool KeypadClick(Editor& editor, SoundDocument& document, int x, int y, bool mov
   KeypadState& k = editor.keypad;
   if (!k.open)
     return false;
-  const int localX = x - k.x, localY = y - k.y;
-  const bool inside = localX >= 0 && localX < KeypadWidth && localY >= 0 && localY < KeypadHeight;
+  const bool inside = PlaceOf(editor, {Control::Keypad}).reach.Contains(x, y);
   if (moving)
     return true;  // drags are ignored while the keypad is open, inside it and out
   if (!inside) {
@@ -165,7 +152,7 @@ bool KeypadClick(Editor& editor, SoundDocument& document, int x, int y, bool mov
     RedrawFrame(editor, document);
     return false;  // the press goes on as if the keypad had not been open
   }
-  const int key = KeyAt(localX, localY);
+  const int key = KeyAt(editor, x, y);
   if (key < 0)
     return true;
 

@@ -8,16 +8,8 @@ namespace korvane {
 
 namespace {
 
-constexpr int BoxWidth = 112, BoxHeight = 34;
-constexpr int GripWidth = 20;
-constexpr int FileButtonsTop = 34, FileButtonsBottom = 63;
-constexpr int SaveButtonOffset = 709, ExportButtonOffset = 756;  // from ContentX
-constexpr int PaletteLeftOffset = 60, PaletteRightOffset = 460;  // icons 1 … 10, from ContentX
-constexpr int PaletteTop = 40, PaletteBottom = 63;
-constexpr int IconPitch = 40;
-
-bool Inside(int x, int y, int left, int top, int width, int height) {
-  return x >= left && x < left + width && y >= top && y < top + height;
+bool Over(const Editor& editor, ControlId id, int x, int y) {
+  return PlaceOf(editor, id).reach.Contains(x, y);
 }
 
 void CancelIconDrag(Editor& editor, const SoundDocument& document) {
@@ -46,58 +38,42 @@ void PressTransportButton(Editor& editor, int button) {
 // The grip, play and solo play in the movable box, then "PloF" and "Wav" where the box does not cover
 // them. Returns whether the press was taken.
 bool PressTransport(Editor& editor, int x, int y) {
-  TransportState& t = editor.transport;
-  const int bx = t.box.x, by = t.box.y;
-  if (y >= by + 2 && y < by + 2 + TransportButtonHeight) {
-    if (x >= bx && x < bx + GripWidth) {
-      t.boxDrag = true;
-      t.boxAtPress = t.box;
-      t.pointerAtPress = {x, y};
-      return true;
-    }
-    if (x >= bx + 18 && x < bx + 18 + TransportButtonWidth) {
-      PressTransportButton(editor, PlayButton);
-      return true;
-    }
-    if (x >= bx + 65 && x < bx + 65 + TransportButtonWidth) {
-      PressTransportButton(editor, SoloButton);
-      return true;
-    }
+  if (TransportGripPress(editor, x, y))
+    return true;
+  if (Over(editor, {Control::Play}, x, y)) {
+    PressTransportButton(editor, PlayButton);
+    return true;
+  }
+  if (Over(editor, {Control::Solo}, x, y)) {
+    PressTransportButton(editor, SoloButton);
+    return true;
   }
   // The floating box is drawn over the file buttons; a press on it never reaches the one beneath.
-  if (Inside(x, y, bx, by, BoxWidth, BoxHeight) || y < FileButtonsTop || y > FileButtonsBottom)
+  if (Over(editor, {Control::TransportBox}, x, y))
     return false;
-  const int contentX = editor.layout.contentX;
-  if (x >= contentX + SaveButtonOffset && x < contentX + SaveButtonOffset + TransportButtonWidth) {
+  if (Over(editor, {Control::Save}, x, y)) {
     PressTransportButton(editor, SaveButton);
     return true;
   }
-  if (x >= contentX + ExportButtonOffset && x < contentX + ExportButtonOffset + TransportButtonWidth) {
+  if (Over(editor, {Control::Export}, x, y)) {
     PressTransportButton(editor, ExportButton);
     return true;
   }
   return false;
 }
 
-bool OverCanvas(const Layout& layout, int x, int y) {
-  return x >= layout.contentX && x < layout.contentX + CanvasWidth && y >= CanvasTop &&
-         y < CanvasTop + CanvasHeight;
-}
-
 // A left press on a lit palette icon picks it up; the gaps between the icons pick nothing.
 bool PickPaletteIcon(Editor& editor, const SoundDocument& document, int x, int y) {
-  const int contentX = editor.layout.contentX;
-  if (document.count >= MaxElements || !editor.pointer.leftHeld || x < contentX + PaletteLeftOffset ||
-      x >= contentX + PaletteRightOffset || y < PaletteTop || y > PaletteBottom) {
+  if (document.count >= MaxElements || !editor.pointer.leftHeld)
     return false;
+  for (int kind = Swing; kind <= Eq; ++kind) {
+    if (Over(editor, {Control::PaletteIcon, kind}, x, y)) {
+      editor.palette.picked[kind] = true;
+      editor.palette.draggedIcon = kind;
+      return true;
+    }
   }
-  const int lx = x - contentX - PaletteLeftOffset;
-  const int kind = lx / IconPitch + 1;
-  if (lx - IconPitch * (kind - 1) >= IconWidth)
-    return false;
-  editor.palette.picked[kind] = true;
-  editor.palette.draggedIcon = kind;
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -109,7 +85,7 @@ void HandleMouse(Editor& editor, SoundDocument& document, Engine& engine) {
   const bool moving = p.moving;
 
   if (!moving) {
-    if (y < TitleBarBottom) {
+    if (Over(editor, {Control::TitleBar}, x, y)) {
       // With the other button still held, the drag that button began goes on.
       if (!(p.leftHeld && p.rightHeld))
         p.pressRouted = false;
@@ -149,7 +125,7 @@ void HandleMouse(Editor& editor, SoundDocument& document, Engine& engine) {
     BandDrag(editor, document, x, y);
     return;
   }
-  if (OverCanvas(editor.layout, x, y)) {
+  if (Over(editor, {Control::Canvas}, x, y)) {
     if (moving) {
       CanvasDrag(editor, document, x, y);
     } else {

@@ -8,26 +8,15 @@
 
 namespace korvane {
 
-// Slider column i has its left edge at ContentX + 60 + 50 i. Its track starts 38 rows below the
-// panel's top; the 200 rows of its body, one per 1000 of the scale, start 41 rows below it.
-constexpr int SliderColumnsLeft = 60;
-constexpr int SliderColumnPitch = 50;
-constexpr int SliderTrackTop = 38;
-constexpr int SliderBodyTop = 41;
-
 // Sliders shown for a kind, the glyph above a column, and the group band a column belongs to
 // (0 none, 1 first of a group, 2 inside, 3 last).
 int ParamCount(int kind);
 int ParamGlyph(int kind, int column);
 int SliderGroup(int kind, int column);
-// The window x of slider column i's left edge.
-int SliderColumnX(const Layout& layout, int column);
 // The panel shows and edits an element: the document holds one and CurrentElement names it.
 bool HasCurrentElement(const SoundDocument& document);
 
 // [SECTION] Numeric keypad
-constexpr int KeypadWidth = 112, KeypadHeight = 170;
-constexpr int KeypadKeyCount = 12;  // digits 0 … 9, the decimal point, "Set"
 constexpr int KeypadPointKey = 10, KeypadSetKey = 11;
 constexpr int KeyFlashMilliseconds = 60;
 

@@ -10,25 +10,17 @@ namespace korvane {
 
 namespace {
 
-constexpr int BodyRows = 200;
 constexpr int ValuePerRow = 1000;
 constexpr int32_t MiddleOfScale = 100000;
-constexpr int GlyphTop = 8, GlyphBottom = 32;  // rows of the glyphs below the panel's top
-constexpr int TrackBottom = 246;               // the row under the track's bottom cap
-constexpr int LabelTop = 248, LabelBottom = 274;
-constexpr int LabelsLeft = 45;  // from ContentX: the first label's hit area starts 14 left of its column
-constexpr int SliderHitFrom = 1, SliderHitTo = 23, GlyphHitTo = 25, LabelHitTo = 51;
-constexpr int ColumnsRight = 860;  // from ContentX: past the last column's hit area
 // The mark of a dragged column, from its left edge: the track's middle 16 pixels start here.
 constexpr int MarkInset = 4, MarkWidth = 16;
 // Beside the column the distance is counted from its edge: 8 to the middle of the 16 pixels, 7 back.
 constexpr int MarkMiddle = 8, MarkHalfInside = 7;
 constexpr int FineStep = 10;  // per pixel with the right button over the column: 0.010 on the label
 constexpr double SideGainAtEdge = 100.0, SideGainFloor = 0.5;
-constexpr int GripWidth = 20, GripTop = 2, GripBottom = 32;
 constexpr int SnapDistance = 16;
-constexpr int BoxWidth = 112, BoxHeight = 34;
-constexpr int BoxTopLimit = 22;
+// The box stays whole inside the window, below the title bar.
+constexpr int BoxLeftLimit = 2, BoxRightMargin = 2, BoxTopLimit = 22, BoxBottomMargin = 4;
 
 int32_t LimitToScale(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, ParamMaximum));
@@ -36,14 +28,13 @@ int32_t LimitToScale(int64_t value) {
 
 // The value of a pointer row of the track body: 200000 at the top row, 1000 at the bottom row.
 int64_t RowValue(int row) {
-  return (BodyRows - static_cast<int64_t>(row)) * ValuePerRow;
+  return (SliderBodyRows - static_cast<int64_t>(row)) * ValuePerRow;
 }
 
-// The column whose hit area, [from, to) pixels right of its left edge, holds local x; −1 for none.
-int ColumnAt(int kind, int localX, int from, int to) {
+// The column of the current element's kind whose part of the panel the pointer is over; −1 for none.
+int ColumnAt(const Editor& editor, int kind, Control part, int x, int y) {
   for (int column = 0; column < ParamCount(kind); ++column) {
-    const int left = SliderColumnPitch * column;
-    if (localX >= left + from && localX < left + to)
+    if (PlaceOf(editor, {part, column}).reach.Contains(x, y))
       return column;
   }
   return -1;
@@ -99,33 +90,18 @@ bool PanelPress(Editor& editor, SoundDocument& document) {
   if (!HasCurrentElement(document))
     return false;
   const int kind = document.elements[document.CurrentElement].kind;
-  const int contentX = editor.layout.contentX, top = editor.layout.panelTop;
   const int x = editor.pointer.x, y = editor.pointer.y;
-  const int localX = x - contentX - SliderColumnsLeft;
-  const bool overColumns = x >= contentX + SliderColumnsLeft && x < contentX + ColumnsRight;
-
-  if (overColumns && y >= top + SliderTrackTop && y < top + TrackBottom) {
-    const int row = y - top - SliderBodyTop;
-    const int column = ColumnAt(kind, localX, SliderHitFrom, SliderHitTo);
-    if (column >= 0 && row >= 0 && row < BodyRows) {
-      SliderPress(editor, document, column, row);
-      return true;
-    }
+  if (const int column = ColumnAt(editor, kind, Control::SliderTrack, x, y); column >= 0) {
+    SliderPress(editor, document, column, y - editor.layout.panelTop - SliderBodyTop);
+    return true;
   }
-  if (overColumns && y >= top + GlyphTop && y < top + GlyphBottom) {
-    const int column = ColumnAt(kind, localX, SliderHitFrom, GlyphHitTo);
-    if (column >= 0) {
-      GlyphPress(editor, document, column);
-      return true;
-    }
+  if (const int column = ColumnAt(editor, kind, Control::SliderGlyph, x, y); column >= 0) {
+    GlyphPress(editor, document, column);
+    return true;
   }
-  if (x >= contentX + LabelsLeft && x < contentX + ColumnsRight && y >= top + LabelTop &&
-      y < top + LabelBottom) {
-    const int column = ColumnAt(kind, x - contentX - LabelsLeft, SliderHitFrom, LabelHitTo);
-    if (column >= 0) {
-      OpenKeypad(editor, column, y);
-      return true;
-    }
+  if (const int column = ColumnAt(editor, kind, Control::ValueLabel, x, y); column >= 0) {
+    OpenKeypad(editor, column, y);
+    return true;
   }
   return false;
 }
@@ -163,10 +139,9 @@ void SliderStep(Editor& editor, SoundDocument& document) {
 }
 
 bool TransportGripPress(Editor& editor, int x, int y) {
-  TransportState& t = editor.transport;
-  const int bx = t.box.x, by = t.box.y;
-  if (y < by + GripTop || y >= by + GripBottom || x < bx || x >= bx + GripWidth)
+  if (!PlaceOf(editor, {Control::TransportGrip}).reach.Contains(x, y))
     return false;
+  TransportState& t = editor.transport;
   t.boxDrag = true;
   t.boxAtPress = t.box;
   t.pointerAtPress = {x, y};
@@ -176,11 +151,10 @@ bool TransportGripPress(Editor& editor, int x, int y) {
 void TransportBoxStep(Editor& editor, const SoundDocument& document) {
   TransportState& t = editor.transport;
   const Layout& l = editor.layout;
-  // The box stays whole inside the window, below the title bar.
-  const int x =
-      std::clamp(editor.pointer.x + (t.boxAtPress.x - t.pointerAtPress.x), 2, l.clientWidth - BoxWidth - 2);
+  const int x = std::clamp(editor.pointer.x + (t.boxAtPress.x - t.pointerAtPress.x), BoxLeftLimit,
+                           l.clientWidth - TransportBoxWidth - BoxRightMargin);
   const int y = std::clamp(editor.pointer.y + (t.boxAtPress.y - t.pointerAtPress.y), BoxTopLimit,
-                           l.clientHeight - BoxHeight - 4);
+                           l.clientHeight - TransportBoxHeight - BoxBottomMargin);
   // Near its home the box falls back into place, so it can be put back exactly.
   if (std::abs(x - t.home.x) < SnapDistance && std::abs(y - t.home.y) < SnapDistance) {
     t.box = t.home;

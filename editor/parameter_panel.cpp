@@ -67,12 +67,9 @@ BandSpan BandOf(int type) {
 }
 
 constexpr int IconInsetX = 14, IconTop = 8;  // the current kind's icon, left of the sliders
-constexpr int GlyphTop = 8;
 constexpr int BandTop = 7, BandHeight = 238;
-constexpr int TrackInset = 3;
-constexpr int BodyRows = 200;  // one row per 1000 of the 0 … 200000 scale
-constexpr int BarInset = 6, BarWidth = 12;
-constexpr int LabelInset = -3, EvenLabelTop = 248, LabelStagger = 13;
+constexpr int BarInset = 3, BarWidth = 12;  // inside the track
+constexpr int LabelUnitsInset = 18;         // the units digit, right of the hundreds digit's place
 constexpr int ValuePerRow = 1000;
 
 // The kind colour dimmed to the share of the next row that the value has reached.
@@ -90,7 +87,8 @@ void DrawSlider(Editor& editor, int kind, int column, int32_t value) {
   const int top = editor.layout.panelTop;
   const int x = SliderColumnX(editor.layout, column);
 
-  CopyRect(back, x, top + GlyphTop, glyphs::ParameterGlyphSide, glyphs::ParameterGlyphSide, atlas,
+  const Rect glyph = PlaceOf(editor, {Control::SliderGlyph, column}).picture;
+  CopyRect(back, glyph.x, glyph.y, glyph.width, glyph.height, atlas,
            glyphs::ParameterGlyphX + glyphs::ParameterGlyphSide * ParamGlyphs[kind][column], 0);
 
   const int band = SliderGroups[kind][column];
@@ -99,22 +97,24 @@ void DrawSlider(Editor& editor, int kind, int column, int32_t value) {
     OrBox(back, x + span.offset, top + BandTop, span.width, BandHeight, greys::Window);
   }
 
-  const int trackX = x + TrackInset;
+  const Rect track = PlaceOf(editor, {Control::SliderTrack, column}).picture;
+  const int bodyTop = top + SliderBodyTop, barFoot = bodyTop + SliderBodyRows;  // under the body's last row
   const SpriteRect cap = glyphs::TrackTopCap, body = glyphs::TrackBodyRow, bottom = glyphs::TrackBottomCap;
-  CopyRect(back, trackX, top + SliderTrackTop, cap.w, cap.h, atlas, cap.x, cap.y);
-  StretchCopy(back, trackX, top + SliderBodyTop, body.w, BodyRows, atlas, body.x, body.y, body.w, body.h);
-  CopyRect(back, trackX, top + SliderBodyTop + BodyRows, bottom.w, bottom.h, atlas, bottom.x, bottom.y);
+  CopyRect(back, track.x, track.y, cap.w, cap.h, atlas, cap.x, cap.y);
+  StretchCopy(back, track.x, bodyTop, body.w, SliderBodyRows, atlas, body.x, body.y, body.w, body.h);
+  CopyRect(back, track.x, barFoot, bottom.w, bottom.h, atlas, bottom.x, bottom.y);
 
-  DrawFixed3(editor, back, x + LabelInset, top + EvenLabelTop + LabelStagger * (column % 2), value);
+  const Rect label = PlaceOf(editor, {Control::ValueLabel, column}).picture;
+  DrawFixed3(editor, back, label.x + LabelUnitsInset, label.y, value);
 
   const Colour colour = editor.kindColour[kind];
   const int barRows = value / ValuePerRow;
-  const int barFoot = top + SliderBodyTop + BodyRows;  // the row under the body's last row
+  const int barX = track.x + BarInset;
   if (barRows > 0)
-    FillBox(back, x + BarInset, barFoot - barRows, BarWidth, barRows, colour);
+    FillBox(back, barX, barFoot - barRows, BarWidth, barRows, colour);
   const int remainder = value % ValuePerRow;
   if (remainder > 0)
-    FillBox(back, x + BarInset, barFoot - 1 - barRows, BarWidth, 1, PartialRowColour(colour, remainder));
+    FillBox(back, barX, barFoot - 1 - barRows, BarWidth, 1, PartialRowColour(colour, remainder));
 }
 
 }  // namespace
@@ -131,17 +131,14 @@ int SliderGroup(int kind, int column) {
   return ValidColumn(kind, column) ? SliderGroups[kind][column] : 0;
 }
 
-int SliderColumnX(const Layout& layout, int column) {
-  return layout.contentX + SliderColumnsLeft + SliderColumnPitch * column;
-}
-
 bool HasCurrentElement(const SoundDocument& document) {
   return document.count > 0 && document.CurrentElement >= 0 && document.CurrentElement < document.count;
 }
 
 void DrawParameterPanel(Editor& editor, const SoundDocument& document) {
   const int contentX = editor.layout.contentX, top = editor.layout.panelTop;
-  DrawDarkBox(editor, contentX, top, CanvasWidth, PanelHeight);
+  const Rect panel = PlaceOf(editor, {Control::Panel}).picture;
+  DrawDarkBox(editor, panel.x, panel.y, panel.width, panel.height);
   if (!HasCurrentElement(document))
     return;
   const SoundElement& element = document.elements[document.CurrentElement];

@@ -8,26 +8,26 @@ namespace korvane {
 namespace {
 
 constexpr int WindowIconX = 5, WindowIconY = 2;
-constexpr int PaletteIconTop = 40;
+
+void CreateTitleButton(Editor& editor, int index, Control control, const char* name, SpriteRect source) {
+  const Rect at = PlaceOf(editor, {control}).picture;
+  editor.titleButtons[index] = {false, name, at.x, at.y, at.width, at.height, source.x, source.y};
+}
 
 void CreateTitleButtons(Editor& editor) {
-  const int width = editor.layout.clientWidth;
-  editor.titleButtons[CloseButton] = {
-      false, "\xC3\x97", width - 20, 3, 15, 14, glyphs::CloseButton.x, glyphs::CloseButton.y};
-  editor.titleButtons[MinimiseButton] = {
-      false, "_", width - 40, 3, 15, 14, glyphs::MinimiseButton.x, glyphs::MinimiseButton.y};
-  editor.titleButtons[AboutButton] = {
-      false, "ver", width - 84, 3, 27, 14, glyphs::AboutButton.x, glyphs::AboutButton.y};
+  CreateTitleButton(editor, CloseButton, Control::Close, "\xC3\x97", glyphs::CloseButton);
+  CreateTitleButton(editor, MinimiseButton, Control::Minimise, "_", glyphs::MinimiseButton);
+  CreateTitleButton(editor, AboutButton, Control::About, "ver", glyphs::AboutButton);
 }
 
 void SetInitialState(Editor& editor) {
-  const int contentX = editor.layout.contentX;
   for (int kind = 0; kind < KindCount; ++kind) {
-    editor.palette.home[kind] = {contentX + 20 + 40 * kind, PaletteIconTop};
+    const Rect icon = PlaceOf(editor, {Control::PaletteIcon, kind}).picture;
+    editor.palette.home[kind] = {icon.x, icon.y};
     editor.palette.position[kind] = editor.palette.home[kind];
     editor.kindColour[kind] = GetPixel(editor.sheets.swatchStrip, 2 * kind, BlockHeight);
   }
-  editor.transport.home = {contentX + 592, 32};
+  editor.transport.home = TransportHome(editor.layout);
   editor.transport.box = editor.transport.home;
 }
 
