@@ -25,8 +25,13 @@ namespace korvane {
 class WindowPort {
  public:
   virtual ~WindowPort() = default;
-  // Shows the screen image (the presented frame) in the window.
+  // Shows the screen image (the presented frame) in the window. The window may hold it back until the
+  // events at hand are handled, so that a burst of pointer movements reaches the screen once; the
+  // surface stays alive and holds the latest frame until then.
   virtual void ShowFrame(const Surface& screen) = 0;
+  // Puts a frame held back by ShowFrame on the screen at once: the window's thread is about to be held
+  // up (a render, the key flash), and what the frame shows must be seen meanwhile.
+  virtual void FlushFrame() {}
   virtual void Minimise() {}
   virtual void Restore() {}
   virtual void BringToFront() {}

@@ -164,6 +164,9 @@ void ShowMixingIndicator(Editor& editor) {
   CopyRect(back, MixingX + 38, MixingY + label.h + tail.h, hook.w, hook.h, atlas, hook.x, hook.y,
            RasterOp::Or);
   PresentFrame(editor);
+  // The render that follows holds the window's thread: the label is on the screen while it runs.
+  if (editor.window)
+    editor.window->FlushFrame();
 }
 
 void ShowAbout(Editor& editor, const SoundDocument& document) {

@@ -99,6 +99,7 @@ void ShowKeypadNow(Editor& editor) {
            keypad.y);
   if (editor.window) {
     editor.window->ShowFrame(editor.screen);
+    editor.window->FlushFrame();
     editor.window->Pause(KeyFlashMilliseconds);
   }
 }

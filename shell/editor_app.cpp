@@ -9,6 +9,7 @@
 
 #include "editor/editor.h"
 #include "shell/default_stem.h"
+#include "shell/event_loop.h"
 #include "shell/font.h"
 #include "shell/keys.h"
 #include "shell/playback.h"
@@ -131,13 +132,16 @@ int Run(Session& s, int argc, char** argv) {
   s.window.Show();
   RedrawFrame(s.editor, s.document);
   PresentFrame(s.editor);
+  s.window.FlushFrame();
 
-  // One message per pass, and a 1 ms rest after every pass: idle costs almost nothing.
+  // Asleep until something happens; every event that waits is handled as it would be alone, and the
+  // frame reaches the screen once they all are, so a burst of pointer movements never queues behind
+  // uploads of frames no one would see.
+  const auto dispatch = [&s](const SDL_Event& event) { Dispatch(s, event); };
+  const auto running = [&s] { return s.editor.running; };
   while (s.editor.running) {
-    SDL_Event event;
-    if (SDL_PollEvent(&event))
-      Dispatch(s, event);
-    SDL_Delay(1);
+    HandleEventBatch(dispatch, running);
+    s.window.FlushFrame();
   }
 
   s.playback.ClosePlayback();

@@ -51,6 +51,14 @@ void SdlWindow::Show() {
 }
 
 void SdlWindow::ShowFrame(const Surface& screen) {
+  heldFrame_ = &screen;
+}
+
+void SdlWindow::FlushFrame() {
+  if (heldFrame_ == nullptr)
+    return;
+  const Surface& screen = *heldFrame_;
+  heldFrame_ = nullptr;
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   SDL_Surface* frame = WrapSurface(screen);
   if (target != nullptr && frame != nullptr) {

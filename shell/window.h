@@ -23,7 +23,9 @@ class SdlWindow final : public WindowPort {
   // Creates the hidden window of the layout's size at the layout's position inside the work area.
   bool Create(const WorkArea& area, const Layout& layout, std::string& failure);
   void Show();
+  // Holds the frame back until FlushFrame: the loop shows it once, after the events at hand.
   void ShowFrame(const Surface& screen) override;
+  void FlushFrame() override;
   void Minimise() override;
   void Restore() override;
   void BringToFront() override;
@@ -35,6 +37,7 @@ class SdlWindow final : public WindowPort {
  private:
   SDL_Window* window_ = nullptr;
   Layout layout_;
+  const Surface* heldFrame_ = nullptr;  // shown but not yet on the screen
 };
 
 }  // namespace korvane
