@@ -116,8 +116,8 @@ void ShowResizeHint(Editor& editor, const SoundDocument& document) {
   if (found == nullptr && !editor.resizeHintShown)
     return;
 
-  CopyRect(editor.backBuffer, editor.layout.contentX, CanvasTop, CanvasWidth, CanvasHeight,
-           editor.canvasBuffer, 0, 0);
+  const Rect canvas = PlaceOf(editor, {Control::Canvas}).picture;
+  CopyRect(editor.backBuffer, canvas.x, canvas.y, canvas.width, canvas.height, editor.canvasBuffer, 0, 0);
   if (found != nullptr) {
     const int h = std::clamp(found->x1 - 5, 0, CanvasWidth - HintWidth);
     const int d = found->y < 16 ? 9 : -9;  // below a block near the top edge, above it elsewhere

@@ -27,7 +27,7 @@ void RepaintUnderTransportBox(Editor& editor) {
   FillBox(back, 2, 22, l.contentX - 1, l.clientHeight - 24, greys::Window);
   FillBox(back, l.contentX + 800, 22, l.clientWidth - l.contentX - 802, l.clientHeight - 24, greys::Window);
   FillBox(back, l.contentX, 22, 800, 50, greys::Window);
-  FillBox(back, l.contentX, 340, 800, 10, greys::Window);
+  FillBox(back, l.contentX, CanvasTop + CanvasHeight, CanvasWidth, 10, greys::Window);
   FillBox(back, l.contentX, l.panelTop + PanelHeight, 800, l.clientHeight - l.panelTop - PanelHeight - 2,
           greys::Window);
   DrawPaletteBox(editor);
@@ -84,8 +84,8 @@ void RedrawFrame(Editor& editor, const SoundDocument& document) {
     RepaintUnderTransportBox(editor);
   if (!editor.panelOverlay)
     DrawParameterPanel(editor, document);
-  CopyRect(editor.backBuffer, editor.layout.contentX, CanvasTop, CanvasWidth, CanvasHeight,
-           editor.canvasBuffer, 0, 0);
+  const Rect canvas = PlaceOf(editor, {Control::Canvas}).picture;
+  CopyRect(editor.backBuffer, canvas.x, canvas.y, canvas.width, canvas.height, editor.canvasBuffer, 0, 0);
   if (editor.panelOverlay)
     DrawParameterPanel(editor, document);
   DrawPaletteIcons(editor, document);
@@ -221,7 +221,9 @@ void ShowDocumentName(Editor& editor, const std::string& text) {
 void ApplyPanelOverlay(Editor& editor, const SoundDocument& document, int pointerY) {
   if (editor.layout.clientHeight >= OverlayThresholdHeight)
     return;
-  const bool wanted = (pointerY >= 340 && document.count >= 1) || editor.slider.dragging;
+  // Wanted from the strip under the canvas downwards.
+  const bool below = pointerY >= CanvasTop + CanvasHeight;
+  const bool wanted = (below && document.count >= 1) || editor.slider.dragging;
   if (wanted == editor.panelOverlay)
     return;
   editor.panelOverlay = wanted;
