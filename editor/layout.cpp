@@ -255,7 +255,7 @@ std::string_view ControlName(Control control) {
     case Control::Play:
       return "Play";
     case Control::Solo:
-      return "Play selected";
+      return "Solo play";
     case Control::Canvas:
       return "Timeline";
     case Control::Panel:
