@@ -2,11 +2,12 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/import_command.h"
+#include "cli/paths.h"
+#include "document/output_file.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/wav_export.h"
@@ -21,13 +22,18 @@ const char* const UsageText =
     "Usage:\n"
     "  korvane [FILE.krva]                                  open the editor\n"
     "  korvane render FILE.krva... [-o OUT.wav]             render each file to its name with .wav\n"
-    "                                                       (or to OUT.wav when one file is given)\n"
-    "  korvane import SAMPLE.wav -o OUT.krva [--into BASE.krva]\n"
+    "                                                       (or to OUT.wav when one file is given;\n"
+    "                                                       -o - writes to standard output)\n"
+    "  korvane import SAMPLE.wav -o OUT.krva [--into BASE.krva] [--force]\n"
     "                                                       make a parameter file holding the sample\n"
     "  korvane --help | --version\n"
     "\n"
     "A render plays every element that is not muted and trims the silence at both ends, as the\n"
     "editor's play and export do.\n"
+    "\n"
+    "A regular output file is replaced only once it is completely written, keeping its mode, owner\n"
+    "and group; a link is followed and kept; a FIFO or device is written in place. No command writes\n"
+    "over one of its own inputs.\n"
     "\n"
     "Exit status: 0 success, 1 usage, 2 unreadable, damaged or rejected input or unwritable output,\n"
     "3 silent output (no file written). With several files every file is tried; the status is 2 if any\n"
@@ -55,16 +61,15 @@ bool EndsWithKrva(const std::string& argument) {
 }
 
 // Loads, plays and exports one file as the editor would: a fresh document and engine, every element
-// that is not muted, solo off.
-int RenderOne(const std::string& input, const std::string* output) {
+// that is not muted, solo off. The output may be none of the command's inputs.
+int RenderOne(const std::string& input, const std::string* output, const std::vector<std::string>& inputs) {
   SoundDocument document;
   LoadDetail detail;
   const LoadResult loaded = LoadParameterFile(document, input, LoadMode::Replace, &detail);
   if (loaded != LoadResult::Loaded) {
     std::string reason = DescribeLoadResult(loaded, detail.damage);
-    if (loaded == LoadResult::CannotOpen && detail.systemError != 0) {
-      reason += std::string(" (") + std::strerror(detail.systemError) + ")";
-    }
+    if (loaded == LoadResult::CannotOpen)
+      reason += " (" + DescribeReadFailure(detail.Failure()) + ")";
     ReportFailure(input, reason);
     return ExitBadInput;
   }
@@ -74,16 +79,16 @@ int RenderOne(const std::string& input, const std::string* output) {
   document.mixStale = true;
   RenderAndMix(document, engine);
 
-  const std::string target = output ? *output : document.stem + ".wav";
-  int writeError = 0;
-  switch (WriteWav(target, BuildWavHeader(), engine.pcmBuffer.data(), &writeError)) {
+  const std::string target = output ? *output : RenderOutputBeside(input);
+  WriteResult written;
+  switch (WriteWav(target, BuildWavHeader(), engine.pcmBuffer.data(), OutputOptions{inputs}, written)) {
     case ExportResult::Written:
       return ExitSuccess;
     case ExportResult::Silent:
       ReportFailure(input, "the sound is silent; no file written");
       return ExitSilent;
     case ExportResult::CannotWrite:
-      ReportFailure(target, std::string("cannot be written (") + std::strerror(writeError) + ")");
+      ReportFailure(target, DescribeWriteFailure(written));
       return ExitBadInput;
   }
   return ExitBadInput;
@@ -120,7 +125,7 @@ int RunRenderCommand(int argc, char** argv) {
   bool anyFailed = false;
   bool anySilent = false;
   for (const std::string& input : inputs) {
-    const int status = RenderOne(input, haveOutput ? &output : nullptr);
+    const int status = RenderOne(input, haveOutput ? &output : nullptr, inputs);
     anyFailed = anyFailed || status == ExitBadInput;
     anySilent = anySilent || status == ExitSilent;
   }

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
+#include "cli/paths.h"
+#include "document/output_file.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/wav_import.h"
@@ -12,13 +15,15 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* ImportUsage = "usage: korvane import SAMPLE.wav -o OUT.krva [--into BASE.krva]";
+constexpr const char* ImportUsage =
+    "usage: korvane import SAMPLE.wav -o OUT.krva [--into BASE.krva] [--force]";
 
 struct ImportArguments {
   std::string sample;
   std::string output;
   std::string base;
   bool hasBase = false;  // without a base the sample becomes the only element
+  bool force = false;    // write OUT even where its later render would replace the sample
   bool help = false;
 };
 
@@ -27,21 +32,30 @@ int UsageError(const char* reason) {
   return ExitUsage;
 }
 
-int InputError(const std::string& path, const char* reason) {
-  std::fprintf(stderr, "korvane import: %s: %s\n", path.c_str(), reason);
+int InputError(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "korvane import: %s: %s\n", path.c_str(), reason.c_str());
   return ExitBadInput;
 }
 
 // Returns null when the arguments are complete, otherwise what is wrong with them.
 const char* ParseArguments(int argc, char** argv, ImportArguments& arguments) {
-  bool haveSample = false, haveOutput = false;
+  bool haveSample = false, haveOutput = false, optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
+    const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+    if (isOption && argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (isOption && (argument == "--help" || argument == "-h")) {
       arguments.help = true;
       return nullptr;
     }
-    if (argument == "-o" || argument == "--into") {
+    if (isOption && argument == "--force") {
+      arguments.force = true;
+      continue;
+    }
+    if (isOption && (argument == "-o" || argument == "--into")) {
       if (i + 1 >= argc)
         return argument == "-o" ? "-o needs a file name" : "--into needs a file name";
       bool& given = argument == "-o" ? haveOutput : arguments.hasBase;
@@ -51,7 +65,7 @@ const char* ParseArguments(int argc, char** argv, ImportArguments& arguments) {
       (argument == "-o" ? arguments.output : arguments.base) = argv[++i];
       continue;
     }
-    if (argument.size() > 1 && argument[0] == '-')
+    if (isOption)
       return "unknown option";
     if (haveSample)
       return "only one sample can be imported at a time";
@@ -65,6 +79,18 @@ const char* ParseArguments(int argc, char** argv, ImportArguments& arguments) {
   return nullptr;
 }
 
+std::string CannotRead(const ReadFailure& failure) {
+  return "cannot be read (" + DescribeReadFailure(failure) + ")";
+}
+
+// A later `korvane render OUT.krva` writes OUT's stem + ".wav": when that is the sample, the recording
+// would be replaced by its own render.
+int RefuseRenderOverSample(const ImportArguments& arguments) {
+  return InputError(arguments.output, "rendering it would replace the sample " + arguments.sample + " with " +
+                                          RenderOutputBeside(arguments.output) + "; use -o " +
+                                          SafeParameterFileName(arguments.output) + ", or --force");
+}
+
 }  // namespace
 
 int RunImportCommand(int argc, char** argv) {
@@ -74,27 +100,40 @@ int RunImportCommand(int argc, char** argv) {
   if (arguments.help) {
     std::printf(
         "%s\nMakes a parameter file whose new element is the sample, added to BASE's elements "
-        "when --into is given.\n",
+        "when --into is given.\nOUT may not be named so that rendering it writes over the sample "
+        "(take.wav -o take.krva); --force allows it.\n-o - writes the parameter file to standard "
+        "output.\n",
         ImportUsage);
     return ExitSuccess;
   }
+  const bool toStandardOutput = arguments.output == StandardOutputName;
+  if (!toStandardOutput && !arguments.force && RenderWouldReplace(arguments.output, arguments.sample))
+    return RefuseRenderOverSample(arguments);
 
   SoundDocument document;
+  std::vector<std::string> inputs = {arguments.sample};
   if (arguments.hasBase) {
-    const LoadResult loaded = LoadParameterFile(document, arguments.base, LoadMode::Replace);
+    LoadDetail detail;
+    const LoadResult loaded = LoadParameterFile(document, arguments.base, LoadMode::Replace, &detail);
+    if (loaded == LoadResult::CannotOpen)
+      return InputError(arguments.base, CannotRead(detail.Failure()));
     if (loaded != LoadResult::Loaded)
-      return InputError(arguments.base, DescribeLoadResult(loaded));
+      return InputError(arguments.base, DescribeLoadResult(loaded, detail.damage));
+    inputs.push_back(arguments.base);
   }
 
-  const ImportResult imported = ImportWav(document, arguments.sample);
+  ReadFailure failure;
+  const ImportResult imported = ImportWav(document, arguments.sample, &failure);
   if (imported == ImportResult::TableFull)
     return InputError(arguments.base, DescribeImportResult(imported));
+  if (imported == ImportResult::CannotOpen)
+    return InputError(arguments.sample, CannotRead(failure));
   if (imported != ImportResult::Imported)
     return InputError(arguments.sample, DescribeImportResult(imported));
 
-  if (WriteParameterFile(document, arguments.output) != SaveResult::Written) {
-    return InputError(arguments.output, "cannot be written");
-  }
+  WriteResult written;
+  if (WriteParameterFile(document, arguments.output, OutputOptions{inputs}, written) != SaveResult::Written)
+    return InputError(arguments.output, DescribeWriteFailure(written));
   return ExitSuccess;
 }
 

@@ -292,10 +292,15 @@ std::size_t CharacterBytes(const std::string& text, std::size_t position) {
 
 }  // namespace
 
-SaveResult WriteParameterFile(const SoundDocument& document, const std::string& path) {
-  int systemError = 0;
-  const bool written = WriteFileAtomically(path, SerialiseComposition(document), systemError);
+SaveResult WriteParameterFile(const SoundDocument& document, const std::string& path,
+                              const OutputOptions& options, WriteResult& written) {
+  written = WriteOutputFile(path, SerialiseComposition(document), options);
   return written ? SaveResult::Written : SaveResult::CannotWrite;
+}
+
+SaveResult WriteParameterFile(const SoundDocument& document, const std::string& path) {
+  WriteResult ignored;
+  return WriteParameterFile(document, path, OutputOptions{}, ignored);
 }
 
 SaveResult SaveParameterFile(const SoundDocument& document, bool asCopy) {
@@ -312,7 +317,10 @@ LoadResult LoadParameterFile(SoundDocument& document, const std::string& path, L
   document.stem = StemOfPath(path);
 
   std::vector<uint8_t> bytes;
-  const ReadStatus read = ReadFileBytes(path, LargestParameterFileBytes, bytes, why.systemError);
+  ReadFailure failure;
+  const ReadStatus read = ReadFileBytes(path, LargestParameterFileBytes, bytes, failure);
+  why.systemError = failure.systemError;
+  why.refusedKind = failure.refusedKind;
   if (read == ReadStatus::CannotOpen) {
     document.mixStale = true;
     RebuildOrder(document);

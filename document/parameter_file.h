@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "document/input_file.h"
+#include "document/output_file.h"
 #include "document/sound_document.h"
 
 namespace korvane {
@@ -36,7 +38,10 @@ enum class FileDamage {
 
 struct LoadDetail {
   FileDamage damage = FileDamage::None;
-  int systemError = 0;  // errno of a file that could not be opened or read
+  int systemError = 0;                       // errno of a file that could not be opened or read
+  FileKind refusedKind = FileKind::Regular;  // a FIFO, socket or device, refused without being read
+
+  ReadFailure Failure() const { return ReadFailure{systemError, refusedKind}; }
 };
 
 enum class SaveResult { Written, CannotWrite };
@@ -44,8 +49,11 @@ enum class SaveResult { Written, CannotWrite };
 // Writes the document to stem + ".krva", or stem + "_copy.krva" when asCopy (Ctrl held at the save
 // button). The target is replaced only once every byte is written.
 SaveResult SaveParameterFile(const SoundDocument& document, bool asCopy);
-// Writes the document to exactly this path, atomically.
+// Writes the document to exactly this path, through the one writer.
 SaveResult WriteParameterFile(const SoundDocument& document, const std::string& path);
+// The same, keeping clear of the caller's inputs, with what went wrong in written.
+SaveResult WriteParameterFile(const SoundDocument& document, const std::string& path,
+                              const OutputOptions& options, WriteResult& written);
 
 // Reads the whole file and checks it before the document is touched: a rejected file changes no
 // element, whatever the mode. Merge adds the file's elements after the document's own, as many as fit;

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "document/file_io.h"
-
 namespace korvane {
 
 namespace {
@@ -64,7 +62,7 @@ bool FindTrimmedRange(const int16_t* output, int& first, int& last) {
 }
 
 ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, const int16_t* output,
-                      int* systemError) {
+                      const OutputOptions& options, WriteResult& written) {
   int first = 0;
   int last = 0;
   if (!FindTrimmedRange(output, first, last))
@@ -82,12 +80,17 @@ ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, 
     PutU16(at + WavHeaderBytes + BytesPerSample * i, static_cast<uint16_t>(output[first + i]));
   }
 
-  int writeError = 0;
-  if (WriteFileAtomically(path, bytes, writeError))
-    return ExportResult::Written;
-  if (systemError)
-    *systemError = writeError;
-  return ExportResult::CannotWrite;
+  written = WriteOutputFile(path, bytes, options);
+  return written ? ExportResult::Written : ExportResult::CannotWrite;
+}
+
+ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, const int16_t* output,
+                      int* systemError) {
+  WriteResult written;
+  const ExportResult result = WriteWav(path, header, output, OutputOptions{}, written);
+  if (result == ExportResult::CannotWrite && systemError)
+    *systemError = written.systemError;
+  return result;
 }
 
 ExportResult ExportWav(const SoundDocument& document, const WavHeaderTemplate& header,

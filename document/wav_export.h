@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "document/output_file.h"
 #include "document/sound_document.h"
 
 namespace korvane {
@@ -20,10 +21,13 @@ WavHeaderTemplate BuildWavHeader();
 // The kept range of an output of OutputCapacity samples: first … last inclusive. False when silent.
 bool FindTrimmedRange(const int16_t* output, int& first, int& last);
 
-// Writes the trimmed output to path, atomically. Silent output writes nothing and leaves any file alone.
-// On CannotWrite, systemError (when given) receives the errno of the failed step.
+// Writes the trimmed output to path through the one writer. Silent output writes nothing and leaves any
+// file alone. On CannotWrite, systemError (when given) receives the errno of the failed step.
 ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, const int16_t* output,
                       int* systemError = nullptr);
+// The same, keeping clear of the caller's inputs, with what went wrong in written.
+ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, const int16_t* output,
+                      const OutputOptions& options, WriteResult& written);
 // Writes stem + ".wav".
 ExportResult ExportWav(const SoundDocument& document, const WavHeaderTemplate& header, const int16_t* output);
 

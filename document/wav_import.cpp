@@ -1,12 +1,16 @@
 #include "document/wav_import.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <vector>
+
+#include "document/input_file.h"
 
 namespace korvane {
 
@@ -39,26 +43,51 @@ uint64_t PaddedSize(uint64_t size) {
 // it: a read that would pass the end fails, and a skip past the end makes every later read fail.
 class FileReader {
  public:
-  FileReader(std::ifstream& file, uint64_t size) : file_(file), size_(size) {}
+  FileReader(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
 
   bool Read(unsigned char* into, uint64_t bytes) {
     if (position_ > size_ || bytes > size_ - position_)
       return false;
-    file_.seekg(static_cast<std::streamoff>(position_));
-    file_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(bytes));
-    if (!file_ || static_cast<uint64_t>(file_.gcount()) != bytes)
-      return false;
+    for (uint64_t done = 0; done < bytes;) {
+      const ssize_t got = pread(descriptor_, into + done, bytes - done, static_cast<off_t>(position_ + done));
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0) {
+        systemError_ = got < 0 ? errno : 0;
+        return false;
+      }
+      done += static_cast<uint64_t>(got);
+    }
     position_ += bytes;
     return true;
   }
 
   void Skip(uint64_t bytes) { position_ += bytes; }
   uint64_t BytesLeft() const { return position_ > size_ ? 0 : size_ - position_; }
+  // The errno of a read that failed inside the file (not one past its end).
+  int SystemError() const { return systemError_; }
 
  private:
-  std::ifstream& file_;
+  int descriptor_;
   uint64_t size_;
   uint64_t position_ = 0;
+  int systemError_ = 0;
+};
+
+// Closes the descriptor however the decoding ends.
+class OpenFile {
+ public:
+  explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
+  ~OpenFile() {
+    if (descriptor_ >= 0)
+      close(descriptor_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int Descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_;
 };
 
 struct ChunkHeader {
@@ -193,19 +222,17 @@ std::vector<int16_t> ConvertRate(const std::vector<int16_t>& input, uint32_t rat
   return output;
 }
 
-ImportResult DecodeWav(const std::string& path, std::vector<int16_t>& output) {
-  // Only regular files: a directory has no bytes, and opening a pipe would wait for a writer.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
+ImportResult DecodeWav(const std::string& path, std::vector<int16_t>& output, ReadFailure& failure) {
+  // Only regular files: a directory has no bytes, and a pipe or a device would wait or never end.
+  const OpenFile file(OpenInputFile(path, failure));
+  if (file.Descriptor() < 0)
     return ImportResult::CannotOpen;
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
+  struct stat status {};
+  if (fstat(file.Descriptor(), &status) != 0) {
+    failure.systemError = errno;
     return ImportResult::CannotOpen;
-  file.seekg(0, std::ios::end);
-  const std::streamoff fileSize = file.tellg();
-  if (fileSize < 0)
-    return ImportResult::CannotOpen;
-  FileReader reader(file, static_cast<uint64_t>(fileSize));
+  }
+  FileReader reader(file.Descriptor(), static_cast<uint64_t>(status.st_size));
 
   WavLayout layout;
   const ImportResult found = ReadLayout(reader, layout);
@@ -228,8 +255,10 @@ ImportResult DecodeWav(const std::string& path, std::vector<int16_t>& output) {
   // More than two channels: the interleaved values are taken as they stand, as one channel.
   const uint64_t valueCount = channels == 2 ? 2 * frames : frames;
   std::vector<int16_t> values;
-  if (!ReadSampleValues(reader, valueCount, bytesPerSample, values))
+  if (!ReadSampleValues(reader, valueCount, bytesPerSample, values)) {
+    failure.systemError = reader.SystemError();
     return ImportResult::CannotOpen;
+  }
   if (channels == 2)
     values = MixDownPairs(values, frames);
   output = ConvertRate(values, format.rate);
@@ -238,14 +267,17 @@ ImportResult DecodeWav(const std::string& path, std::vector<int16_t>& output) {
 
 }  // namespace
 
-ImportResult ImportWav(SoundDocument& document, const std::string& path) {
+ImportResult ImportWav(SoundDocument& document, const std::string& path, ReadFailure* failure) {
+  ReadFailure ignored;
+  ReadFailure& why = failure ? *failure : ignored;
+  why = ReadFailure{};
   if (document.count >= MaxElements)
     return ImportResult::TableFull;
 
   std::vector<int16_t> samples;
   ImportResult result;
   try {
-    result = DecodeWav(path, samples);
+    result = DecodeWav(path, samples, why);
   } catch (const std::bad_alloc&) {
     result = ImportResult::OutOfMemory;
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/input_file.h"
 #include "document/sound_document.h"
 
 namespace korvane {
@@ -30,8 +31,9 @@ constexpr uint16_t ImportedRow = 60;
 constexpr int MaxImportRate = 48000;
 
 // Reads and converts the whole file before the document is touched. On success the sample becomes a
-// new selected element and the CurrentElement, and the mix is stale.
-ImportResult ImportWav(SoundDocument& document, const std::string& path);
+// new selected element and the CurrentElement, and the mix is stale. failure, when given, tells why a
+// file gave CannotOpen.
+ImportResult ImportWav(SoundDocument& document, const std::string& path, ReadFailure* failure = nullptr);
 
 // A short reason, for the command line.
 const char* DescribeImportResult(ImportResult result);

@@ -114,13 +114,13 @@ TEST_F(SamplePlayback, PlaysAtItsRecordedSpeed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz");
     const std::string wav = MakeTone("tone.wav", c.rate, c.seconds, c.hertz);
-    Korvane({"import", wav, "-o", files.File("tone.krva")});
-    Korvane({"render", files.File("tone.krva"), "-o", files.File("out.wav")});
+    Korvane({"import", wav, "-o", files.File("imported.krva")});
+    Korvane({"render", files.File("imported.krva"), "-o", files.File("out.wav")});
 
     const std::vector<int16_t> converted = AtOutputRate(SoxValues(wav), c.rate);
     ASSERT_EQ(converted.size(), static_cast<std::size_t>(c.storedSamples));
     SoundDocument imported;
-    ASSERT_EQ(LoadParameterFile(imported, files.File("tone.krva"), LoadMode::Replace), LoadResult::Loaded);
+    ASSERT_EQ(LoadParameterFile(imported, files.File("imported.krva"), LoadMode::Replace), LoadResult::Loaded);
     EXPECT_EQ(imported.elements[0].params[3], c.storedSamples);
 
     const std::vector<uint8_t> out = ReadBytes(files.File("out.wav"));

@@ -1,0 +1,35 @@
+// The temporary files that whole-file replacements are written into: created beside their target under
+// a name of ours, ".NAME.korvane-tmp-PID-XXXXXX", removed when SIGINT, SIGTERM or SIGHUP ends the
+// program while one is being written, and swept by a later write to the same target when a SIGKILL or a
+// crash left one behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace korvane {
+
+// The directory that holds target ("." for a bare file name).
+std::filesystem::path DirectoryHolding(const std::string& target);
+
+// Creates a new, empty temporary file beside target (in the directory that holds it), opened for
+// writing with these permissions (under the umask), and registers it for removal on a terminating
+// signal. Returns its descriptor, or -1 with the errno in systemError.
+int CreateTemporaryBeside(const std::string& target, mode_t permissions, std::string& temporaryPath,
+                          int& systemError);
+
+// Ends the signal-time removal of a temporary that was renamed or unlinked.
+void ForgetTemporary(const std::string& temporaryPath);
+
+// Removes the temporaries of target that a killed writer left: only files named by our pattern for
+// this very target, owned by this user, and either older than a minute or made by a process that no
+// longer exists. Anything else in the directory is never touched.
+void RemoveStaleTemporaries(const std::string& target);
+
+// The part of a temporary's name before the process number: ".NAME.korvane-tmp-", with NAME cut short
+// enough that the whole name fits the file system's limit.
+std::string TemporaryNamePrefix(const std::string& targetFileName);
+
+}  // namespace korvane
