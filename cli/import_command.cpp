@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "cli/paths.h"
+#include "document/input_file.h"
 #include "document/output_file.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
@@ -86,9 +87,9 @@ std::string CannotRead(const ReadFailure& failure) {
 // A later `korvane render OUT.krva` writes OUT's stem + ".wav": when that is the sample, the recording
 // would be replaced by its own render.
 int RefuseRenderOverSample(const ImportArguments& arguments) {
-  return InputError(arguments.output, "rendering it would replace the sample " + arguments.sample + " with " +
-                                          RenderOutputBeside(arguments.output) + "; use -o " +
-                                          SafeParameterFileName(arguments.output) + ", or --force");
+  return InputError(arguments.output, "its render would be written over the sample " + arguments.sample +
+                                          "; use -o " + SafeParameterFileName(arguments.output) +
+                                          " instead, or --force");
 }
 
 }  // namespace
@@ -106,12 +107,16 @@ int RunImportCommand(int argc, char** argv) {
         ImportUsage);
     return ExitSuccess;
   }
+  std::vector<std::string> inputs = {arguments.sample};
+  if (arguments.hasBase)
+    inputs.push_back(arguments.base);
+  // An output that is an input itself is refused by the writer, --force or not.
   const bool toStandardOutput = arguments.output == StandardOutputName;
-  if (!toStandardOutput && !arguments.force && RenderWouldReplace(arguments.output, arguments.sample))
+  if (!toStandardOutput && !arguments.force && !IsOneOf(arguments.output, inputs) &&
+      RenderWouldReplace(arguments.output, arguments.sample))
     return RefuseRenderOverSample(arguments);
 
   SoundDocument document;
-  std::vector<std::string> inputs = {arguments.sample};
   if (arguments.hasBase) {
     LoadDetail detail;
     const LoadResult loaded = LoadParameterFile(document, arguments.base, LoadMode::Replace, &detail);
@@ -119,7 +124,6 @@ int RunImportCommand(int argc, char** argv) {
       return InputError(arguments.base, CannotRead(detail.Failure()));
     if (loaded != LoadResult::Loaded)
       return InputError(arguments.base, DescribeLoadResult(loaded, detail.damage));
-    inputs.push_back(arguments.base);
   }
 
   ReadFailure failure;

@@ -1,0 +1,72 @@
+// Faults of the file system, for the tests of the writer: preloaded into the real executable
+// (LD_PRELOAD), it changes what write() and rename() do to the writer's temporary files, as
+// KORVANE_WRITE_FAULT says:
+//   disk-full  the first write stores half its bytes, every later one fails with ENOSPC
+//   rename     renaming a temporary fails with EIO
+//   stall      the first write waits forever, so that a test can signal the writer mid-write
+// Every other file, and every call without the variable, goes to the C library untouched.
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+bool FaultIs(const char* name) {
+  const char* fault = getenv("KORVANE_WRITE_FAULT");
+  return fault && strcmp(fault, name) == 0;
+}
+
+bool IsTemporaryName(const char* path) {
+  return path && strstr(path, ".korvane-tmp-") != nullptr;
+}
+
+bool IsTemporaryDescriptor(int descriptor) {
+  char link[64], target[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+  const ssize_t length = readlink(link, target, sizeof target - 1);
+  if (length <= 0)
+    return false;
+  target[length] = '\0';
+  return IsTemporaryName(target);
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+bool diskFilled = false;
+
+}  // namespace
+
+extern "C" ssize_t write(int descriptor, const void* bytes, size_t count) {
+  static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  if (count > 0 && IsTemporaryDescriptor(descriptor)) {
+    if (FaultIs("stall")) {
+      for (;;)
+        pause();
+    }
+    if (FaultIs("disk-full")) {
+      if (diskFilled) {
+        errno = ENOSPC;
+        return -1;
+      }
+      diskFilled = true;
+      return real(descriptor, bytes, count > 1 ? count / 2 : count);
+    }
+  }
+  return real(descriptor, bytes, count);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  static const auto real = Next<int (*)(const char*, const char*)>("rename");
+  if (FaultIs("rename") && IsTemporaryName(from)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(from, to);
+}
