@@ -237,12 +237,19 @@ WriteResult WriteToDescriptor(int descriptor, std::span<const uint8_t> bytes, co
 
 WriteResult WriteAt(const std::string& name, std::span<const uint8_t> bytes, const OutputOptions& options);
 
-// A FIFO or a character device: opened and written as it is. A FIFO's open waits for a reader.
+// A FIFO or a character device: opened and written as it is. A FIFO's open waits for a reader when the
+// caller may wait; the writes themselves block as they always do.
 WriteResult WriteInPlace(const std::string& path, std::span<const uint8_t> bytes,
                          const OutputOptions& options) {
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  const int openFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (options.waitForReader ? 0 : O_NONBLOCK);
+  const int descriptor = open(path.c_str(), openFlags);
   if (descriptor < 0)
     return Failed(errno);
+  if (!options.waitForReader && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int systemError = errno;
+    close(descriptor);
+    return Failed(systemError);
+  }
   struct stat opened {};
   if (fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode)) {
     // The name was swapped for a regular file since it was looked at: written in place it would keep

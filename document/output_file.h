@@ -9,8 +9,8 @@
 //    stays) the same way.
 //  - "-", or a name of one of the program's own descriptors ("/dev/stdout", "/dev/fd/1"): the bytes are
 //    written to that descriptor as it stands.
-//  - a FIFO, a character device or a socket: written in place, never replaced. (A FIFO waits for its
-//    reader, as any writer of a FIFO does.)
+//  - a FIFO, a character device or a socket: written in place, never replaced. A FIFO waits for its
+//    reader, as any writer of a FIFO does, unless the caller cannot wait.
 //  - a directory, a block device: refused.
 //
 // A regular file the user may not write (its mode, an ACL, the immutable flag, a read-only file system)
@@ -29,6 +29,9 @@ namespace korvane {
 struct OutputOptions {
   // The files the caller reads: the output may reach none of them (same device and inode).
   std::vector<std::string> inputs;
+  // A FIFO that nobody reads yet: wait for a reader, or fail at once with ENXIO (for a caller such as
+  // the editor, whose window would freeze while it waits).
+  bool waitForReader = true;
 };
 
 struct WriteResult {

@@ -304,7 +304,12 @@ SaveResult WriteParameterFile(const SoundDocument& document, const std::string& 
 }
 
 SaveResult SaveParameterFile(const SoundDocument& document, bool asCopy) {
-  return WriteParameterFile(document, document.stem + (asCopy ? "_copy" : "") + ParameterFileExtension);
+  // The editor's save: a FIFO nobody reads fails at once instead of freezing the window.
+  OutputOptions options;
+  options.waitForReader = false;
+  WriteResult ignored;
+  return WriteParameterFile(document, document.stem + (asCopy ? "_copy" : "") + ParameterFileExtension,
+                            options, ignored);
 }
 
 LoadResult LoadParameterFile(SoundDocument& document, const std::string& path, LoadMode mode,

@@ -47,7 +47,8 @@ struct LoadDetail {
 enum class SaveResult { Written, CannotWrite };
 
 // Writes the document to stem + ".krva", or stem + "_copy.krva" when asCopy (Ctrl held at the save
-// button). The target is replaced only once every byte is written.
+// button), as the editor's save does: the target is replaced only once every byte is written, and a FIFO
+// that nobody reads is not waited for.
 SaveResult SaveParameterFile(const SoundDocument& document, bool asCopy);
 // Writes the document to exactly this path, through the one writer.
 SaveResult WriteParameterFile(const SoundDocument& document, const std::string& path);

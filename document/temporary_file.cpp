@@ -84,8 +84,6 @@ void InstallSignalCleanup() {
 }
 
 void RegisterTemporary(const std::string& temporaryPath) {
-  static std::once_flag installed;
-  std::call_once(installed, InstallSignalCleanup);
   if (temporaryPath.size() >= PATH_MAX)
     return;
   for (TemporarySlot& slot : slots) {
@@ -99,6 +97,25 @@ void RegisterTemporary(const std::string& temporaryPath) {
   // Every slot busy: this temporary is still removed on every failure, and a later write sweeps it
   // if a signal leaves it behind.
 }
+
+// Holds the cleaned signals back on this thread while a temporary is made and registered, so that
+// none can end the program between the two.
+class CleanedSignalsHeld {
+ public:
+  CleanedSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signalNumber : CleanedSignals)
+      sigaddset(&held, signalNumber);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~CleanedSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  CleanedSignalsHeld(const CleanedSignalsHeld&) = delete;
+  CleanedSignalsHeld& operator=(const CleanedSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // [SECTION] Names
 
@@ -193,6 +210,9 @@ int CreateTemporaryBeside(const std::string& target, mode_t permissions, std::st
   const std::filesystem::path directory = DirectoryHolding(target);
   const std::string prefix =
       TemporaryNamePrefix(std::filesystem::path(target).filename().string()) + std::to_string(getpid()) + "-";
+  static std::once_flag installed;
+  std::call_once(installed, InstallSignalCleanup);
+  const CleanedSignalsHeld held;
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
     temporaryPath = (directory / (prefix + RandomSuffix())).string();
     const int descriptor =

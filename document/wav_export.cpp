@@ -95,7 +95,11 @@ ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, 
 
 ExportResult ExportWav(const SoundDocument& document, const WavHeaderTemplate& header,
                        const int16_t* output) {
-  return WriteWav(document.stem + ".wav", header, output);
+  // The editor's export: a FIFO nobody reads fails at once instead of freezing the window.
+  OutputOptions options;
+  options.waitForReader = false;
+  WriteResult ignored;
+  return WriteWav(document.stem + ".wav", header, output, options, ignored);
 }
 
 }  // namespace korvane

@@ -28,7 +28,7 @@ ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, 
 // The same, keeping clear of the caller's inputs, with what went wrong in written.
 ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, const int16_t* output,
                       const OutputOptions& options, WriteResult& written);
-// Writes stem + ".wav".
+// Writes stem + ".wav", as the editor's export does: a FIFO that nobody reads is not waited for.
 ExportResult ExportWav(const SoundDocument& document, const WavHeaderTemplate& header, const int16_t* output);
 
 }  // namespace korvane

@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "document/parameter_file.h"
 #include "editor/greys.h"
 #include "mouse_fixture.h"
+#include "support/file_tree.h"
 
 namespace korvane {
 namespace {
@@ -299,6 +305,51 @@ TEST_F(CommandTest, WavButtonExportsTheLastMixOnlyWithElements) {
   EXPECT_FALSE(fs::exists(wav));
   Key(keys::W);
   EXPECT_TRUE(fs::exists(wav));
+}
+
+// Save and export go through the one writer, silently: a link is followed and kept, a FIFO that nobody
+// reads is not waited for (the window would freeze), a file the user may not write stays as it was.
+TEST_F(CommandTest, SaveAndExportFollowLinksNeverWaitAndDestroyNothing) {
+  using support::tree::Listing;
+  using support::tree::ListTree;
+  AddWithDefaults(Swing, 100, 100);
+  Key(keys::Enter);
+  fs::create_directory(directory / "kept");
+  fs::create_symlink("kept/real.krva", directory / "new.krva");  // a link to a file not yet made
+  const std::string fifo = (directory / "new.wav").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const Listing before = ListTree(directory);
+
+  Click(SaveX, FileButtonY);
+  Listing saved = ListTree(directory);
+  EXPECT_EQ(saved["new.krva"], before.at("new.krva"));
+  SoundDocument loaded;
+  ASSERT_EQ(LoadParameterFile(loaded, (directory / "kept/real.krva").string(), LoadMode::Replace),
+            LoadResult::Loaded);
+  EXPECT_EQ(loaded.count, 1);
+
+  auto exported = std::async(std::launch::async, [this] { Key(keys::W); });
+  const bool returned = exported.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  if (!returned) {
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the waiting export go on
+    exported.wait();
+    close(reader);
+  }
+  EXPECT_TRUE(returned) << "the export waited for a reader of the FIFO";
+  EXPECT_EQ(ListTree(directory), saved);
+
+  // Not even root may write an immutable file; another user may not write a file of mode 0444.
+  const std::string real = (directory / "kept/real.krva").string();
+  const bool root = geteuid() == 0;
+  const std::string lock = (root ? "chattr +i " : "chmod 0444 ") + std::string("'") + real + "' 2>/dev/null";
+  if (std::system(lock.c_str()) == 0) {
+    AddWithDefaults(Wood, 300, 100);
+    const Listing locked = ListTree(directory);
+    Click(SaveX, FileButtonY);
+    const Listing after = ListTree(directory);
+    std::system(("chattr -i '" + real + "' 2>/dev/null").c_str());
+    EXPECT_EQ(after, locked);
+  }
 }
 
 TEST_F(CommandTest, MoveLetGoOverThePanelDeletesTheSelection) {
