@@ -189,46 +189,50 @@ TEST_F(OutputTest, SpecialInputsAreRefusedAtOnce) {
 TEST_F(OutputTest, FilesTheUserMayNotWriteAreRefusedAndKept) {
   struct Case {
     const char* name;
-    bool asOrdinaryUser;
-    const char* setUp;  // a shell command that makes the file unwritable
+    bool byOrdinaryUser;  // root runs the command as the ordinary user; anyone else is one already
+    bool needsRoot;       // to set the file up
+    const char* setUp;    // a shell command that makes out.wav unwritable
     const char* reason;
   };
   const Case cases[] = {
-      {"mode 0444", true, "chmod 0444 out.wav", "Permission denied"},
+      {"mode 0444", true, false, "chmod 0444 out.wav", "Permission denied"},
       // The mode lets everyone write; the ACL takes it from this one user.
-      {"ACL", true, "chown 0:0 out.wav && chmod 0666 out.wav && setfacl -m u:65534:r-- out.wav",
+      {"ACL", true, true, "chown 0:0 out.wav && chmod 0666 out.wav && setfacl -m u:65534:r-- out.wav",
        "Permission denied"},
       // Not even root may write an immutable file.
-      {"immutable", false, "chattr +i out.wav", "Operation not permitted"},
+      {"immutable", false, true, "chattr +i out.wav", "Operation not permitted"},
   };
-  const bool ordinaryUser = CanRunAsOrdinaryUser(logs);
+  const bool root = RunningAsRoot();
+  const bool canBecomeOrdinaryUser = CanRunAsOrdinaryUser(logs);
+  ASSERT_EQ(chmod(files.Path().c_str(), 0755), 0);  // the input, readable by the ordinary user
+  int ran = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!RunningAsRoot() || (c.asOrdinaryUser && !ordinaryUser)) {
-      std::printf("skipped: %s needs root and an ordinary user to become\n", c.name);
+    const bool becomeOrdinaryUser = root && c.byOrdinaryUser;
+    if ((c.needsRoot && !root) || (becomeOrdinaryUser && !canBecomeOrdinaryUser))
       continue;
-    }
     ScratchDirectory place;
-    GiveToOrdinaryUser(place.Path());
     const std::string target = place.File("out.wav");
     WriteBytes(target, {'o', 'l', 'd'});
-    ASSERT_EQ(chown(target.c_str(), OrdinaryUser, OrdinaryGroup), 0);
-    ASSERT_EQ(chmod(input.c_str(), 0644), 0);
-    ASSERT_EQ(chmod(files.Path().c_str(), 0755), 0);
-    const std::string setUp = "cd " + Quoted(place.Path().string()) + " && " + c.setUp + " 2>/dev/null";
-    if (std::system(setUp.c_str()) != 0) {
-      std::printf("skipped: %s is not supported by this file system\n", c.name);
-      continue;
+    if (becomeOrdinaryUser) {
+      GiveToOrdinaryUser(place.Path());
+      ASSERT_EQ(chown(target.c_str(), OrdinaryUser, OrdinaryGroup), 0);
     }
+    const std::string setUp = "cd " + Quoted(place.Path().string()) + " && " + c.setUp + " 2>/dev/null";
+    if (std::system(setUp.c_str()) != 0)
+      continue;  // the file system has no ACLs or flags
+    ++ran;
     const Listing before = ListTree(place.Path());
     const CommandOutcome run = RunIn(place.Path().string(), {"render", input, "-o", "out.wav"}, logs,
-                                     c.asOrdinaryUser ? AsOrdinaryUser() : std::vector<std::string>{});
+                                     becomeOrdinaryUser ? AsOrdinaryUser() : std::vector<std::string>{});
     const Listing after = ListTree(place.Path());
     std::system(("chattr -i " + Quoted(target) + " 2>/dev/null").c_str());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, Line("out.wav", std::string("cannot be written (") + c.reason + ")"));
     EXPECT_EQ(after, before);
   }
+  if (ran == 0)
+    GTEST_SKIP() << "no unwritable file could be made here";
 }
 
 TEST_F(OutputTest, ReplacedFilesKeepTheirModeOwnerAndGroup) {
