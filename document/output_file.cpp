@@ -327,6 +327,8 @@ WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> by
                             const OutputOptions& options) {
   if (path == StandardOutputName)
     return WriteToDescriptor(STDOUT_FILENO, bytes, options);
+  if (path.empty())
+    return Failed(ENOENT);
   LandingPlace landing;
   int systemError = 0;
   if (!FollowLinks(path, landing, systemError))
