@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "cli/import_command.h"
-#include "document/parameter_file.h"
-#include "document/sound_document.h"
-#include "document/wav_export.h"
-#include "engine/engine.h"
-#include "engine/render.h"
+#include "cli/info_command.h"
+#include "cli/plot_command.h"
+#include "cli/render_export.h"
+#include "cli/render_options.h"
+#include "cli/rendered_sound.h"
 
 namespace korvane {
 
@@ -20,18 +20,28 @@ namespace {
 const char* const UsageText =
     "Usage:\n"
     "  korvane [FILE.krva]                                  open the editor\n"
-    "  korvane render FILE.krva... [-o OUT.wav]             render each file to its name with .wav\n"
-    "                                                       (or to OUT.wav when one file is given)\n"
+    "  korvane render FILE.krva... [-o OUT] [OPTIONS]       render each file beside it as a .wav (or\n"
+    "                                                       the format's extension), or to OUT for one\n"
     "  korvane import SAMPLE.wav -o OUT.krva [--into BASE.krva]\n"
     "                                                       make a parameter file holding the sample\n"
+    "  korvane info FILE.krva|AUDIO... [--json]             duration, peaks, loudness, spectral centroid\n"
+    "  korvane plot FILE.krva|AUDIO... [-o OUT.png] [--no-trim]\n"
+    "                                                       draw the waveform above its spectrogram\n"
+    "  korvane COMMAND --help                               what one command does, in full\n"
     "  korvane --help | --version\n"
     "\n"
     "A render plays every element that is not muted and trims the silence at both ends, as the\n"
     "editor's play and export do.\n"
     "\n"
+    "%s"
+    "\n"
     "Exit status: 0 success, 1 usage, 2 unreadable, damaged or rejected input or unwritable output,\n"
     "3 silent output (no file written). With several files every file is tried; the status is 2 if any\n"
     "failed, else 3 if any was silent.\n";
+
+const char* const RenderUsage =
+    "usage: korvane render FILE.krva... [-o OUT] [OPTIONS]\n"
+    "Renders each file as the editor's play and export would.\n";
 
 int UsageError(const std::string& problem) {
   std::fprintf(stderr, "korvane: %s; see korvane --help\n", problem.c_str());
@@ -56,37 +66,15 @@ bool EndsWithKrva(const std::string& argument) {
 
 // Loads, plays and exports one file as the editor would: a fresh document and engine, every element
 // that is not muted, solo off.
-int RenderOne(const std::string& input, const std::string* output) {
-  SoundDocument document;
-  LoadDetail detail;
-  const LoadResult loaded = LoadParameterFile(document, input, LoadMode::Replace, &detail);
-  if (loaded != LoadResult::Loaded) {
-    std::string reason = DescribeLoadResult(loaded, detail.damage);
-    if (loaded == LoadResult::CannotOpen && detail.systemError != 0) {
-      reason += std::string(" (") + std::strerror(detail.systemError) + ")";
-    }
+int RenderOne(const std::string& input, const std::string* output, const RenderOptions& options) {
+  RenderedSound sound;
+  std::string reason;
+  if (!RenderParameterFile(input, sound, reason)) {
     ReportFailure(input, reason);
     return ExitBadInput;
   }
-
-  Engine engine;
-  document.soloMode = false;
-  document.mixStale = true;
-  RenderAndMix(document, engine);
-
-  const std::string target = output ? *output : document.stem + ".wav";
-  int writeError = 0;
-  switch (WriteWav(target, BuildWavHeader(), engine.pcmBuffer.data(), &writeError)) {
-    case ExportResult::Written:
-      return ExitSuccess;
-    case ExportResult::Silent:
-      ReportFailure(input, "the sound is silent; no file written");
-      return ExitSilent;
-    case ExportResult::CannotWrite:
-      ReportFailure(target, std::string("cannot be written (") + std::strerror(writeError) + ")");
-      return ExitBadInput;
-  }
-  return ExitBadInput;
+  const std::string target = output ? *output : ExportPathOf(sound.stem, options.settings);
+  return WriteRenderedSound(input, sound, options, target);
 }
 
 // argv[0] is "render".
@@ -95,19 +83,28 @@ int RunRenderCommand(int argc, char** argv) {
   std::string output;
   bool haveOutput = false;
   bool optionsEnded = false;
+  RenderOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    std::string problem;
     if (optionsEnded || argument.empty() || argument[0] != '-') {
       inputs.push_back(argument);
     } else if (argument == "--") {
       optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      std::printf("%s\n%s", RenderUsage, ExportOptionsHelp);
+      return ExitSuccess;
     } else if (argument == "-o") {
       if (haveOutput)
         return UsageError("render takes -o only once");
       if (i + 1 >= argc)
-        return UsageError("-o needs the name of the WAV file to write");
+        return UsageError("-o needs the name of the file to write");
       output = argv[++i];
       haveOutput = true;
+    } else if (const OptionRead read = ReadExportOption(argc, argv, i, options, problem);
+               read != OptionRead::NotExportOption) {
+      if (read == OptionRead::Bad)
+        return UsageError(problem);
     } else {
       return UsageError("render does not know the option " + argument);
     }
@@ -116,11 +113,13 @@ int RunRenderCommand(int argc, char** argv) {
     return UsageError("render needs at least one parameter file");
   if (haveOutput && inputs.size() > 1)
     return UsageError("-o names the output of a single file only");
+  if (std::string problem; !FinishExportOptions(options, haveOutput ? &output : nullptr, problem))
+    return UsageError(problem);
 
   bool anyFailed = false;
   bool anySilent = false;
   for (const std::string& input : inputs) {
-    const int status = RenderOne(input, haveOutput ? &output : nullptr);
+    const int status = RenderOne(input, haveOutput ? &output : nullptr, options);
     anyFailed = anyFailed || status == ExitBadInput;
     anySilent = anySilent || status == ExitSilent;
   }
@@ -143,8 +142,12 @@ bool RunHeadlessCommand(int argc, char** argv, int& exitStatus) {
     exitStatus = RunRenderCommand(argc - 1, argv + 1);
   } else if (command == "import") {
     exitStatus = RunImportCommand(argc - 1, argv + 1);
+  } else if (command == "info") {
+    exitStatus = RunInfoCommand(argc - 1, argv + 1);
+  } else if (command == "plot") {
+    exitStatus = RunPlotCommand(argc - 1, argv + 1);
   } else if (command == "--help" || command == "-h") {
-    std::fputs(UsageText, stdout);
+    std::printf(UsageText, ExportOptionsHelp);
   } else if (command == "--version") {
     std::printf("korvane %s\n", KORVANE_VERSION);
   } else {

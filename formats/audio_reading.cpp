@@ -1,0 +1,155 @@
+#include "formats/audio_reading.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace korvane {
+
+namespace {
+
+constexpr sf_count_t FramesPerRead = 8192;
+
+struct SoundFileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
+
+// Opens regular files only: a pipe or a device would wait for a writer or never end. O_NONBLOCK keeps
+// the open itself from waiting on a pipe.
+int OpenRegularFile(const std::string& path, std::string& reason) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    reason = std::string("cannot be opened (") + std::strerror(errno) + ")";
+    return -1;
+  }
+  struct stat facts {};
+  if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+    close(descriptor);
+    reason = "not a regular file";
+    return -1;
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+
+AudioReadResult DescribeRefusal(std::string& reason) {
+  switch (sf_error(nullptr)) {
+    case SF_ERR_UNRECOGNISED_FORMAT:
+      reason = "not an audio file that libsndfile reads";
+      break;
+    case SF_ERR_MALFORMED_FILE:
+      reason = "a damaged audio file";
+      break;
+    case SF_ERR_UNSUPPORTED_ENCODING:
+      reason = "audio in an encoding that libsndfile does not read";
+      break;
+    default:
+      reason = std::string("cannot be read as audio (libsndfile: ") + sf_strerror(nullptr) + ")";
+      break;
+  }
+  return AudioReadResult::NotAudio;
+}
+
+SoundFile OpenSoundFile(const std::string& path, SF_INFO& info, AudioReadResult& result,
+                        std::string& reason) {
+  const int descriptor = OpenRegularFile(path, reason);
+  if (descriptor < 0) {
+    result = AudioReadResult::CannotOpen;
+    return nullptr;
+  }
+  info = SF_INFO{};
+  SoundFile file(sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE));
+  if (!file) {
+    result = DescribeRefusal(reason);
+    return nullptr;
+  }
+  if (info.channels <= 0 || info.samplerate <= 0) {
+    reason = "a damaged audio file (no channels or no rate)";
+    result = AudioReadResult::NotAudio;
+    return nullptr;
+  }
+  result = AudioReadResult::Read;
+  return file;
+}
+
+// Appends the part of one decoded block that falls inside the kept range.
+void KeepPart(const std::vector<double>& block, sf_count_t blockFirst, sf_count_t blockFrames,
+              int64_t firstFrame, int64_t keptFrames, std::size_t channels, std::vector<double>& kept) {
+  const int64_t from = std::max<int64_t>(blockFirst, firstFrame);
+  const int64_t keptEnd = keptFrames > std::numeric_limits<int64_t>::max() - firstFrame
+                              ? std::numeric_limits<int64_t>::max()
+                              : firstFrame + keptFrames;
+  const int64_t to = std::min<int64_t>(blockFirst + blockFrames, keptEnd);
+  if (from >= to)
+    return;
+  const auto begin = block.begin() + static_cast<std::ptrdiff_t>((from - blockFirst) * channels);
+  kept.insert(kept.end(), begin, begin + static_cast<std::ptrdiff_t>((to - from) * channels));
+}
+
+AudioReadResult DecodeAll(SNDFILE* file, const SF_INFO& info, int64_t firstFrame, int64_t keptFrames,
+                          AudioSignal& kept, AudioFileFacts& facts, std::string& reason) {
+  const std::size_t channels = static_cast<std::size_t>(info.channels);
+  std::vector<double> block(static_cast<std::size_t>(FramesPerRead) * channels);
+  sf_count_t decoded = 0;
+  for (;;) {
+    const sf_count_t got = sf_readf_double(file, block.data(), FramesPerRead);
+    if (got <= 0)
+      break;
+    KeepPart(block, decoded, got, firstFrame, keptFrames, channels, kept.samples);
+    decoded += got;
+  }
+  facts.frames = decoded;
+  // An Ogg stream whose last page is gone has no length libsndfile can find; other decoders stop short
+  // of the length their header gave.
+  if (info.frames == SF_COUNT_MAX) {
+    reason = "truncated: the end of its stream is missing";
+    return AudioReadResult::Truncated;
+  }
+  if (sf_error(file) != SF_ERR_NO_ERROR || decoded < info.frames) {
+    reason = "truncated or damaged: it ends after " + std::to_string(decoded) + " of its " +
+             std::to_string(info.frames) + " frames";
+    return AudioReadResult::Truncated;
+  }
+  return AudioReadResult::Read;
+}
+
+}  // namespace
+
+AudioReadResult ReadAudioFile(const std::string& path, int64_t firstFrame, int64_t keptFrames,
+                              AudioSignal& kept, AudioFileFacts& facts, std::string& reason) {
+  kept = AudioSignal{};
+  facts = AudioFileFacts{};
+  SF_INFO info;
+  AudioReadResult result = AudioReadResult::Read;
+  SoundFile file = OpenSoundFile(path, info, result, reason);
+  if (!file)
+    return result;
+  facts.rate = kept.rate = info.samplerate;
+  facts.channels = kept.channels = info.channels;
+  try {
+    result = DecodeAll(file.get(), info, firstFrame, keptFrames, kept, facts, reason);
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+    result = AudioReadResult::OutOfMemory;
+  }
+  if (result != AudioReadResult::Read)
+    kept.samples.clear();
+  return result;
+}
+
+bool IsReadableAudio(const std::string& path) {
+  SF_INFO info;
+  AudioReadResult result;
+  std::string reason;
+  return OpenSoundFile(path, info, result, reason) != nullptr;
+}
+
+}  // namespace korvane
