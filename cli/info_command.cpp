@@ -23,7 +23,7 @@ const char* const InfoHelp =
     "  integrated           loudness after EBU R128, LUFS; a sound shorter than the 400 ms window is\n"
     "                       measured as if silence followed it to 400 ms\n"
     "  max momentary        the loudest 400 ms window, taken every 100 ms, LUFS\n"
-    "  spectral centroid    the magnitude-weighted mean frequency of its spectrum, Hz\n"
+    "  spectral centroid    the power-weighted mean frequency of its spectrum, Hz\n"
     "--json prints one array with an object per file; a level with nothing to measure is null.\n";
 
 struct InfoArguments {

@@ -71,8 +71,9 @@ double SpectralCentroid(const std::vector<double>& mono, int rate) {
         analyser.MagnitudesAt(mono.data(), count, start + CentroidFrameLength / 2);
     for (std::size_t bin = 1; bin < magnitudes.size(); ++bin) {
       const double frequency = static_cast<double>(bin) * rate / CentroidFrameLength;
-      weighted += frequency * magnitudes[bin];
-      total += magnitudes[bin];
+      const double power = magnitudes[bin] * magnitudes[bin];
+      weighted += frequency * power;
+      total += power;
     }
   }
   if (total <= 0)

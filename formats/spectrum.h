@@ -31,8 +31,9 @@ class SpectrumAnalyser {
   std::unique_ptr<Plan> plan_;
 };
 
-// The magnitude-weighted mean frequency of the sound's spectrum, frames of 2048 samples every 512
-// summed so that louder frames weigh more; NaN for silence.
+// The power-weighted mean frequency of the sound's spectrum: frames of 2048 samples every 512, summed,
+// so louder frames weigh more (and the faint splatter where a sound starts or stops hardly at all);
+// NaN for silence.
 double SpectralCentroid(const std::vector<double>& mono, int rate);
 
 }  // namespace korvane
