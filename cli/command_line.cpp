@@ -24,6 +24,8 @@ const char* const UsageText =
     "                                                       the format's extension), or to OUT for one\n"
     "  korvane import SAMPLE.wav -o OUT.krva [--into BASE.krva]\n"
     "                                                       make a parameter file holding the sample\n"
+    "  korvane import SAMPLE -o OUT.krva [--into BASE.krva] --convert [--from SECONDS]\n"
+    "                                                       the same from any audio file, resampled\n"
     "  korvane info FILE.krva|AUDIO... [--json]             duration, peaks, loudness, spectral centroid\n"
     "  korvane plot FILE.krva|AUDIO... [-o OUT.png] [--no-trim]\n"
     "                                                       draw the waveform above its spectrogram\n"

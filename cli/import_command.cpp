@@ -1,5 +1,7 @@
 #include "cli/import_command.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -7,12 +9,26 @@
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/wav_import.h"
+#include "formats/audio_reading.h"
+#include "formats/sample_conversion.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr const char* ImportUsage = "usage: korvane import SAMPLE.wav -o OUT.krva [--into BASE.krva]";
+constexpr const char* ImportUsage =
+    "usage: korvane import SAMPLE -o OUT.krva [--into BASE.krva] [--convert [--from SECONDS]]";
+
+constexpr const char* ImportHelp =
+    "Makes a parameter file whose new element is the sample, added to BASE's elements when --into is\n"
+    "given. Without --convert the sample is a WAV of 8- or 16-bit integer PCM up to 48000 Hz, taken as\n"
+    "the editor takes a dropped WAV (its rate changed by repeating or picking samples).\n"
+    "  --convert        read any file libsndfile reads (WAV of every depth, float and extensible\n"
+    "                   headers, AIFF, FLAC, Ogg Vorbis, Opus, MP3), any rate and channel count: the\n"
+    "                   channels are summed and scaled to the plain import's peak (one channel stays as\n"
+    "                   it is), the rate is converted to 44100 Hz with libsoxr at its very high quality\n"
+    "  --from SECONDS   where the two seconds a sample can hold start (with --convert); a longer\n"
+    "                   recording is cut, and a note says so\n";
 
 struct ImportArguments {
   std::string sample;
@@ -20,6 +36,9 @@ struct ImportArguments {
   std::string base;
   bool hasBase = false;  // without a base the sample becomes the only element
   bool help = false;
+  bool convert = false;
+  bool hasFrom = false;
+  double fromSeconds = 0;
 };
 
 int UsageError(const char* reason) {
@@ -30,6 +49,12 @@ int UsageError(const char* reason) {
 int InputError(const std::string& path, const char* reason) {
   std::fprintf(stderr, "korvane import: %s: %s\n", path.c_str(), reason);
   return ExitBadInput;
+}
+
+bool ReadSeconds(const std::string& text, double& seconds) {
+  const char* end = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), end, seconds);
+  return failure == std::errc() && stop == end && std::isfinite(seconds) && seconds >= 0;
 }
 
 // Returns null when the arguments are complete, otherwise what is wrong with them.
@@ -51,6 +76,16 @@ const char* ParseArguments(int argc, char** argv, ImportArguments& arguments) {
       (argument == "-o" ? arguments.output : arguments.base) = argv[++i];
       continue;
     }
+    if (argument == "--convert") {
+      arguments.convert = true;
+      continue;
+    }
+    if (argument == "--from") {
+      if (i + 1 >= argc || !ReadSeconds(argv[++i], arguments.fromSeconds))
+        return "--from needs a number of seconds, 0 or more";
+      arguments.hasFrom = true;
+      continue;
+    }
     if (argument.size() > 1 && argument[0] == '-')
       return "unknown option";
     if (haveSample)
@@ -62,7 +97,42 @@ const char* ParseArguments(int argc, char** argv, ImportArguments& arguments) {
     return "no sample given";
   if (!haveOutput)
     return "no output file given (-o OUT.krva)";
+  if (arguments.hasFrom && !arguments.convert)
+    return "--from goes with --convert";
   return nullptr;
+}
+
+// A refusal of the plain import names the converting one when libsndfile would read the file.
+int ImportPlain(SoundDocument& document, const ImportArguments& arguments) {
+  const ImportResult imported = ImportWav(document, arguments.sample);
+  if (imported == ImportResult::Imported)
+    return ExitSuccess;
+  if (imported == ImportResult::TableFull)
+    return InputError(arguments.base, DescribeImportResult(imported));
+  std::string reason = DescribeImportResult(imported);
+  AudioFileFacts facts;
+  std::string ignored;
+  if (imported != ImportResult::CannotOpen && imported != ImportResult::OutOfMemory &&
+      ReadAudioHeader(arguments.sample, facts, ignored) == AudioReadResult::Read)
+    reason += "; korvane import --convert reads it";
+  return InputError(arguments.sample, reason.c_str());
+}
+
+int ImportConverted(SoundDocument& document, const ImportArguments& arguments) {
+  ConversionReport report;
+  const ConversionResult converted =
+      ImportConvertedSample(document, arguments.sample, arguments.fromSeconds, report);
+  if (converted == ConversionResult::TableFull)
+    return InputError(arguments.base, report.reason.c_str());
+  if (converted != ConversionResult::Imported)
+    return InputError(arguments.sample, report.reason.c_str());
+  if (report.cut) {
+    std::fprintf(stderr,
+                 "korvane import: %s: %.2f s long: kept the %.2f s from %.2f s on (a sample holds two "
+                 "seconds; --from SECONDS picks where they start)\n",
+                 arguments.sample.c_str(), report.fileSeconds, report.keptSeconds, report.keptFromSeconds);
+  }
+  return ExitSuccess;
 }
 
 }  // namespace
@@ -72,10 +142,7 @@ int RunImportCommand(int argc, char** argv) {
   if (const char* problem = ParseArguments(argc, argv, arguments))
     return UsageError(problem);
   if (arguments.help) {
-    std::printf(
-        "%s\nMakes a parameter file whose new element is the sample, added to BASE's elements "
-        "when --into is given.\n",
-        ImportUsage);
+    std::printf("%s\n%s", ImportUsage, ImportHelp);
     return ExitSuccess;
   }
 
@@ -86,11 +153,10 @@ int RunImportCommand(int argc, char** argv) {
       return InputError(arguments.base, DescribeLoadResult(loaded));
   }
 
-  const ImportResult imported = ImportWav(document, arguments.sample);
-  if (imported == ImportResult::TableFull)
-    return InputError(arguments.base, DescribeImportResult(imported));
-  if (imported != ImportResult::Imported)
-    return InputError(arguments.sample, DescribeImportResult(imported));
+  const int status =
+      arguments.convert ? ImportConverted(document, arguments) : ImportPlain(document, arguments);
+  if (status != ExitSuccess)
+    return status;
 
   if (WriteParameterFile(document, arguments.output) != SaveResult::Written) {
     return InputError(arguments.output, "cannot be written");

@@ -2,7 +2,9 @@
 // imported-sample element that plays at its recorded speed.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/sound_document.h"
 
@@ -32,6 +34,11 @@ constexpr int MaxImportRate = 48000;
 // Reads and converts the whole file before the document is touched. On success the sample becomes a
 // new selected element and the CurrentElement, and the mix is stale.
 ImportResult ImportWav(SoundDocument& document, const std::string& path);
+
+// Stores converted samples (at most OutputCapacity of them, 44100 Hz) as the import stores a sample:
+// a new selected element in the next free slot, playing at its recorded speed and full volume. Fails
+// with TableFull or OutOfMemory and then changes nothing.
+ImportResult StoreImportedSample(SoundDocument& document, const std::vector<int16_t>& samples);
 
 // A short reason, for the command line.
 const char* DescribeImportResult(ImportResult result);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,6 +22,33 @@ struct SoundFileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
+
+// While it lives, standard error goes nowhere: libsndfile's MP3 decoder (libmpg123) prints its own
+// warnings about damaged streams there, and the command line reports each failure in one line.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nowhere >= 0)
+      dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0)
+      close(nowhere);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0)
+      return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 // Opens regular files only: a pipe or a device would wait for a writer or never end. O_NONBLOCK keeps
 // the open itself from waiting on a pipe.
@@ -66,7 +94,11 @@ SoundFile OpenSoundFile(const std::string& path, SF_INFO& info, AudioReadResult&
     return nullptr;
   }
   info = SF_INFO{};
-  SoundFile file(sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE));
+  SoundFile file;
+  {
+    const QuietStandardError quiet;
+    file.reset(sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE));
+  }
   if (!file) {
     result = DescribeRefusal(reason);
     return nullptr;
@@ -132,6 +164,7 @@ AudioReadResult ReadAudioFile(const std::string& path, int64_t firstFrame, int64
   SoundFile file = OpenSoundFile(path, info, result, reason);
   if (!file)
     return result;
+  const QuietStandardError quiet;
   facts.rate = kept.rate = info.samplerate;
   facts.channels = kept.channels = info.channels;
   try {
@@ -145,11 +178,16 @@ AudioReadResult ReadAudioFile(const std::string& path, int64_t firstFrame, int64
   return result;
 }
 
-bool IsReadableAudio(const std::string& path) {
+AudioReadResult ReadAudioHeader(const std::string& path, AudioFileFacts& facts, std::string& reason) {
+  facts = AudioFileFacts{};
   SF_INFO info;
-  AudioReadResult result;
-  std::string reason;
-  return OpenSoundFile(path, info, result, reason) != nullptr;
+  AudioReadResult result = AudioReadResult::Read;
+  if (!OpenSoundFile(path, info, result, reason))
+    return result;
+  facts.rate = info.samplerate;
+  facts.channels = info.channels;
+  facts.frames = info.frames;
+  return result;
 }
 
 }  // namespace korvane

@@ -35,7 +35,8 @@ inline AudioReadResult ReadWholeAudioFile(const std::string& path, AudioSignal& 
   return ReadAudioFile(path, 0, std::numeric_limits<int64_t>::max(), signal, facts, reason);
 }
 
-// True when libsndfile opens the file as audio (without decoding it).
-bool IsReadableAudio(const std::string& path);
+// The rate and channels from the file's header, without decoding it (facts.frames is what the header
+// announces). Read when libsndfile opens the file as audio.
+AudioReadResult ReadAudioHeader(const std::string& path, AudioFileFacts& facts, std::string& reason);
 
 }  // namespace korvane
