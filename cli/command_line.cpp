@@ -1,8 +1,6 @@
 #include "cli/command_line.h"
 
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "cli/render_export.h"
 #include "cli/render_options.h"
 #include "cli/rendered_sound.h"
+#include "cli/sound_source.h"
 
 namespace korvane {
 
@@ -52,18 +51,6 @@ int UsageError(const std::string& problem) {
 
 void ReportFailure(const std::string& file, const std::string& reason) {
   std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
-}
-
-bool EndsWithKrva(const std::string& argument) {
-  static const char* const Suffix = "krva";
-  if (argument.size() < 4)
-    return false;
-  for (int i = 0; i < 4; ++i) {
-    const unsigned char c = static_cast<unsigned char>(argument[argument.size() - 4 + i]);
-    if (std::tolower(c) != Suffix[i])
-      return false;
-  }
-  return true;
 }
 
 // Loads, plays and exports one file as the editor would: a fresh document and engine, every element
@@ -137,7 +124,7 @@ bool RunHeadlessCommand(int argc, char** argv, int& exitStatus) {
   if (argc <= 1)
     return false;
   const std::string command = argv[1];
-  if (argc == 2 && EndsWithKrva(command))
+  if (argc == 2 && IsParameterFileName(command))
     return false;
 
   if (command == "render") {

@@ -21,8 +21,9 @@ constexpr const char* ImportUsage =
 
 constexpr const char* ImportHelp =
     "Makes a parameter file whose new element is the sample, added to BASE's elements when --into is\n"
-    "given. Without --convert the sample is a WAV of 8- or 16-bit integer PCM up to 48000 Hz, taken as\n"
-    "the editor takes a dropped WAV (its rate changed by repeating or picking samples).\n"
+    "given. Without --convert the sample is a plain integer PCM WAV up to 48000 Hz, taken as the\n"
+    "editor takes a dropped WAV (deeper samples keep their top 16 bits, the rate is changed by\n"
+    "repeating or picking samples).\n"
     "  --convert        read any file libsndfile reads (WAV of every depth, float and extensible\n"
     "                   headers, AIFF, FLAC, Ogg Vorbis, Opus, MP3), any rate and channel count: the\n"
     "                   channels are summed and scaled to the plain import's peak (one channel stays as\n"

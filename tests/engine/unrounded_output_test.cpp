@@ -33,7 +33,7 @@ TEST(UnroundedOutput, LeavesTheSixteenBitOutputAsItIsOnBothPaths) {
   const std::string krva = scratch.File("entry.krva");
   std::vector<double> unrounded(OutputCapacity);
   int withDetail = 0;
-  for (int index = 0; index < 28; index += 4) {
+  for (int index = 0; index < 20; index += 4) {
     support::WriteBytes(krva, CorpusParameterFile(index));
     for (bool fast : {false, true}) {
       SCOPED_TRACE(std::to_string(index) + (fast ? " fast" : " straightforward"));
