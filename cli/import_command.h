@@ -1,4 +1,4 @@
-// korvane import SAMPLE.wav -o OUT.krva [--into BASE.krva]
+// korvane import SAMPLE -o OUT.krva [--into BASE.krva] [--convert [--from SECONDS]]
 #pragma once
 
 namespace korvane {

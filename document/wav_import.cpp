@@ -283,12 +283,17 @@ ImportResult ImportWav(SoundDocument& document, const std::string& path, ReadFai
   }
   if (result != ImportResult::Imported)
     return result;
+  return StoreImportedSample(document, samples);
+}
 
+ImportResult StoreImportedSample(SoundDocument& document, const std::vector<int16_t>& samples) {
+  if (document.count >= MaxElements)
+    return ImportResult::TableFull;
   const int slot = document.count;
   if (!EnsureSampleBuffer(document, slot))
     return ImportResult::OutOfMemory;
   SoundElement& element = document.elements[slot];
-  const int32_t sampleCount = static_cast<int32_t>(samples.size());
+  const int32_t sampleCount = static_cast<int32_t>(std::min<std::size_t>(samples.size(), OutputCapacity));
   const int32_t length = 1 + static_cast<int32_t>(sampleCount * PixelsPerSample);
   element.kind = Sample;
   element.muted = 0;
@@ -302,7 +307,7 @@ ImportResult ImportWav(SoundDocument& document, const std::string& path, ReadFai
   element.params[3] = sampleCount;
   // Like every new element; the render driver never renders a sample, it only mixes it.
   element.needsRender = true;
-  std::copy(samples.begin(), samples.end(), element.samples.get());
+  std::copy(samples.begin(), samples.begin() + sampleCount, element.samples.get());
 
   DeselectAll(document);
   element.selected = true;

@@ -2,7 +2,9 @@
 // imported-sample element that plays at its recorded speed.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/input_file.h"
 #include "document/sound_document.h"
@@ -34,6 +36,11 @@ constexpr int MaxImportRate = 48000;
 // new selected element and the CurrentElement, and the mix is stale. failure, when given, tells why a
 // file gave CannotOpen.
 ImportResult ImportWav(SoundDocument& document, const std::string& path, ReadFailure* failure = nullptr);
+
+// Stores converted samples (at most OutputCapacity of them, 44100 Hz) as the import stores a sample:
+// a new selected element in the next free slot, playing at its recorded speed and full volume. Fails
+// with TableFull or OutOfMemory and then changes nothing.
+ImportResult StoreImportedSample(SoundDocument& document, const std::vector<int16_t>& samples);
 
 // A short reason, for the command line.
 const char* DescribeImportResult(ImportResult result);

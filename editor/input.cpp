@@ -5,6 +5,7 @@
 #include "document/parameter_file.h"
 #include "document/wav_import.h"
 #include "editor/editor.h"
+#include "formats/sample_conversion.h"
 
 namespace korvane {
 
@@ -159,12 +160,28 @@ void EditorKeyUp(Editor& editor, int virtualKey, int x, int y) {
   OnKeyUp(editor, virtualKey);
 }
 
+namespace {
+
+// Recordings in the formats that only the converting import reads; a ".wav" keeps the plain import.
+bool IsConvertedRecording(const std::string& path) {
+  for (const char* ending : {".flac", ".ogg", ".opus", ".mp3", ".aif", ".aiff"}) {
+    if (EndsWithIgnoringCase(path, ending))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void EditorDrop(Editor& editor, SoundDocument& document, const std::string& path, int x, int y) {
   TrackPointer(editor, x, y);
   // The name is compared without regard to case, but opened as it is: file names here are
   // case-sensitive, and a lower-cased "SOUND.KRVA" would name another file.
   if (EndsWithIgnoringCase(path, "wav")) {
     ImportWav(document, path);
+  } else if (IsConvertedRecording(path)) {
+    ConversionReport ignored;
+    ImportConvertedSample(document, path, 0, ignored);
   } else {
     LoadParameterFile(document, path,
                       OverCanvasArea(editor.layout, x, y) ? LoadMode::Merge : LoadMode::Replace);

@@ -51,6 +51,10 @@ struct Engine {
   int workLength = 0;    // max(renderLength + 2000, 6000): cleared, scanned and stored
   int writeEnd = 0;      // renderLength + 2000: generators add into entries below it
 
+  // When set, every re-mix also writes the OutputCapacity samples of the knee before their truncation
+  // to 16 bits here, for outputs deeper than 16 bits. The caller owns the buffer.
+  double* unroundedOutput = nullptr;
+
   RenderNotices* notices = nullptr;
   bool mixingShown = false;
 

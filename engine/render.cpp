@@ -16,7 +16,7 @@ constexpr double NormalisedPeak = 32766;
 constexpr int EndFadeStart = 88150;  // the last 50 output samples fall linearly to 0.02
 constexpr double KneeStart = 30000;
 constexpr double KneeEnd = 40000;
-constexpr int16_t OutputLimit = 32767;  // never −32768
+constexpr double OutputLimit = 32767;  // never −32768
 
 void ShowMixing(Engine& engine) {
   if (engine.mixingShown)
@@ -165,16 +165,20 @@ double MixGain(int32_t volume) {
   return std::pow(2.0, (volume * 0.001) * 0.005) - 1;
 }
 
-int16_t SoftKnee(double x) {
+double SoftKneeValue(double x) {
   const double magnitude = std::fabs(x);
   if (magnitude < KneeStart)
-    return static_cast<int16_t>(x);
+    return x;
   if (magnitude <= KneeEnd) {
     const double u = (KneeEnd - magnitude) * 0.0001;
     const double sign = x < 0 ? -1.0 : 1.0;
-    return static_cast<int16_t>(sign * (KneeStart + 2767 * (1 - u * u)));
+    return sign * (KneeStart + 2767 * (1 - u * u));
   }
-  return x > 0 ? OutputLimit : static_cast<int16_t>(-OutputLimit);
+  return x > 0 ? OutputLimit : -OutputLimit;
+}
+
+int16_t SoftKnee(double x) {
+  return static_cast<int16_t>(SoftKneeValue(x));
 }
 
 namespace {
@@ -230,6 +234,10 @@ void RenderAndMix(SoundDocument& document, Engine& engine) {
     for (int i = begin; i < end; ++i)
       engine.pcmBuffer[i] = SoftKnee(engine.mixBuffer[i]);
   });
+  if (engine.unroundedOutput) {
+    for (int i = 0; i < OutputCapacity; ++i)
+      engine.unroundedOutput[i] = SoftKneeValue(engine.mixBuffer[i]);
+  }
   if (engine.notices)
     engine.notices->ShowMixWaveform(engine.pcmBuffer.data());
 }

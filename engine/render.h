@@ -24,6 +24,8 @@ double SoftSaturate(Engine& engine, int from, int to, double exponent);
 double MixGain(int32_t volume);
 
 // One output sample from the running mix: straight below 30000, a soft knee up to 40000, then limited.
+// SoftKnee is the value truncated to 16 bits.
+double SoftKneeValue(double x);
 int16_t SoftKnee(double x);
 
 // Effects act in place on the mix accumulated so far.

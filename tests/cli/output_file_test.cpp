@@ -329,9 +329,9 @@ TEST_F(OutputTest, NoCommandWritesOverItsOwnInput) {
     std::string errors;
   };
   const Case cases[] = {
-      {{"render", "in.krva", "-o", "in.krva"}, Line("in.krva", refused)},
-      {{"render", "in.krva", "-o", "alias.krva"}, Line("alias.krva", refused)},
-      {{"render", "in.krva", "-o", "hard.krva"}, Line("hard.krva", refused)},
+      {{"render", "in.krva", "-o", "in.krva", "--format", "wav"}, Line("in.krva", refused)},
+      {{"render", "in.krva", "-o", "alias.krva", "--format", "wav"}, Line("alias.krva", refused)},
+      {{"render", "in.krva", "-o", "hard.krva", "--format", "wav"}, Line("hard.krva", refused)},
       {{"render", "p.wav"}, Line("p.wav", refused)},
       // Each file's render lands on an input of the command: the other's, or its own.
       {{"render", "a.krva", "a.wav"}, Line("a.wav", refused) + Line("a.wav", refused)},
@@ -340,7 +340,7 @@ TEST_F(OutputTest, NoCommandWritesOverItsOwnInput) {
       {{"import", sample, "-o", sample}, "korvane import: " + sample + ": " + refused + "\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.back());
+    SCOPED_TRACE(c.errors);
     const CommandOutcome run = Korvane(c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.errors);

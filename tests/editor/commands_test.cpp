@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -200,6 +201,39 @@ TEST_F(CommandTest, DroppedFilesGoToTheImportOrTheLoaderByName) {
   EXPECT_EQ(document.stem, before);
   EditorDrop(editor, document, (directory / "notes.txt").string(), 400, 500);  // elsewhere: a replace
   EXPECT_EQ(document.stem, (directory / "notes").string());
+}
+
+// Recordings in the formats the plain WAV import cannot read are converted into a new slot; a ".wav"
+// keeps the plain import, which refuses a float file; a damaged recording changes nothing.
+TEST_F(CommandTest, DroppedRecordingsOfOtherFormatsAreConvertedIntoANewSlot) {
+  AddWithDefaults(Swing, 100, 200);
+  const auto made = [&](const std::string& name, const std::string& format) {
+    const std::string path = (directory / name).string();
+    const std::string command = "sox -n -r 96000 -c 2 " + format + " '" + path + "' synth 0.5 sine 440 sine 660";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return path;
+  };
+  const std::string flac = made("hit.FLAC", "-b 24");
+  const std::string aiff = made("hit.aif", "-b 16");
+  const std::string floatWav = made("float.wav", "-e floating-point -b 32");
+  std::ofstream(directory / "broken.mp3") << "ID3 not really";
+
+  EditorDrop(editor, document, floatWav, 400, 500);
+  EditorDrop(editor, document, (directory / "broken.mp3").string(), 400, 200);
+  EXPECT_EQ(document.count, 1);
+  EXPECT_EQ(document.stem, (directory / "new").string());
+
+  EditorDrop(editor, document, flac, 400, 200);
+  EditorDrop(editor, document, aiff, 400, 500);
+  ASSERT_EQ(document.count, 3);
+  for (int slot : {1, 2}) {
+    EXPECT_EQ(document.elements[slot].kind, Sample);
+    EXPECT_EQ(document.elements[slot].params[3], 22050);  // half a second at 44100 Hz
+  }
+  EXPECT_TRUE(document.elements[2].selected);
+  EXPECT_FALSE(document.elements[1].selected);
+  EXPECT_EQ(document.CurrentElement, 2);
+  EXPECT_EQ(editor.hitList.count, 3);
 }
 
 TEST_F(CommandTest, ParameterFileDroppedOnTheCanvasMergesElsewhereReplaces) {

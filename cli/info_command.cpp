@@ -1,0 +1,173 @@
+#include "cli/info_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/sound_source.h"
+#include "formats/sound_analysis.h"
+
+namespace korvane {
+
+namespace {
+
+const char* const InfoHelp =
+    "usage: korvane info FILE.krva|AUDIO... [--json]\n"
+    "Prints what each sound measures: a parameter file as `korvane render` writes it by default\n"
+    "(trimmed, 16-bit, 44100 Hz mono), an audio file (WAV, FLAC, Ogg, Opus, MP3, AIFF ...) as it is.\n"
+    "  duration             seconds, and frames at the file's rate\n"
+    "  sample peak          the largest sample, dBFS\n"
+    "  true peak            the largest level between samples too (4x oversampled), dBTP\n"
+    "  integrated           loudness after EBU R128, LUFS; a sound shorter than the 400 ms window is\n"
+    "                       measured as if silence followed it to 400 ms\n"
+    "  max momentary        the loudest 400 ms window, taken every 100 ms, LUFS\n"
+    "  spectral centroid    the power-weighted mean frequency of its spectrum, Hz\n"
+    "--json prints one array with an object per file; a level with nothing to measure is null.\n";
+
+struct InfoArguments {
+  std::vector<std::string> files;
+  bool json = false;
+  bool help = false;
+};
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "korvane info: %s; see korvane info --help\n", problem.c_str());
+  return ExitUsage;
+}
+
+bool ParseArguments(int argc, char** argv, InfoArguments& arguments, std::string& problem) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (optionsEnded || argument.empty() || argument[0] != '-') {
+      arguments.files.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--json") {
+      arguments.json = true;
+    } else if (argument == "--help" || argument == "-h") {
+      arguments.help = true;
+    } else {
+      problem = "unknown option " + argument;
+      return false;
+    }
+  }
+  if (arguments.files.empty() && !arguments.help) {
+    problem = "no file given";
+    return false;
+  }
+  return true;
+}
+
+std::string Figure(double value, const char* format) {
+  if (std::isnan(value))
+    return "none";
+  if (std::isinf(value))
+    return value < 0 ? "-inf" : "inf";
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+void PrintText(const std::string& file, const SoundFigures& figures) {
+  std::printf("%s\n", file.c_str());
+  std::printf("  duration           %.3f s (%lld frames at %d Hz, %d channel%s)\n", figures.durationSeconds,
+              static_cast<long long>(figures.frames), figures.rate, figures.channels,
+              figures.channels == 1 ? "" : "s");
+  std::printf("  sample peak        %s dBFS\n", Figure(figures.samplePeakDbfs, "%.2f").c_str());
+  std::printf("  true peak          %s dBTP\n", Figure(figures.truePeakDbtp, "%.2f").c_str());
+  std::printf("  integrated         %s LUFS\n", Figure(figures.integratedLufs, "%.1f").c_str());
+  std::printf("  max momentary      %s LUFS\n", Figure(figures.maxMomentaryLufs, "%.1f").c_str());
+  std::printf("  spectral centroid  %s Hz\n", Figure(figures.spectralCentroidHz, "%.0f").c_str());
+}
+
+// JSON text for a file name: quotes, backslashes and control characters escaped; bytes that are not
+// UTF-8 become U+FFFD so that the output stays valid JSON.
+std::string JsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+      ++i;
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      quoted += escaped;
+      ++i;
+    } else if (c < 0x80) {
+      quoted += static_cast<char>(c);
+      ++i;
+    } else {
+      const int length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+      bool whole = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+      for (int k = 1; whole && k < length; ++k)
+        whole = (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) == 0x80;
+      if (whole) {
+        quoted += text.substr(i, static_cast<std::size_t>(length));
+        i += static_cast<std::size_t>(length);
+      } else {
+        quoted += "\\ufffd";
+        ++i;
+      }
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string JsonNumber(double value, const char* format) {
+  return std::isfinite(value) ? Figure(value, format) : "null";
+}
+
+void PrintJson(const std::string& file, const SoundFigures& figures, bool first) {
+  std::printf(
+      "%s\n  {\"file\": %s, \"duration_seconds\": %s, \"frames\": %lld, \"sample_rate\": %d, "
+      "\"channels\": %d,\n   \"sample_peak_dbfs\": %s, \"true_peak_dbtp\": %s, \"integrated_lufs\": %s, "
+      "\"max_momentary_lufs\": %s, \"spectral_centroid_hz\": %s}",
+      first ? "" : ",", JsonString(file).c_str(), JsonNumber(figures.durationSeconds, "%.6f").c_str(),
+      static_cast<long long>(figures.frames), figures.rate, figures.channels,
+      JsonNumber(figures.samplePeakDbfs, "%.3f").c_str(), JsonNumber(figures.truePeakDbtp, "%.3f").c_str(),
+      JsonNumber(figures.integratedLufs, "%.2f").c_str(),
+      JsonNumber(figures.maxMomentaryLufs, "%.2f").c_str(),
+      JsonNumber(figures.spectralCentroidHz, "%.1f").c_str());
+}
+
+}  // namespace
+
+int RunInfoCommand(int argc, char** argv) {
+  InfoArguments arguments;
+  std::string problem;
+  if (!ParseArguments(argc, argv, arguments, problem))
+    return UsageError(problem);
+  if (arguments.help) {
+    std::fputs(InfoHelp, stdout);
+    return ExitSuccess;
+  }
+
+  bool anyFailed = false, printedAny = false;
+  if (arguments.json)
+    std::printf("[");
+  for (const std::string& file : arguments.files) {
+    AudioSignal signal;
+    SoundFigures figures;
+    std::string stem, reason;
+    if (!ReadSoundSource(file, true, signal, stem, reason) || !AnalyseSound(signal, figures, reason)) {
+      std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
+      anyFailed = true;
+      continue;
+    }
+    if (arguments.json)
+      PrintJson(file, figures, !printedAny);
+    else
+      PrintText(file, figures);
+    printedAny = true;
+  }
+  if (arguments.json)
+    std::printf("%s]\n", printedAny ? "\n" : "");
+  return anyFailed ? ExitBadInput : ExitSuccess;
+}
+
+}  // namespace korvane

@@ -1,0 +1,139 @@
+#include "cli/plot_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/sound_source.h"
+#include "document/output_file.h"
+#include "formats/loudness.h"
+#include "formats/png_encoding.h"
+#include "formats/sound_plot.h"
+
+namespace korvane {
+
+namespace {
+
+const char* const PlotHelp =
+    "usage: korvane plot FILE.krva|AUDIO... [-o OUT.png] [--no-trim]\n"
+    "Draws each sound as a 960 x 560 PNG beside it (its stem + .png), or to OUT.png for one file: the\n"
+    "waveform (full scale at the panel's edges) above a spectrogram (20 Hz to half the rate on a log\n"
+    "scale, 23 ms frames, colour from -100 to 0 dB of a full-scale sine), time in ms along both. A\n"
+    "parameter file is drawn as `korvane render` writes it: trimmed, unless --no-trim keeps the whole\n"
+    "two seconds. An audio file is drawn whole, its channels summed.\n";
+
+struct PlotArguments {
+  std::vector<std::string> files;
+  std::string output;
+  bool haveOutput = false;
+  bool trim = true;
+  bool help = false;
+};
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "korvane plot: %s; see korvane plot --help\n", problem.c_str());
+  return ExitUsage;
+}
+
+bool ParseArguments(int argc, char** argv, PlotArguments& arguments, std::string& problem) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (optionsEnded || argument.empty() || argument[0] != '-') {
+      arguments.files.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--no-trim") {
+      arguments.trim = false;
+    } else if (argument == "--help" || argument == "-h") {
+      arguments.help = true;
+      return true;
+    } else if (argument == "-o") {
+      if (arguments.haveOutput || i + 1 >= argc) {
+        problem = arguments.haveOutput ? "-o given twice" : "-o needs a file name";
+        return false;
+      }
+      arguments.output = argv[++i];
+      arguments.haveOutput = true;
+    } else {
+      problem = "unknown option " + argument;
+      return false;
+    }
+  }
+  if (arguments.files.empty())
+    problem = "no file given";
+  else if (arguments.haveOutput && arguments.files.size() > 1)
+    problem = "-o names the output of a single file only";
+  return problem.empty();
+}
+
+std::string TitleOf(const std::string& file, const AudioSignal& signal) {
+  const std::string name =
+      file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
+  char figures[96];
+  std::snprintf(figures, sizeof figures, "   %.0f ms, %d Hz, sample peak %.1f dBFS", 1000 * signal.Seconds(),
+                signal.rate, [&] {
+                  double peak = 0;
+                  for (double sample : signal.samples)
+                    peak = std::max(peak, std::fabs(sample));
+                  return DecibelsOf(peak);
+                }());
+  return name + figures;
+}
+
+int PlotOne(const std::string& file, const PlotArguments& arguments) {
+  AudioSignal signal;
+  std::string stem, reason;
+  if (!ReadSoundSource(file, arguments.trim, signal, stem, reason)) {
+    std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
+    return ExitBadInput;
+  }
+  if (signal.samples.empty()) {
+    std::fprintf(stderr, "korvane: %s: the sound is silent; no file written\n", file.c_str());
+    return ExitSilent;
+  }
+  AudioSignal mono{signal.rate, 1, SumOfChannels(signal)};
+  for (double& sample : mono.samples)
+    sample /= signal.channels;
+  const RgbImage image = DrawSoundPlot(mono.samples, mono.rate, TitleOf(file, signal));
+
+  std::vector<uint8_t> bytes;
+  const std::string target = arguments.haveOutput ? arguments.output : stem + ".png";
+  if (!EncodePng(image, bytes, reason)) {
+    std::fprintf(stderr, "korvane: %s: %s\n", target.c_str(), reason.c_str());
+    return ExitBadInput;
+  }
+  const WriteResult written = WriteOutputFile(target, bytes, OutputOptions{{file}});
+  if (!written) {
+    std::fprintf(stderr, "korvane: %s: %s\n", target.c_str(), DescribeWriteFailure(written).c_str());
+    return ExitBadInput;
+  }
+  return ExitSuccess;
+}
+
+}  // namespace
+
+int RunPlotCommand(int argc, char** argv) {
+  PlotArguments arguments;
+  std::string problem;
+  if (!ParseArguments(argc, argv, arguments, problem))
+    return UsageError(problem);
+  if (arguments.help) {
+    std::fputs(PlotHelp, stdout);
+    return ExitSuccess;
+  }
+  bool anyFailed = false, anySilent = false;
+  for (const std::string& file : arguments.files) {
+    const int status = PlotOne(file, arguments);
+    anyFailed = anyFailed || status == ExitBadInput;
+    anySilent = anySilent || status == ExitSilent;
+  }
+  if (anyFailed)
+    return ExitBadInput;
+  return anySilent ? ExitSilent : ExitSuccess;
+}
+
+}  // namespace korvane

@@ -1,0 +1,36 @@
+#include "cli/rendered_sound.h"
+
+#include <cstring>
+
+#include "document/input_file.h"
+#include "document/parameter_file.h"
+#include "document/sound_document.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+
+namespace korvane {
+
+bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason) {
+  SoundDocument document;
+  LoadDetail detail;
+  const LoadResult loaded = LoadParameterFile(document, path, LoadMode::Replace, &detail);
+  if (loaded != LoadResult::Loaded) {
+    reason = DescribeLoadResult(loaded, detail.damage);
+    if (loaded == LoadResult::CannotOpen)
+      reason += " (" + DescribeReadFailure(detail.Failure()) + ")";
+    return false;
+  }
+
+  Engine engine;
+  sound.unrounded.assign(OutputCapacity, 0.0);
+  engine.unroundedOutput = sound.unrounded.data();
+  document.soloMode = false;
+  document.mixStale = true;
+  RenderAndMix(document, engine);
+  engine.unroundedOutput = nullptr;
+  sound.output.assign(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity);
+  sound.stem = document.stem;
+  return true;
+}
+
+}  // namespace korvane

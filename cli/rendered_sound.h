@@ -1,0 +1,20 @@
+// A parameter file played as the editor plays it before an export: a fresh document and engine, every
+// element that is not muted, solo off.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+struct RenderedSound {
+  std::string stem;               // the file's path without its extension: outputs go beside it
+  std::vector<int16_t> output;    // OutputCapacity samples: what the editor plays and exports
+  std::vector<double> unrounded;  // the same before their rounding to 16 bits
+};
+
+// False, with a one-line reason, when the file cannot be loaded.
+bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason);
+
+}  // namespace korvane

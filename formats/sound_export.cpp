@@ -1,0 +1,108 @@
+#include "formats/sound_export.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/sound_document.h"
+#include "document/wav_export.h"
+#include "formats/resampling.h"
+
+namespace korvane {
+
+namespace {
+
+bool KeepsEditorSamples(const ExportSettings& settings) {
+  return settings.depth == SampleDepth::Pcm16 && settings.rate == RenderRate &&
+         settings.normalisation == Normalisation::None;
+}
+
+AudioSignal KeptRange(const int16_t* output, const double* unrounded, const ExportSettings& settings,
+                      int first, int last) {
+  AudioSignal kept;
+  kept.rate = RenderRate;
+  kept.channels = 1;
+  kept.samples.reserve(static_cast<std::size_t>(last - first + 1));
+  const bool editorSamples = KeepsEditorSamples(settings);
+  for (int i = first; i <= last; ++i)
+    kept.samples.push_back((editorSamples ? output[i] : unrounded[i]) / SixteenBitFullScale);
+  return kept;
+}
+
+double LargestMagnitude(const AudioSignal& signal) {
+  double peak = 0;
+  for (double sample : signal.samples)
+    peak = std::max(peak, std::fabs(sample));
+  return peak;
+}
+
+// The gain in dB that the normalisation asks for; false when the signal gives it nothing to measure.
+bool NormalisingGain(const AudioSignal& signal, const ExportSettings& settings, ExportOutcome& outcome,
+                     std::string& error, bool& measured) {
+  measured = true;
+  if (settings.normalisation == Normalisation::SamplePeak) {
+    const double peak = DecibelsOf(LargestMagnitude(signal));
+    outcome.gainDb = settings.target - peak;
+    measured = std::isfinite(peak);
+    return true;
+  }
+  LoudnessFigures before;
+  if (!MeasureLoudness(signal, before, error))
+    return false;
+  if (settings.normalisation == Normalisation::TruePeak) {
+    outcome.gainDb = settings.target - before.truePeakDbtp;
+    measured = std::isfinite(before.truePeakDbtp);
+    return true;
+  }
+  outcome.gainDb = settings.target - before.integratedLufs;
+  measured = std::isfinite(before.integratedLufs) && std::isfinite(before.truePeakDbtp);
+  const double headroom = settings.truePeakLimit - before.truePeakDbtp;
+  if (measured && outcome.gainDb > headroom) {
+    outcome.gainDb = headroom;
+    outcome.limited = true;
+  }
+  return true;
+}
+
+void ApplyGain(AudioSignal& signal, double gainDb) {
+  const double factor = std::pow(10.0, gainDb / 20);
+  for (double& sample : signal.samples)
+    sample *= factor;
+}
+
+}  // namespace
+
+bool IsEditorExport(const ExportSettings& settings) {
+  return settings.format == AudioFormat::Wav && settings.channels == 1 && settings.trim &&
+         KeepsEditorSamples(settings);
+}
+
+ExportStatus PrepareExport(const int16_t* output, const double* unrounded, const ExportSettings& settings,
+                           AudioSignal& signal, ExportOutcome& outcome, std::string& error) {
+  outcome = ExportOutcome{};
+  int first = 0, last = 0;
+  if (!FindTrimmedRange(output, first, last))
+    return ExportStatus::Silent;
+  if (!settings.trim) {
+    first = 0;
+    last = OutputCapacity - 1;
+  }
+
+  AudioSignal mono;
+  if (!ResampleSignal(KeptRange(output, unrounded, settings, first, last), settings.rate, mono, error))
+    return ExportStatus::Failed;
+  signal = settings.channels == 1 ? std::move(mono) : SpreadToChannels(mono, settings.channels);
+
+  if (settings.normalisation != Normalisation::None) {
+    bool measured = true;
+    if (!NormalisingGain(signal, settings, outcome, error, measured))
+      return ExportStatus::Failed;
+    if (!measured)
+      return ExportStatus::TooQuiet;
+    ApplyGain(signal, outcome.gainDb);
+  }
+  if (!MeasureLoudness(signal, outcome.reached, error))
+    return ExportStatus::Failed;
+  return ExportStatus::Ready;
+}
+
+}  // namespace korvane
