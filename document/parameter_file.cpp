@@ -290,7 +290,39 @@ std::size_t CharacterBytes(const std::string& text, std::size_t position) {
   return length;
 }
 
+// Everything of a load after the file's bytes are in memory: the checks, then the elements placed.
+// The stem and the title are the caller's.
+LoadResult LoadFromBytes(SoundDocument& document, const std::vector<uint8_t>& bytes, LoadMode mode,
+                         LoadDetail& why) {
+  const bool merging = mode == LoadMode::Merge;
+  if (!HasParameterFileHeader(bytes))
+    return LoadResult::NotParameterFile;
+
+  StoredComposition stored;
+  why.damage = ParseComposition(bytes, stored);
+  if (why.damage != FileDamage::None)
+    return LoadResult::Damaged;
+
+  const int firstNew = merging ? document.count : 0;
+  const int added = merging ? std::min(stored.count, MaxElements - firstNew) : stored.count;
+  for (int slot = firstNew; slot < firstNew + added; ++slot) {
+    if (EnsureSampleBuffer(document, slot))
+      continue;
+    why.damage = FileDamage::OutOfMemory;
+    return LoadResult::Damaged;
+  }
+
+  PlaceElements(document, stored, firstNew, added, merging);
+  document.mixStale = true;
+  RebuildOrder(document);
+  return merging ? LoadResult::Merged : LoadResult::Loaded;
+}
+
 }  // namespace
+
+std::vector<uint8_t> ParameterFileBytes(const SoundDocument& document) {
+  return SerialiseComposition(document);
+}
 
 SaveResult WriteParameterFile(const SoundDocument& document, const std::string& path,
                               const OutputOptions& options, WriteResult& written) {
@@ -339,31 +371,33 @@ LoadResult LoadParameterFile(SoundDocument& document, const std::string& path, L
     why.damage = FileDamage::OutOfMemory;
     return FinishLoad(document, LoadResult::Damaged);
   }
-  if (!HasParameterFileHeader(bytes))
-    return FinishLoad(document, LoadResult::NotParameterFile);
 
-  StoredComposition stored;
-  why.damage = ParseComposition(bytes, stored);
-  if (why.damage != FileDamage::None)
-    return FinishLoad(document, LoadResult::Damaged);
-
-  const int firstNew = merging ? document.count : 0;
-  const int added = merging ? std::min(stored.count, MaxElements - firstNew) : stored.count;
-  for (int slot = firstNew; slot < firstNew + added; ++slot) {
-    if (EnsureSampleBuffer(document, slot))
-      continue;
-    why.damage = FileDamage::OutOfMemory;
-    return FinishLoad(document, LoadResult::Damaged);
-  }
-
-  PlaceElements(document, stored, firstNew, added, merging);
-  document.mixStale = true;
-  RebuildOrder(document);
-  if (merging) {
+  const LoadResult result = LoadFromBytes(document, bytes, mode, why);
+  if (result == LoadResult::Merged) {
     document.stem = keptStem;
-    return LoadResult::Merged;
+    return result;
   }
-  return FinishLoad(document, LoadResult::Loaded);
+  return FinishLoad(document, result);
+}
+
+LoadResult LoadParameterBytes(SoundDocument& document, const uint8_t* bytes, std::size_t size, LoadMode mode,
+                              LoadDetail* detail) {
+  LoadDetail ignored;
+  LoadDetail& why = detail ? *detail : ignored;
+  why = LoadDetail{};
+  std::vector<uint8_t> held;
+  if (bytes != nullptr) {
+    // Nothing past the largest valid file is ever read, as with a file on disk.
+    held.assign(bytes, bytes + std::min(size, LargestParameterFileBytes));
+  }
+  const LoadResult result = LoadFromBytes(document, held, mode, why);
+  if (result == LoadResult::Loaded || result == LoadResult::NotParameterFile ||
+      result == LoadResult::Damaged) {
+    for (SoundElement& element : document.elements)
+      element.selected = false;
+    document.CurrentElement = 0;
+  }
+  return result;
 }
 
 std::string StemOfPath(const std::string& path) {

@@ -2,7 +2,10 @@
 // elements. Little-endian throughout.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/input_file.h"
 #include "document/output_file.h"
@@ -62,6 +65,15 @@ SaveResult WriteParameterFile(const SoundDocument& document, const std::string& 
 // as the load rules say. detail, when given, tells why a load failed.
 LoadResult LoadParameterFile(SoundDocument& document, const std::string& path, LoadMode mode,
                              LoadDetail* detail = nullptr);
+
+// Reads a parameter file held in memory, with the same checks and the same result as a file of these
+// bytes would give. The document's stem stays as it is and no title text is sent: the bytes have no
+// name. A rejected file changes no element.
+LoadResult LoadParameterBytes(SoundDocument& document, const uint8_t* bytes, std::size_t size, LoadMode mode,
+                              LoadDetail* detail = nullptr);
+
+// The bytes SaveParameterFile writes for the document.
+std::vector<uint8_t> ParameterFileBytes(const SoundDocument& document);
 
 // The stem of a path: the last "." among its final 19 characters and everything after it removed. A "."
 // that belongs to a directory name is no extension: a path whose file name has none is its own stem.

@@ -61,16 +61,16 @@ bool FindTrimmedRange(const int16_t* output, int& first, int& last) {
   return false;
 }
 
-ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, const int16_t* output,
-                      const OutputOptions& options, WriteResult& written) {
+bool EncodeTrimmedWav(const WavHeaderTemplate& header, const int16_t* output, std::vector<uint8_t>& bytes) {
+  bytes.clear();
   int first = 0;
   int last = 0;
   if (!FindTrimmedRange(output, first, last))
-    return ExportResult::Silent;
+    return false;
   const uint32_t kept = static_cast<uint32_t>(last - first + 1);
   const uint32_t dataBytes = kept * BytesPerSample;
 
-  std::vector<uint8_t> bytes(WavHeaderBytes + dataBytes);
+  bytes.resize(WavHeaderBytes + dataBytes);
   uint8_t* at = bytes.data();
   std::memcpy(at, "RIFF", 4);
   PutU32(at + 4, RiffSizeBeyondData + dataBytes);
@@ -79,6 +79,14 @@ ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, 
   for (uint32_t i = 0; i < kept; ++i) {
     PutU16(at + WavHeaderBytes + BytesPerSample * i, static_cast<uint16_t>(output[first + i]));
   }
+  return true;
+}
+
+ExportResult WriteWav(const std::string& path, const WavHeaderTemplate& header, const int16_t* output,
+                      const OutputOptions& options, WriteResult& written) {
+  std::vector<uint8_t> bytes;
+  if (!EncodeTrimmedWav(header, output, bytes))
+    return ExportResult::Silent;
 
   written = WriteOutputFile(path, bytes, options);
   return written ? ExportResult::Written : ExportResult::CannotWrite;

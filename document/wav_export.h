@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/output_file.h"
 #include "document/sound_document.h"
@@ -20,6 +21,10 @@ WavHeaderTemplate BuildWavHeader();
 
 // The kept range of an output of OutputCapacity samples: first … last inclusive. False when silent.
 bool FindTrimmedRange(const int16_t* output, int& first, int& last);
+
+// The bytes of the file WriteWav writes: the 44-byte header, then the kept samples. False, with bytes
+// left empty, when the output is silent.
+bool EncodeTrimmedWav(const WavHeaderTemplate& header, const int16_t* output, std::vector<uint8_t>& bytes);
 
 // Writes the trimmed output to path through the one writer. Silent output writes nothing and leaves any
 // file alone. On CannotWrite, systemError (when given) receives the errno of the failed step.
