@@ -1,14 +1,19 @@
 // Draws Korvane's artwork and writes it to a directory: the PNG sheets, the about picture's dots, and a
 // C++ file that holds the bytes of every one of them for the build to compile in.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "application_icon.h"
 #include "png_writer.h"
 #include "sheets.h"
 
 namespace {
+
+constexpr int MaxIconSize = 1024;
 
 struct Artwork {
   std::string name;
@@ -48,11 +53,32 @@ std::string EmbeddedSource(const std::vector<Artwork>& artworks) {
   return source;
 }
 
+// Writes korvane-SIZE.png into directory for each size given.
+int DrawIcons(const std::string& directory, const std::vector<int>& sizes) {
+  for (int size : sizes) {
+    std::vector<uint8_t> png;
+    const std::string path = directory + "/korvane-" + std::to_string(size) + ".png";
+    if (!artwork::EncodeIconPng(artwork::DrawApplicationIcon(size), png) || !WriteFile(path, png)) {
+      std::fprintf(stderr, "korvane_draw_resources: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--icons") {
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; ++i)
+      sizes.push_back(std::clamp(std::atoi(argv[i]), 1, MaxIconSize));
+    return DrawIcons(argv[2], sizes);
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: korvane_draw_resources OUTPUT_DIRECTORY\n");
+    std::fprintf(stderr,
+                 "usage: korvane_draw_resources OUTPUT_DIRECTORY\n"
+                 "       korvane_draw_resources --icons OUTPUT_DIRECTORY SIZE...\n");
     return 1;
   }
   const std::string directory = argv[1];

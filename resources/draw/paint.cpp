@@ -68,22 +68,27 @@ Shade Glow(Colour c, double cx, double cy, double radius, double opacity) {
   };
 }
 
+double Coverage(const Shape& shape, int px, int py) {
+  int inside = 0;
+  for (int sy = 0; sy < SubSamples; ++sy) {
+    for (int sx = 0; sx < SubSamples; ++sx) {
+      if (shape(px + (sx + 0.5) / SubSamples, py + (sy + 0.5) / SubSamples))
+        ++inside;
+    }
+  }
+  return static_cast<double>(inside) / (SubSamples * SubSamples);
+}
+
 void Paint(Image& image, int x, int y, int w, int h, const Shape& shape, const Shade& shade) {
   const int left = std::max(0, x), top = std::max(0, y);
   const int right = std::min(image.width, x + w), bottom = std::min(image.height, y + h);
   for (int py = top; py < bottom; ++py) {
     for (int px = left; px < right; ++px) {
-      int inside = 0;
-      for (int sy = 0; sy < SubSamples; ++sy) {
-        for (int sx = 0; sx < SubSamples; ++sx) {
-          if (shape(px + (sx + 0.5) / SubSamples, py + (sy + 0.5) / SubSamples))
-            ++inside;
-        }
-      }
-      if (inside == 0)
+      const double covered = Coverage(shape, px, py);
+      if (covered == 0)
         continue;
       const Tint tint = shade(px + 0.5, py + 0.5);
-      const double alpha = Clamp01(tint.opacity) * inside / (SubSamples * SubSamples);
+      const double alpha = Clamp01(tint.opacity) * covered;
       image.At(px, py) = Mix(image.At(px, py), tint.colour, alpha);
     }
   }

@@ -45,6 +45,9 @@ Shade Linear(Colour a, Colour b, double x0, double y0, double x1, double y1, dou
 // A soft light: full opacity at the centre falling to 0 at radius.
 Shade Glow(Colour c, double cx, double cy, double radius, double opacity = 1);
 
+// The share of pixel (px, py) that the shape covers, 0 … 1.
+double Coverage(const Shape& shape, int px, int py);
+
 // Covers pixels of the box (x, y, w, h) of the image, clipped to it.
 void Paint(Image& image, int x, int y, int w, int h, const Shape& shape, const Shade& shade);
 void Paint(Image& image, const Shape& shape, const Shade& shade);  // the whole image

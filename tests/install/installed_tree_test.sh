@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Checks of the installed tree, one per call: installed_tree_test.sh CHECK. The install itself is the
+# "stage" check, which the others need (CTest runs it first, once). Every check uses what a user of the
+# install has: the staged files, pkg-config, CMake, the desktop's validators.
+# Environment: SOURCE (the source tree), BUILD (the build tree), STAGE (the install prefix to use),
+# KORVANE (the built executable, the reference every render is held to).
+set -euo pipefail
+check=$1
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvane-installed-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# The compositions of the table, each followed by what `korvane render` wrote for it (made once by the
+# stage check; a silent composition has no file).
+expected_dir=$BUILD/installed-expected
+table_arguments() {
+  local input
+  for input in "$SOURCE"/fuzz/corpus/parameter_file_replace/*.krva; do
+    [[ $(basename "$input") == damaged-* ]] && continue
+    printf '%s\n%s\n' "$input" "$expected_dir/$(basename "$input" .krva).wav"
+  done
+}
+
+check_stage() {
+  rm -rf "$STAGE" "$expected_dir"
+  cmake --install "$BUILD" --prefix "$STAGE" >/dev/null
+  [[ -x $STAGE/bin/korvane ]] || fail "no executable installed"
+  mkdir -p "$expected_dir"
+  local input name
+  while read -r input && read -r name; do
+    "$KORVANE" render "$input" -o "$name" 2>/dev/null || [[ $? -eq 3 ]]
+  done < <(table_arguments)
+}
+
+check_pkgconfig() {
+  export PKG_CONFIG_PATH="$STAGE/lib/pkgconfig"
+  local libdir
+  libdir=$(pkg-config --variable=libdir korvane)
+  # shellcheck disable=SC2046
+  cc -Wall -Wextra -Werror -o "$scratch/render_table" "$SOURCE/tests/install/consumer/render_table.c" \
+    $(pkg-config --cflags --libs korvane) -Wl,-rpath,"$libdir"
+  mapfile -t arguments < <(table_arguments)
+  "$scratch/render_table" "${arguments[@]}"
+  ldd "$scratch/render_table" | grep -q "$libdir/libkorvane.so.0" || fail "not linked to the staged library"
+}
+
+check_find_package() {
+  cmake -S "$SOURCE/tests/install/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$STAGE" \
+    -DKORVANE_EXAMPLES_DIR="$SOURCE/examples" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$scratch/consumer" -j 2 >/dev/null
+  mapfile -t arguments < <(table_arguments)
+  "$scratch/consumer/render_table_shared" "${arguments[@]}"
+  "$scratch/consumer/render_table_static" "${arguments[@]}"
+  if ldd "$scratch/consumer/render_table_static" | grep -q libkorvane; then
+    fail "the static build loads libkorvane.so"
+  fi
+
+  local input=$SOURCE/fuzz/corpus/parameter_file_replace/three-fire-vol-eq.krva
+  "$scratch/consumer/examples/render_to_wav" "$input" "$scratch/example.wav"
+  "$KORVANE" render "$input" -o "$scratch/reference.wav"
+  cmp "$scratch/example.wav" "$scratch/reference.wav"
+  if [[ -x $scratch/consumer/examples/play ]]; then
+    SDL_AUDIODRIVER=dummy timeout 20 "$scratch/consumer/examples/play" "$input"
+  fi
+}
+
+check_python() {
+  mapfile -t arguments < <(table_arguments)
+  # The whole table under the first interpreter; under the other, a few files show the module works
+  # there too.
+  local python
+  for python in python3 /usr/bin/python3; do
+    command -v "$python" >/dev/null || continue
+    PYTHONPATH="$STAGE/lib/python3/dist-packages" "$python" "$SOURCE/tests/install/python_check.py" \
+      "$STAGE" "$SOURCE/fuzz/corpus/parameter_file_replace" "${arguments[@]}" ||
+      fail "the Python module under $python"
+    arguments=("${arguments[@]:0:6}")
+  done
+}
+
+check_desktop() {
+  desktop-file-validate "$STAGE"/share/applications/*.desktop
+  appstreamcli validate --no-net "$STAGE"/share/metainfo/*.metainfo.xml
+  local size
+  for size in 16 22 24 32 48 64 128 256 512; do
+    local icon=$STAGE/share/icons/hicolor/${size}x$size/apps/org.korvane.Korvane.png
+    [[ $(file --brief "$icon") == "PNG image data, $size x $size, 8-bit/color RGBA, non-interlaced" ]] ||
+      fail "icon $icon: $(file --brief "$icon")"
+  done
+}
+
+check_manual() {
+  local page=$STAGE/share/man/man1/korvane.1.gz
+  MANWIDTH=80 man --warnings -l "$page" >"$scratch/page.txt" 2>"$scratch/warnings.txt"
+  [[ ! -s $scratch/warnings.txt ]] || fail "man warns: $(cat "$scratch/warnings.txt")"
+  # Every command and option the program's own help names is in the page.
+  local word
+  for word in $("$KORVANE" --help | grep -oE '(^|[ [|])(-[a-z]|--[a-z-]+|korvane [a-z]+)' |
+    sed -E 's/^[ [|]//; s/^korvane //' | sort -u); do
+    grep -qF -- "$word" "$scratch/page.txt" || fail "the manual page does not mention $word"
+  done
+}
+
+check_mime() {
+  mkdir -p "$scratch/share/mime/packages"
+  cp "$STAGE"/share/mime/packages/*.xml "$scratch/share/mime/packages/"
+  update-mime-database "$scratch/share/mime"
+  # Named so that no extension gives it away: only its first bytes can.
+  cp "$SOURCE/fuzz/corpus/parameter_file_replace/one-wood.krva" "$scratch/sound-without-extension"
+  local type
+  type=$(XDG_DATA_DIRS="$scratch/share" xdg-mime query filetype "$scratch/sound-without-extension")
+  [[ $type == application/x-korvane ]] || fail "xdg-mime says $type"
+  printf 'RIFF' >"$scratch/not-a-sound"
+  type=$(XDG_DATA_DIRS="$scratch/share" xdg-mime query filetype "$scratch/not-a-sound")
+  [[ $type != application/x-korvane ]] || fail "any file is taken for a parameter file"
+}
+
+check_symbols() {
+  local library=$STAGE/lib/libkorvane.so.0
+  objdump -p "$library" | grep -qE 'SONAME +libkorvane\.so\.0$' || fail "soname"
+  # Defined dynamic symbols other than the version node: each must be korvane_.
+  local foreign
+  foreign=$(nm -D --defined-only "$library" | awk '$2 != "A" && $3 !~ /^korvane_/')
+  [[ -z $foreign ]] || fail "exported beside the C API: $foreign"
+  nm -D --defined-only "$library" | grep -q ' T korvane_render_wav' || fail "no korvane_render_wav"
+  if ldd "$library" | grep -qi sdl; then fail "the library links SDL"; fi
+}
+
+check_completion() {
+  mkdir -p "$scratch/files/sounds" && cd "$scratch/files"
+  touch a.krva b.wav
+  # shellcheck disable=SC1091
+  source "$STAGE/share/bash-completion/completions/korvane"
+  candidates() {
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _korvane
+    printf '%s ' "${COMPREPLY[@]}"
+  }
+  [[ $(candidates korvane re) == "render " ]] || fail "commands: $(candidates korvane re)"
+  [[ $(candidates korvane render "") == "a.krva sounds " ]] || fail "render: $(candidates korvane render "")"
+  [[ $(candidates korvane import "") == "b.wav sounds " ]] || fail "import: $(candidates korvane import "")"
+  [[ $(candidates korvane import b.wav --i) == "--into " ]] || fail "import options"
+}
+
+check_package() {
+  (cd "$BUILD" && cpack -G DEB -B "$scratch/package" >/dev/null)
+  local deb
+  deb=$(ls "$scratch"/package/*.deb)
+  lintian --no-tag-display-limit "$deb" >"$scratch/lintian.txt" 2>&1 || true
+  if grep -E '^E: ' "$scratch/lintian.txt"; then fail "lintian reports errors"; fi
+  dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependencies worked out"
+  dpkg-deb -x "$deb" "$scratch/unpacked"
+  local korvane=$scratch/unpacked/usr/bin/korvane
+  "$korvane" --version | grep -qE '^korvane [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version"
+  local input=$SOURCE/fuzz/corpus/parameter_file_replace/three-swing-explosion-magic.krva
+  "$korvane" render "$input" -o "$scratch/packaged.wav"
+  "$KORVANE" render "$input" -o "$scratch/reference.wav"
+  cmp "$scratch/packaged.wav" "$scratch/reference.wav"
+}
+
+"check_$check"
