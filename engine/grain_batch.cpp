@@ -539,8 +539,10 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool& workers, LaneKerne
 
 bool GrainBatch::PrepareWorkers(int workers) {
   while (static_cast<int>(columns_.size()) < workers) {
-    columns_.emplace_back(
+    // Owned before the list grows, so a list that cannot grow frees it.
+    LargeArray<double> column(
         AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride, false));
+    columns_.push_back(std::move(column));
   }
   for (int worker = 0; worker < workers; ++worker) {
     if (!columns_[worker])
