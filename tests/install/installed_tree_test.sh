@@ -3,11 +3,22 @@
 # "stage" check, which the others need (CTest runs it first, once). Every check uses what a user of the
 # install has: the staged files, pkg-config, CMake, the desktop's validators.
 # Environment: SOURCE (the source tree), BUILD (the build tree), STAGE (the install prefix to use),
-# KORVANE (the built executable, the reference every render is held to).
+# KORVANE (the built executable, the reference every render is held to), and in a sanitizer build
+# KORVANE_PRELOAD (the sanitizer's runtime, which a program that was not built with it must load first
+# to use the library).
 set -euo pipefail
 check=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvane-installed-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+
+# Runs a program that loads the library but was built outside the project.
+with_library() {
+  if [[ -n ${KORVANE_PRELOAD:-} ]]; then
+    LD_PRELOAD=$KORVANE_PRELOAD ASAN_OPTIONS=detect_leaks=0 "$@"
+  else
+    "$@"
+  fi
+}
 
 fail() {
   echo "FAILED: $*" >&2
@@ -44,7 +55,7 @@ check_pkgconfig() {
   cc -Wall -Wextra -Werror -o "$scratch/render_table" "$SOURCE/tests/install/consumer/render_table.c" \
     $(pkg-config --cflags --libs korvane) -Wl,-rpath,"$libdir"
   mapfile -t arguments < <(table_arguments)
-  "$scratch/render_table" "${arguments[@]}"
+  with_library "$scratch/render_table" "${arguments[@]}"
   ldd "$scratch/render_table" | grep -q "$libdir/libkorvane.so.0" || fail "not linked to the staged library"
 }
 
@@ -53,18 +64,18 @@ check_find_package() {
     -DKORVANE_EXAMPLES_DIR="$SOURCE/examples" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$scratch/consumer" -j 2 >/dev/null
   mapfile -t arguments < <(table_arguments)
-  "$scratch/consumer/render_table_shared" "${arguments[@]}"
+  with_library "$scratch/consumer/render_table_shared" "${arguments[@]}"
   "$scratch/consumer/render_table_static" "${arguments[@]}"
   if ldd "$scratch/consumer/render_table_static" | grep -q libkorvane; then
     fail "the static build loads libkorvane.so"
   fi
 
   local input=$SOURCE/fuzz/corpus/parameter_file_replace/three-fire-vol-eq.krva
-  "$scratch/consumer/examples/render_to_wav" "$input" "$scratch/example.wav"
+  with_library "$scratch/consumer/examples/render_to_wav" "$input" "$scratch/example.wav"
   "$KORVANE" render "$input" -o "$scratch/reference.wav"
   cmp "$scratch/example.wav" "$scratch/reference.wav"
   if [[ -x $scratch/consumer/examples/play ]]; then
-    SDL_AUDIODRIVER=dummy timeout 20 "$scratch/consumer/examples/play" "$input"
+    SDL_AUDIODRIVER=dummy with_library timeout 20 "$scratch/consumer/examples/play" "$input"
   fi
 }
 
@@ -75,7 +86,7 @@ check_python() {
   local python
   for python in python3 /usr/bin/python3; do
     command -v "$python" >/dev/null || continue
-    PYTHONPATH="$STAGE/lib/python3/dist-packages" "$python" "$SOURCE/tests/install/python_check.py" \
+    PYTHONPATH="$STAGE/lib/python3/dist-packages" with_library "$python" "$SOURCE/tests/install/python_check.py" \
       "$STAGE" "$SOURCE/fuzz/corpus/parameter_file_replace" "${arguments[@]}" ||
       fail "the Python module under $python"
     arguments=("${arguments[@]:0:6}")

@@ -13,9 +13,12 @@ import korvane
 
 stage, corpus, pairs = sys.argv[1], sys.argv[2], sys.argv[3:]
 failures = []
+checks = 0
 
 
 def expect(condition, what):
+    global checks
+    checks += 1
     if not condition:
         failures.append(what)
 
@@ -46,12 +49,12 @@ for name, reason in refusals.items():
     for source in (os.path.join(corpus, name), open(os.path.join(corpus, name), "rb").read()):
         try:
             korvane.render_wav(source)
-            failures.append(name + ": accepted")
+            expect(False, name + ": accepted")
         except ValueError as error:
             expect(str(error) == reason, "%s: %r" % (name, str(error)))
 try:
     korvane.render(b"RIFF")
-    failures.append("a WAV header accepted")
+    expect(False, "a WAV header accepted")
 except ValueError as error:
     expect(str(error) == "not a parameter file", repr(str(error)))
 
@@ -64,11 +67,11 @@ with korvane.Document(os.path.join(corpus, "one-swing.krva")) as document:
     expect(korvane.render_wav(document.save()) == document.render_wav(), "saved bytes render alike")
     try:
         document.set_param(0, 2, 200001)
-        failures.append("a value above the scale accepted")
+        expect(False, "a value above the scale accepted")
     except ValueError:
-        pass
+        expect(True, "")
 
 for failure in failures:
     print("FAILED:", failure)
-print("%d passed, %d failed" % (checked - len(failures) if len(failures) < checked else 0, len(failures)))
+print("%d passed, %d failed" % (checks - len(failures), len(failures)))
 sys.exit(1 if failures else 0)
