@@ -175,4 +175,19 @@ check_package() {
   cmp "$scratch/packaged.wav" "$scratch/reference.wav"
 }
 
+# A build without the editor configures the command line and the library and never looks for SDL.
+check_no_editor() {
+  cmake -S "$SOURCE" -B "$scratch/no-editor" -DKORVANE_BUILD_EDITOR=OFF -DKORVANE_BUILD_TESTS=OFF >/dev/null
+  if grep -E '^SDL2[A-Za-z_]*(DIR|INCLUDE|LIBRARY)' "$scratch/no-editor/CMakeCache.txt"; then
+    fail "SDL was looked for"
+  fi
+  local targets
+  targets=$(cmake --build "$scratch/no-editor" --target help)
+  local target
+  for target in korvane korvane_library korvane_library_static; do
+    grep -qE "^\.\.\. $target( |$)" <<<"$targets" || fail "no target $target"
+  done
+  if grep -qE '^\.\.\. korvane_(editor|shell)( |$)' <<<"$targets"; then fail "the editor is built"; fi
+}
+
 "check_$check"
