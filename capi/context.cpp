@@ -1,6 +1,8 @@
 // Versions, result descriptions and the life of a context.
 #include "capi/context.h"
 
+#include <algorithm>
+
 #include "engine/worker_pool.h"
 
 namespace {
@@ -96,10 +98,10 @@ korvane_result korvane_context_init(const korvane_context_config* config, korvan
     return KORVANE_INVALID_ARGUMENT;
   try {
     auto made = std::make_unique<korvane_context>();
-    made->threadCount = settings.thread_count;
+    made->threadCount = std::min(settings.thread_count, KORVANE_MAX_THREADS);
     made->engine = std::make_unique<korvane::Engine>();
     // Made here rather than at the first render, so a render never fails for want of a thread.
-    made->engine->workers = std::make_unique<korvane::WorkerPool>(settings.thread_count);
+    made->engine->workers = std::make_unique<korvane::WorkerPool>(made->threadCount);
     *context = made.release();
     return KORVANE_SUCCESS;
   } catch (const std::bad_alloc&) {

@@ -115,10 +115,14 @@ KORVANE_API const char* korvane_result_description(korvane_result result);
 
 typedef struct korvane_context korvane_context;
 
+/* Past this many threads a render comes no faster: every mix entry takes its additions in order. */
+#define KORVANE_MAX_THREADS 32
+
 typedef struct korvane_context_config {
   /* Threads a render may use, the caller's own included: 0 = one per processor the program may run on
    * (the KORVANE_THREADS environment variable, when set to a number, replaces that count), 1 = the
-   * caller's thread only. The samples are the same whatever the count. */
+   * caller's thread only; counts above KORVANE_MAX_THREADS are taken as KORVANE_MAX_THREADS. The samples
+   * are the same whatever the count. */
   int thread_count;
 } korvane_context_config;
 

@@ -171,6 +171,12 @@ TEST(CApiRender, TwoContextsOnTwoThreadsRenderAsOneAlone) {
     for (int round = 0; round < Rounds; ++round)
       EXPECT_EQ(together[i][round], alone[i]) << "file " << i << " round " << round;
   }
+
+  // More threads than a render can use are capped, not refused, and change nothing.
+  Context many(100000);
+  ASSERT_EQ(many.initResult(), KORVANE_SUCCESS);
+  ASSERT_EQ(korvane_open_file(many.get(), paths[0].c_str()), KORVANE_SUCCESS);
+  EXPECT_EQ(RenderWav(many.get()), alone[0]);
 }
 
 }  // namespace
