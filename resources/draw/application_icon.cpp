@@ -26,7 +26,8 @@ IconImage DrawApplicationIcon(int size) {
   Paint(icon.colour, Square(unit), Linear(Hex(0xF4822F), Hex(0xC0202E), 0, 0, size, size));
   const Shape streak =
       Minus(Circle(12.5 * unit, 15 * unit, 12.5 * unit), Circle(15 * unit, 17.5 * unit, 12 * unit));
-  Paint(icon.colour, Intersect(streak, RoundedBox(1.5 * unit, 1.5 * unit, 14.5 * unit, 14.5 * unit, 3 * unit)),
+  Paint(icon.colour,
+        Intersect(streak, RoundedBox(1.5 * unit, 1.5 * unit, 14.5 * unit, 14.5 * unit, 3 * unit)),
         Linear(Hex(0xFFE0B0), Grey(255), 2 * unit, 14 * unit, 14 * unit, 2 * unit));
 
   // Painted on black, an edge pixel holds its colour times its coverage: dividing by the coverage
