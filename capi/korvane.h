@@ -217,6 +217,12 @@ KORVANE_API int korvane_kind_param_count(int kind);
  * beyond the kind's korvane_kind_param_count or an unknown kind. */
 KORVANE_API const char* korvane_param_name(int kind, int param);
 
+/* The same names as programs write them: lower case, words joined by "_" ("swing", "pitch_spread_a"),
+ * static, null where korvane_kind_name or korvane_param_name is null. Null also in the unlikely case that
+ * memory ran out when they were first asked for. */
+KORVANE_API const char* korvane_kind_identifier(int kind);
+KORVANE_API const char* korvane_param_identifier(int kind, int param);
+
 /* [SECTION] Rendering
  *
  * Each render plays every element that is not muted and trims the silence at both ends, as the

@@ -251,14 +251,23 @@ TEST(CApiNames, KindsAndParametersAreNamedAsTheEditorShowsThem) {
   for (int kind = 0; kind < KORVANE_KIND_COUNT; ++kind) {
     ASSERT_NE(korvane_kind_name(kind), nullptr);
     EXPECT_EQ(korvane_kind_param_count(kind), expectedCounts[kind]) << kind;
-    for (int param = 0; param < expectedCounts[kind]; ++param)
+    for (int param = 0; param < expectedCounts[kind]; ++param) {
       EXPECT_GT(std::strlen(korvane_param_name(kind, param)), 0u) << kind << " " << param;
+      EXPECT_GT(std::strlen(korvane_param_identifier(kind, param)), 0u) << kind << " " << param;
+    }
     EXPECT_EQ(korvane_param_name(kind, expectedCounts[kind]), nullptr) << kind;
   }
   EXPECT_STREQ(korvane_kind_name(KORVANE_KIND_SWING), "Swing");
   EXPECT_STREQ(korvane_kind_name(KORVANE_KIND_EQ), "Eq");
   EXPECT_STREQ(korvane_param_name(KORVANE_KIND_SWING, 12), "layer B gain");
   EXPECT_STREQ(korvane_param_name(KORVANE_KIND_ELECTRIC, 13), "notch depth");
+  EXPECT_STREQ(korvane_param_name(KORVANE_KIND_EQ, 0), "band gain 172 Hz");
+  EXPECT_STREQ(korvane_kind_identifier(KORVANE_KIND_EXPLOSION), "explosion");
+  EXPECT_STREQ(korvane_param_identifier(KORVANE_KIND_SWING, 3), "pitch_spread_a");
+  EXPECT_STREQ(korvane_param_identifier(KORVANE_KIND_RV, 1), "random_seed_and_pre_delay");
+  EXPECT_STREQ(korvane_param_identifier(KORVANE_KIND_EQ, 13), "band_gain_14126_hz");
+  EXPECT_EQ(korvane_param_identifier(KORVANE_KIND_VOL, 4), nullptr);
+  EXPECT_EQ(korvane_kind_identifier(11), nullptr);
   EXPECT_EQ(korvane_kind_name(11), nullptr);
   EXPECT_EQ(korvane_kind_name(-1), nullptr);
   EXPECT_EQ(korvane_param_name(-1, 0), nullptr);

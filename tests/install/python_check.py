@@ -60,9 +60,10 @@ except ValueError as error:
 
 with korvane.Document(os.path.join(corpus, "one-swing.krva")) as document:
     (element,) = document.elements
-    expect(element["kind"] == "Swing" and "pitch A" in element["params"], repr(element))
+    expect(element["kind"] == "Swing" and "pitch_spread_a" in element["params"], repr(element))
     before = document.render_wav()
-    document.set_param(0, 1, 777)
+    document.set_param(0, "seed", 777)
+    expect(document.elements[0]["params"]["seed"] == 777, "the seed set by name")
     expect(document.render_wav() != before, "a new seed changed nothing")
     expect(korvane.render_wav(document.save()) == document.render_wav(), "saved bytes render alike")
     try:
