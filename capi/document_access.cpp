@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capi/context.h"
+#include "document/input_file.h"
 #include "document/parameter_file.h"
 #include "generators/generators.h"
 
@@ -57,8 +58,8 @@ korvane_result TakeLoaded(korvane_context& context, SoundDocument& loaded, LoadR
   const korvane_result code = LoadResultCode(result, detail.damage);
   if (code != KORVANE_SUCCESS) {
     std::string reason = DescribeLoadResult(result, detail.damage);
-    if (result == LoadResult::CannotOpen && detail.systemError != 0)
-      reason += std::string(" (") + std::strerror(detail.systemError) + ")";
+    if (result == LoadResult::CannotOpen)
+      reason += " (" + DescribeReadFailure(detail.Failure()) + ")";
     return Fail(&context, code, reason.c_str());
   }
   loaded.stem.clear();

@@ -3,6 +3,8 @@
 // break the contract are refused without touching anything.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <map>
 
@@ -117,13 +119,17 @@ TEST(CApiDocuments, DamagedBytesMadeByHandAreRefused) {
   EXPECT_EQ(korvane_open_memory(context.get(), nullptr, 0), KORVANE_NOT_PARAMETER_FILE);
 }
 
-TEST(CApiDocuments, MissingFileIsRefusedWithTheSystemsReason) {
+// Paths that name no readable file: each refused at once, in the command line's words.
+TEST(CApiDocuments, UnreadablePathsAreRefusedWithTheCommandLinesReason) {
   support::ScratchDirectory scratch;
+  const std::string fifo = scratch.File("waiting.krva");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   Context context;
-  const std::string missing = scratch.File("missing.krva");
-  EXPECT_EQ(korvane_open_file(context.get(), missing.c_str()), KORVANE_CANNOT_OPEN);
-  EXPECT_STREQ(korvane_context_error(context.get()), "cannot be read (No such file or directory)");
-  EXPECT_EQ(korvane_open_file(context.get(), scratch.Path().c_str()), KORVANE_CANNOT_OPEN);
+  for (const std::string& path : {scratch.File("missing.krva"), scratch.Path().string(), fifo}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(korvane_open_file(context.get(), path.c_str()), KORVANE_CANNOT_OPEN);
+    EXPECT_EQ(korvane_context_error(context.get()), ExecutableReason(path, scratch));
+  }
 }
 
 TEST(CApiDocuments, SavedBytesAreTheFileAndOpenToTheSameDocument) {
