@@ -108,9 +108,13 @@ check_manual() {
   local page=$STAGE/share/man/man1/korvane.1.gz
   MANWIDTH=80 man --warnings -l "$page" >"$scratch/page.txt" 2>"$scratch/warnings.txt"
   [[ ! -s $scratch/warnings.txt ]] || fail "man warns: $(cat "$scratch/warnings.txt")"
-  # Every command and option the program's own help names is in the page.
-  local word
-  for word in $("$KORVANE" --help | grep -oE '(^|[ [|])(-[a-z]|--[a-z-]+|korvane [a-z]+)' |
+  # Every command and option that the program's help and each command's own help name is in the page.
+  local help command word
+  help=$("$KORVANE" --help)
+  for command in $(grep -oE '^ +korvane [a-z]+' <<<"$help" | awk '{print $2}' | sort -u); do
+    help+=$'\n'"korvane $command"$'\n'"$("$KORVANE" "$command" --help)"
+  done
+  for word in $(grep -oE '(^|[ [|])(-[a-z]|--[a-z-]+[a-z]|korvane [a-z]+)' <<<"$help" |
     sed -E 's/^[ [|]//; s/^korvane //' | sort -u); do
     grep -qF -- "$word" "$scratch/page.txt" || fail "the manual page does not mention $word"
   done
@@ -157,6 +161,8 @@ check_completion() {
   [[ $(candidates korvane render "") == "a.krva sounds " ]] || fail "render: $(candidates korvane render "")"
   [[ $(candidates korvane import "") == "b.wav sounds " ]] || fail "import: $(candidates korvane import "")"
   [[ $(candidates korvane import b.wav --i) == "--into " ]] || fail "import options"
+  [[ $(candidates korvane render a.krva --format o) == "ogg opus " ]] || fail "formats"
+  [[ $(candidates korvane info "") == "a.krva b.wav sounds " ]] || fail "info: $(candidates korvane info "")"
 }
 
 check_package() {
