@@ -7,11 +7,14 @@
 #include "cli/import_command.h"
 #include "cli/info_command.h"
 #include "cli/plot_command.h"
+#include "cli/preset_commands.h"
 #include "cli/render_export.h"
 #include "cli/render_options.h"
 #include "cli/rendered_sound.h"
 #include "cli/sound_source.h"
+#include "cli/vary_command.h"
 #include "document/output_file.h"
+#include "presets/preset_library.h"
 
 namespace korvane {
 
@@ -19,7 +22,7 @@ namespace {
 
 const char* const UsageText =
     "Usage:\n"
-    "  korvane [FILE.krva]                                  open the editor\n"
+    "  korvane [FILE.krva | PRESET]                         open the editor, on the file or preset\n"
     "  korvane render FILE.krva... [-o OUT] [OPTIONS]       render each file beside it as a .wav (or\n"
     "                                                       the format's extension), or to OUT for one\n"
     "                                                       (-o - writes to standard output)\n"
@@ -30,6 +33,10 @@ const char* const UsageText =
     "  korvane info FILE.krva|AUDIO... [--json]             duration, peaks, loudness, spectral centroid\n"
     "  korvane plot FILE.krva|AUDIO... [-o OUT.png] [--no-trim]\n"
     "                                                       draw the waveform above its spectrogram\n"
+    "  korvane vary FILE.krva -n N [--mutate PERCENT] [--seed S] [-o DIR]\n"
+    "                                                       write N variants STEM_01.krva ... with WAVs\n"
+    "  korvane presets                                      list the built-in presets by category\n"
+    "  korvane new NAME [-o FILE.krva]                      start from a preset: write NAME.krva\n"
     "  korvane COMMAND --help                               what one command does, in full\n"
     "  korvane --help | --version\n"
     "\n"
@@ -142,6 +149,14 @@ bool RunHeadlessCommand(int argc, char** argv, int& exitStatus) {
     exitStatus = RunInfoCommand(argc - 1, argv + 1);
   } else if (command == "plot") {
     exitStatus = RunPlotCommand(argc - 1, argv + 1);
+  } else if (command == "vary") {
+    exitStatus = RunVaryCommand(argc - 1, argv + 1);
+  } else if (command == "presets") {
+    exitStatus = RunPresetsCommand(argc - 1, argv + 1);
+  } else if (command == "new") {
+    exitStatus = RunNewCommand(argc - 1, argv + 1);
+  } else if (argc == 2 && FindPreset(BuiltInPresets(), command)) {
+    return false;  // the editor opens the preset
   } else if (command == "--help" || command == "-h") {
     std::printf(UsageText, ExportOptionsHelp);
   } else if (command == "--version") {

@@ -1,4 +1,4 @@
-// The headless commands of the one executable: render, import, --help, --version.
+// The headless commands of the one executable: render, import, vary, presets, new, --help, --version.
 #pragma once
 
 namespace korvane {
@@ -10,7 +10,7 @@ constexpr int ExitBadInput = 2;  // unreadable, damaged or rejected input, or un
 constexpr int ExitSilent = 3;    // the output was silent: no file written
 
 // Runs the command that argv names and sets exitStatus. Returns false when argv names no command (no
-// arguments, or a parameter file to open): then the editor starts.
+// arguments, a parameter file or the name of a preset to open): then the editor starts.
 bool RunHeadlessCommand(int argc, char** argv, int& exitStatus);
 
 }  // namespace korvane

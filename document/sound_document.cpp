@@ -11,6 +11,8 @@ constexpr int RowBand = 10;  // rows are the centres of 10-pixel bands: 5, 15, â
 constexpr int DefaultLength = 144;       // about 0.36 s
 constexpr int ShortDefaultLength = 40;   // samples and the equaliser
 constexpr int32_t NewElementVolume = 170000;
+// A sample has its volume and playback rate, Eq its fourteen bands.
+constexpr std::array<uint8_t, KindCount> VisibleParameterCounts = {2, 13, 11, 6, 8, 14, 14, 13, 4, 3, 14};
 
 // Everything but the buffer, which stays with its slot or is exchanged.
 void CopyFields(const SoundElement& from, SoundElement& to) {
@@ -32,6 +34,10 @@ int CopiedSampleCount(const SoundElement& element) {
 
 void DeselectAll(SoundDocument& document) {
   for (SoundElement& element : document.elements) element.selected = false;
+}
+
+int VisibleParameterCount(int kind) {
+  return kind >= 0 && kind < KindCount ? VisibleParameterCounts[kind] : 0;
 }
 
 int GeneratedSampleSpan(int32_t length) {

@@ -35,6 +35,8 @@ constexpr int KindCount = 11;
 
 inline bool IsGeneratorKind(int kind) { return kind >= Swing && kind <= Fire; }
 inline bool IsEffectKind(int kind) { return kind >= Vol && kind <= Eq; }
+// Sliders the parameter panel shows for a kind: p0 … p(count − 1). The others are stored but unused.
+int VisibleParameterCount(int kind);
 
 using ElementParams = std::array<int32_t, ParameterSlots>;
 

@@ -194,7 +194,8 @@ void StartEditor(Editor& editor, const Layout& layout, SpriteSheets sheets, Text
                  WindowPort& window, PlaybackDevice& playback, const SoundDocument& document);
 
 // The command-line argument: a path whose last four characters are "krva" in any case is loaded,
-// replacing the composition; anything else is ignored.
+// replacing the composition; otherwise the name of a built-in preset opens that preset, named after
+// it in the working directory (its first save writes NAME.krva there); anything else is ignored.
 void LoadCommandLineFile(Editor& editor, SoundDocument& document, const std::string& argument);
 
 // [SECTION] Controls, where they stand now

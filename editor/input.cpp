@@ -6,6 +6,7 @@
 #include "document/wav_import.h"
 #include "editor/editor.h"
 #include "formats/sample_conversion.h"
+#include "presets/preset_library.h"
 
 namespace korvane {
 
@@ -203,9 +204,13 @@ void EditorPaint(Editor& editor) {
 }
 
 void LoadCommandLineFile(Editor& editor, SoundDocument& document, const std::string& argument) {
-  if (!EndsWithIgnoringCase(argument, "krva"))
+  if (EndsWithIgnoringCase(argument, "krva")) {
+    LoadParameterFile(document, argument, LoadMode::Replace);
+  } else if (const Preset* preset = FindPreset(BuiltInPresets(), argument)) {
+    OpenPreset(document, *preset, PresetStemInWorkingDirectory(*preset));
+  } else {
     return;
-  LoadParameterFile(document, argument, LoadMode::Replace);
+  }
   DrawParameterPanel(editor, document);
   ComposeCanvas(editor, document);
 }

@@ -11,9 +11,6 @@ namespace {
 
 using KindRow = std::array<uint8_t, ParameterSlots>;
 
-// Sliders shown per kind: a sample has its volume and playback rate, Eq its fourteen bands.
-constexpr std::array<uint8_t, KindCount> ParamCounts = {2, 13, 11, 6, 8, 14, 14, 13, 4, 3, 14};
-
 // The picture above each slider, by what the parameter does to the sound: 0 level, 1 seed, 2 pitch,
 // 3 pitch range, 4 spread, 5 attack, 6 decay, 7 density, 8 modulation, 9 resonance, 10 echo.
 constexpr std::array<KindRow, KindCount> ParamGlyphs = {{
@@ -47,7 +44,7 @@ constexpr std::array<KindRow, KindCount> SliderGroups = {{
 }};
 
 bool ValidColumn(int kind, int column) {
-  return kind >= 0 && kind < KindCount && column >= 0 && column < ParamCounts[kind];
+  return kind >= 0 && kind < KindCount && column >= 0 && column < VisibleParameterCount(kind);
 }
 
 // A band's left edge from its column's left edge, and its width. Bands of one group overlap so that
@@ -120,7 +117,7 @@ void DrawSlider(Editor& editor, int kind, int column, int32_t value) {
 }  // namespace
 
 int ParamCount(int kind) {
-  return kind >= 0 && kind < KindCount ? ParamCounts[kind] : 0;
+  return VisibleParameterCount(kind);
 }
 
 int ParamGlyph(int kind, int column) {
@@ -148,7 +145,7 @@ void DrawParameterPanel(Editor& editor, const SoundDocument& document) {
   // The lit icon without its one-pixel rim, so the kind is named beside its sliders.
   CopyRect(editor.backBuffer, contentX + IconInsetX, top + IconTop, IconWidth - 2, IconHeight - 2,
            editor.sheets.iconStrip, IconWidth * kind + 1, 1);
-  for (int column = 0; column < ParamCounts[kind]; ++column)
+  for (int column = 0; column < VisibleParameterCount(kind); ++column)
     DrawSlider(editor, kind, column, element.params[column]);
 }
 

@@ -1,0 +1,325 @@
+// Variants of one composition for a game to pick from: each with new generator seeds and, when asked,
+// sliders moved a little. Every variant is rendered before anything is written, so a failure leaves
+// no half set behind.
+#include "cli/vary_command.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "document/file_io.h"
+#include "document/parameter_file.h"
+#include "document/sound_document.h"
+#include "document/variation.h"
+#include "document/wav_export.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* VaryUsage =
+    "usage: korvane vary FILE.krva -n N [--mutate PERCENT] [--seed S] [-o DIR] [--verbose]";
+constexpr int MostVariants = 999;
+// A draw that renders silent or like an earlier sound is drawn again, this many times in all.
+constexpr int DrawsPerVariant = 20;
+constexpr std::size_t LargestReadBytes = 8u << 20;  // beyond any parameter file
+
+const char* const VaryHelp =
+    "\n"
+    "Writes N variants of FILE.krva, STEM_01.krva ... STEM_N.krva, each with its WAV beside it, next\n"
+    "to FILE.krva or into DIR (made if missing). A game that picks one at random each time never plays\n"
+    "the same attack twice in a row.\n"
+    "\n"
+    "  -n N               how many variants, 1 ... 999\n"
+    "  --mutate PERCENT   also move every slider but the volume and the seed by a random amount of up\n"
+    "                     to PERCENT % of its range (0 ... 100; 8 is a light touch, 20 a strong one)\n"
+    "  --seed S           the seed of the variation's draws (0 ... 18446744073709551615); the same\n"
+    "                     file and seed give the same variants. Default: derived from the file's bytes\n"
+    "  -o DIR             write the variants into DIR\n"
+    "  --verbose          print the name of every file written\n"
+    "\n"
+    "Without --mutate only the seeds of the generator elements change: the sound keeps its design and\n"
+    "takes another random texture. Samples and effects keep their sliders unless --mutate is given.\n"
+    "Every variant sounds different from the original and from the others, and none is silent: a draw\n"
+    "that fails this is drawn again, up to 20 times, after which nothing is written.\n";
+
+struct VaryArguments {
+  std::string input;
+  int count = 0;
+  bool mutate = false;
+  double mutatePercent = 0;
+  bool haveSeed = false;
+  uint64_t seed = 0;
+  bool haveDirectory = false;
+  std::string directory;
+  bool verbose = false;
+  bool help = false;
+};
+
+int UsageError(const std::string& reason) {
+  std::fprintf(stderr, "korvane vary: %s; %s\n", reason.c_str(), VaryUsage);
+  return ExitUsage;
+}
+
+int FileError(const std::string& path, const std::string& reason, int status = ExitBadInput) {
+  std::fprintf(stderr, "korvane vary: %s: %s\n", path.c_str(), reason.c_str());
+  return status;
+}
+
+template <typename Number>
+bool ParseWhole(const std::string& text, Number& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end;
+}
+
+bool ParsePercent(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end && value >= 0 && value <= 100;
+}
+
+// "--name=value" or "--name value" / "-n value": the option's value, or null when it has none.
+const char* OptionValue(int argc, char** argv, int& i, const std::string& argument, const std::string& name) {
+  if (argument.size() > name.size() && argument.compare(0, name.size() + 1, name + "=") == 0)
+    return argv[i] + name.size() + 1;
+  if (i + 1 >= argc)
+    return nullptr;
+  return argv[++i];
+}
+
+// Returns the problem with the arguments, or an empty text when they are complete.
+std::string ParseArguments(int argc, char** argv, VaryArguments& arguments) {
+  bool haveInput = false, haveCount = false, optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const std::string name = argument.substr(0, argument.find('='));
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+      if (haveInput)
+        return "one parameter file at a time";
+      arguments.input = argument;
+      haveInput = true;
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      arguments.help = true;
+      return "";
+    } else if (argument == "--verbose" || argument == "-v") {
+      arguments.verbose = true;
+    } else if (name == "-n" || name == "--mutate" || name == "--seed" || name == "-o") {
+      const char* value = OptionValue(argc, argv, i, argument, name);
+      if (!value)
+        return name + " needs a value";
+      const std::string text = value;
+      if (name == "-n") {
+        if (haveCount || !ParseWhole(text, arguments.count) || arguments.count < 1 ||
+            arguments.count > MostVariants)
+          return haveCount ? "-n given twice" : "-n takes a count from 1 to 999";
+        haveCount = true;
+      } else if (name == "--mutate") {
+        if (arguments.mutate || !ParsePercent(text, arguments.mutatePercent))
+          return arguments.mutate ? "--mutate given twice" : "--mutate takes a percentage from 0 to 100";
+        arguments.mutate = true;
+      } else if (name == "--seed") {
+        if (arguments.haveSeed || !ParseWhole(text, arguments.seed))
+          return arguments.haveSeed ? "--seed given twice" : "--seed takes a whole number from 0 up";
+        arguments.haveSeed = true;
+      } else {
+        if (arguments.haveDirectory || text.empty())
+          return arguments.haveDirectory ? "-o given twice" : "-o needs a directory";
+        arguments.directory = text;
+        arguments.haveDirectory = true;
+      }
+    } else {
+      return "unknown option " + argument;
+    }
+  }
+  if (!haveInput)
+    return "no parameter file given";
+  if (!haveCount)
+    return "how many variants? (-n N)";
+  return "";
+}
+
+using CompositionParams = std::array<ElementParams, MaxElements>;
+
+struct Variant {
+  CompositionParams params{};
+  std::vector<int16_t> output;  // the first OutputCapacity samples of the PcmBuffer
+};
+
+CompositionParams ParamsOf(const SoundDocument& document) {
+  CompositionParams params{};
+  for (int i = 0; i < document.count; ++i)
+    params[i] = document.elements[i].params;
+  return params;
+}
+
+void SetParams(SoundDocument& document, const CompositionParams& params) {
+  for (int i = 0; i < document.count; ++i) {
+    document.elements[i].params = params[i];
+    document.elements[i].needsRender = true;
+  }
+}
+
+// Plays the document as `korvane render` does and returns its output.
+std::vector<int16_t> Render(SoundDocument& document, Engine& engine) {
+  document.soloMode = false;
+  document.mixStale = true;
+  RenderAndMix(document, engine);
+  return std::vector<int16_t>(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity);
+}
+
+bool IsSilent(const std::vector<int16_t>& output) {
+  int first = 0, last = 0;
+  return !FindTrimmedRange(output.data(), first, last);
+}
+
+bool HasPlayingGenerator(const SoundDocument& document) {
+  for (int i = 0; i < document.count; ++i) {
+    const SoundElement& element = document.elements[i];
+    if (IsGeneratorKind(element.kind) && !element.muted)
+      return true;
+  }
+  return false;
+}
+
+void DrawVariantParams(SoundDocument& document, const CompositionParams& original, VariationRandom& random,
+                       const VaryArguments& arguments) {
+  SetParams(document, original);
+  for (int i = 0; i < document.count; ++i) {
+    SoundElement& element = document.elements[i];
+    ReseedElement(element, random);
+    if (arguments.mutate)
+      MutateElement(element, random, arguments.mutatePercent);
+  }
+}
+
+enum class DrawOutcome { Drawn, AllSilent, NoneNew };
+
+// Draws until the render is audible and unlike every sound heard so far (the original first).
+DrawOutcome DrawVariant(SoundDocument& document, Engine& engine, const CompositionParams& original,
+                        VariationRandom& random, const VaryArguments& arguments,
+                        const std::vector<std::vector<int16_t>>& heard, Variant& variant) {
+  bool anyAudible = false;
+  for (int draw = 0; draw < DrawsPerVariant; ++draw) {
+    DrawVariantParams(document, original, random, arguments);
+    std::vector<int16_t> output = Render(document, engine);
+    if (IsSilent(output))
+      continue;
+    anyAudible = true;
+    bool isNew = true;
+    for (const std::vector<int16_t>& earlier : heard)
+      isNew = isNew && earlier != output;
+    if (!isNew)
+      continue;
+    variant.params = ParamsOf(document);
+    variant.output = std::move(output);
+    return DrawOutcome::Drawn;
+  }
+  return anyAudible ? DrawOutcome::NoneNew : DrawOutcome::AllSilent;
+}
+
+// "01" … for up to 99 variants, "001" … beyond.
+std::string VariantNumber(int number, int count) {
+  const std::size_t width = count >= 100 ? 3 : 2;
+  const std::string digits = std::to_string(number);
+  return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  std::error_code failed;
+  return std::filesystem::equivalent(a, b, failed) && !failed;
+}
+
+int WriteVariants(SoundDocument& document, const std::vector<Variant>& variants,
+                  const VaryArguments& arguments) {
+  const std::filesystem::path input(arguments.input);
+  const std::filesystem::path directory =
+      arguments.haveDirectory ? std::filesystem::path(arguments.directory) : input.parent_path();
+  if (arguments.haveDirectory) {
+    std::error_code failed;
+    std::filesystem::create_directories(directory, failed);
+    if (failed || !std::filesystem::is_directory(directory))
+      return FileError(arguments.directory, "is not a directory that can be made or written");
+  }
+  const std::string stem = input.stem().string();
+  const int count = static_cast<int>(variants.size());
+  for (int v = 0; v < count; ++v) {
+    const std::string base = (directory / (stem + "_" + VariantNumber(v + 1, count))).string();
+    const std::string parameterPath = base + ".krva", wavPath = base + ".wav";
+    if (IsSameFile(parameterPath, arguments.input) || IsSameFile(wavPath, arguments.input))
+      return FileError(arguments.input, "a variant would be written over it");
+    SetParams(document, variants[v].params);
+    if (WriteParameterFile(document, parameterPath) != SaveResult::Written)
+      return FileError(parameterPath, "cannot be written");
+    int writeError = 0;
+    if (WriteWav(wavPath, BuildWavHeader(), variants[v].output.data(), &writeError) != ExportResult::Written)
+      return FileError(wavPath, std::string("cannot be written (") + std::strerror(writeError) + ")");
+    if (arguments.verbose)
+      std::printf("%s\n%s\n", parameterPath.c_str(), wavPath.c_str());
+  }
+  return ExitSuccess;
+}
+
+}  // namespace
+
+int RunVaryCommand(int argc, char** argv) {
+  VaryArguments arguments;
+  const std::string problem = ParseArguments(argc, argv, arguments);
+  if (!problem.empty())
+    return UsageError(problem);
+  if (arguments.help) {
+    std::printf("%s\n%s", VaryUsage, VaryHelp);
+    return ExitSuccess;
+  }
+
+  std::vector<uint8_t> bytes;
+  int systemError = 0;
+  const ReadStatus read = ReadFileBytes(arguments.input, LargestReadBytes, bytes, systemError);
+  if (read == ReadStatus::OutOfMemory)
+    return FileError(arguments.input, "not enough memory to read it");
+  if (read != ReadStatus::Read)
+    return FileError(arguments.input, std::string("cannot be read (") + std::strerror(systemError) + ")");
+  SoundDocument document;
+  LoadDetail detail;
+  const LoadResult loaded =
+      LoadParameterBytes(document, bytes.data(), bytes.size(), LoadMode::Replace, &detail);
+  if (loaded != LoadResult::Loaded)
+    return FileError(arguments.input, DescribeLoadResult(loaded, detail.damage));
+  if (!arguments.mutate && !HasPlayingGenerator(document))
+    return FileError(
+        arguments.input,
+        "has no generator element that plays, so new seeds change nothing; --mutate moves sliders too");
+
+  Engine engine;
+  const CompositionParams original = ParamsOf(document);
+  std::vector<std::vector<int16_t>> heard{Render(document, engine)};
+  VariationRandom random =
+      SeedVariation(arguments.haveSeed ? arguments.seed : ContentSeed(bytes.data(), bytes.size()));
+  std::vector<Variant> variants(arguments.count);
+  for (int v = 0; v < arguments.count; ++v) {
+    const DrawOutcome outcome =
+        DrawVariant(document, engine, original, random, arguments, heard, variants[v]);
+    if (outcome == DrawOutcome::AllSilent)
+      return FileError(arguments.input,
+                       "variant " + std::to_string(v + 1) + " stayed silent in " +
+                           std::to_string(DrawsPerVariant) + " draws; nothing written",
+                       ExitSilent);
+    if (outcome == DrawOutcome::NoneNew)
+      return FileError(arguments.input, "variant " + std::to_string(v + 1) +
+                                            " sounded like an earlier one in " +
+                                            std::to_string(DrawsPerVariant) + " draws; nothing written");
+    heard.push_back(variants[v].output);
+  }
+  return WriteVariants(document, variants, arguments);
+}
+
+}  // namespace korvane
