@@ -10,9 +10,11 @@
 #include <fstream>
 #include <future>
 
+#include "document/document_test_support.h"
 #include "document/parameter_file.h"
 #include "editor/greys.h"
 #include "mouse_fixture.h"
+#include "presets/preset_library.h"
 #include "support/file_tree.h"
 
 namespace korvane {
@@ -261,6 +263,26 @@ TEST_F(CommandTest, CommandLineLoadsOnlyParameterFilePaths) {
   ASSERT_EQ(document.count, 1);
   EXPECT_EQ(document.elements[0].kind, Explosion);
   EXPECT_EQ(CanvasAt(320, 104), 0x9A4519u);  // drawn, not selected
+}
+
+TEST_F(CommandTest, CommandLineOpensAPresetByNameAsAFileOfThatNameInTheWorkingDirectory) {
+  const Preset* preset = FindPreset(BuiltInPresets(), "spell-cast");
+  ASSERT_NE(preset, nullptr);
+  const fs::path started = fs::current_path();
+  fs::current_path(directory);
+  LoadCommandLineFile(editor, document, "no-such-preset");
+  EXPECT_EQ(document.count, 0);
+  LoadCommandLineFile(editor, document, "spell-cast");
+  fs::current_path(started);
+
+  ASSERT_EQ(document.count, 2);
+  EXPECT_EQ(document.elements[0].kind, Magic);
+  EXPECT_EQ(document.elements[1].kind, Rv);
+  EXPECT_EQ(document.stem, (directory / "spell-cast").string());
+  EXPECT_NE(CanvasAt(document.elements[0].start + 20, document.elements[0].row - 1), greys::Canvas);  // drawn
+  // Its first save writes the preset's own bytes beside the designer, never over the library.
+  SaveParameterFile(document, false);
+  EXPECT_EQ(support::ReadBytes((directory / "spell-cast.krva").string()), preset->bytes);
 }
 
 TEST_F(CommandTest, PlayButtonsNeedAnElementButEnterPlaysSilence) {
