@@ -275,9 +275,10 @@ TEST_F(CommandTest, CommandLineOpensAPresetByNameAsAFileOfThatNameInTheWorkingDi
   LoadCommandLineFile(editor, document, "spell-cast");
   fs::current_path(started);
 
-  ASSERT_EQ(document.count, 2);
+  ASSERT_EQ(document.count, 3);
   EXPECT_EQ(document.elements[0].kind, Magic);
-  EXPECT_EQ(document.elements[1].kind, Rv);
+  EXPECT_EQ(document.elements[1].kind, Metal);
+  EXPECT_EQ(document.elements[2].kind, Rv);
   EXPECT_EQ(document.stem, (directory / "spell-cast").string());
   EXPECT_NE(CanvasAt(document.elements[0].start + 20, document.elements[0].row - 1), greys::Canvas);  // drawn
   // Its first save writes the preset's own bytes beside the designer, never over the library.
