@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr const char* VaryUsage =
     "usage: korvane vary FILE.krva -n N [--mutate PERCENT] [--seed S] [-o DIR] [--verbose]";
-constexpr int MostVariants = 999;
+constexpr int MostVariants = 99;
 // A draw that renders silent or like an earlier sound is drawn again, this many times in all.
 constexpr int DrawsPerVariant = 20;
 constexpr std::size_t LargestReadBytes = 8u << 20;  // beyond any parameter file
@@ -37,7 +38,7 @@ const char* const VaryHelp =
     "to FILE.krva or into DIR (made if missing). A game that picks one at random each time never plays\n"
     "the same attack twice in a row.\n"
     "\n"
-    "  -n N               how many variants, 1 ... 999\n"
+    "  -n N               how many variants, 1 ... 99\n"
     "  --mutate PERCENT   also move every slider but the volume and the seed by a random amount of up\n"
     "                     to PERCENT % of its range (0 ... 100; 8 is a light touch, 20 a strong one)\n"
     "  --seed S           the seed of the variation's draws (0 ... 18446744073709551615); the same\n"
@@ -121,7 +122,7 @@ std::string ParseArguments(int argc, char** argv, VaryArguments& arguments) {
       if (name == "-n") {
         if (haveCount || !ParseWhole(text, arguments.count) || arguments.count < 1 ||
             arguments.count > MostVariants)
-          return haveCount ? "-n given twice" : "-n takes a count from 1 to 999";
+          return haveCount ? "-n given twice" : "-n takes a count from 1 to 99";
         haveCount = true;
       } else if (name == "--mutate") {
         if (arguments.mutate || !ParsePercent(text, arguments.mutatePercent))
@@ -202,12 +203,19 @@ void DrawVariantParams(SoundDocument& document, const CompositionParams& origina
   }
 }
 
+// Two renders alike have the same fingerprint; two that differ share one only by a chance of 2^-64,
+// and then the later one is merely drawn again.
+uint64_t SoundFingerprint(const std::vector<int16_t>& output) {
+  return ContentSeed(reinterpret_cast<const uint8_t*>(output.data()), output.size() * sizeof(int16_t));
+}
+
 enum class DrawOutcome { Drawn, AllSilent, NoneNew };
 
-// Draws until the render is audible and unlike every sound heard so far (the original first).
+// Draws until the render is audible and unlike every sound heard so far (the original first), and
+// adds it to what was heard.
 DrawOutcome DrawVariant(SoundDocument& document, Engine& engine, const CompositionParams& original,
                         VariationRandom& random, const VaryArguments& arguments,
-                        const std::vector<std::vector<int16_t>>& heard, Variant& variant) {
+                        std::unordered_set<uint64_t>& heard, Variant& variant) {
   bool anyAudible = false;
   for (int draw = 0; draw < DrawsPerVariant; ++draw) {
     DrawVariantParams(document, original, random, arguments);
@@ -215,10 +223,7 @@ DrawOutcome DrawVariant(SoundDocument& document, Engine& engine, const Compositi
     if (IsSilent(output))
       continue;
     anyAudible = true;
-    bool isNew = true;
-    for (const std::vector<int16_t>& earlier : heard)
-      isNew = isNew && earlier != output;
-    if (!isNew)
+    if (!heard.insert(SoundFingerprint(output)).second)
       continue;
     variant.params = ParamsOf(document);
     variant.output = std::move(output);
@@ -227,11 +232,9 @@ DrawOutcome DrawVariant(SoundDocument& document, Engine& engine, const Compositi
   return anyAudible ? DrawOutcome::NoneNew : DrawOutcome::AllSilent;
 }
 
-// "01" … for up to 99 variants, "001" … beyond.
-std::string VariantNumber(int number, int count) {
-  const std::size_t width = count >= 100 ? 3 : 2;
-  const std::string digits = std::to_string(number);
-  return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
+// "01" … "99".
+std::string VariantNumber(int number) {
+  return (number < 10 ? "0" : "") + std::to_string(number);
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {
@@ -253,7 +256,7 @@ int WriteVariants(SoundDocument& document, const std::vector<Variant>& variants,
   const std::string stem = input.stem().string();
   const int count = static_cast<int>(variants.size());
   for (int v = 0; v < count; ++v) {
-    const std::string base = (directory / (stem + "_" + VariantNumber(v + 1, count))).string();
+    const std::string base = (directory / (stem + "_" + VariantNumber(v + 1))).string();
     const std::string parameterPath = base + ".krva", wavPath = base + ".wav";
     if (IsSameFile(parameterPath, arguments.input) || IsSameFile(wavPath, arguments.input))
       return FileError(arguments.input, "a variant would be written over it");
@@ -301,7 +304,7 @@ int RunVaryCommand(int argc, char** argv) {
 
   Engine engine;
   const CompositionParams original = ParamsOf(document);
-  std::vector<std::vector<int16_t>> heard{Render(document, engine)};
+  std::unordered_set<uint64_t> heard{SoundFingerprint(Render(document, engine))};
   VariationRandom random =
       SeedVariation(arguments.haveSeed ? arguments.seed : ContentSeed(bytes.data(), bytes.size()));
   std::vector<Variant> variants(arguments.count);
@@ -317,7 +320,6 @@ int RunVaryCommand(int argc, char** argv) {
       return FileError(arguments.input, "variant " + std::to_string(v + 1) +
                                             " sounded like an earlier one in " +
                                             std::to_string(DrawsPerVariant) + " draws; nothing written");
-    heard.push_back(variants[v].output);
   }
   return WriteVariants(document, variants, arguments);
 }
