@@ -36,7 +36,7 @@ const char* const UsageText =
     "  korvane vary FILE.krva -n N [--mutate PERCENT] [--seed S] [-o DIR]\n"
     "                                                       write N variants STEM_01.krva ... with WAVs\n"
     "  korvane presets                                      list the built-in presets by category\n"
-    "  korvane new NAME [-o FILE.krva]                      start from a preset: write NAME.krva\n"
+    "  korvane new NAME [-o FILE.krva] [--force]            start from a preset: write NAME.krva\n"
     "  korvane COMMAND --help                               what one command does, in full\n"
     "  korvane --help | --version\n"
     "\n"
