@@ -171,6 +171,10 @@ TEST_F(VaryTest, WhatCannotVaryIsRefusedAndNothingIsWritten) {
   };
   const Case cases[] = {
       {{"vary", effects, "-n", "2"}, 2, "no generator element that plays"},
+      // Sliders moved by nothing: every draw sounds like the original, so none is taken.
+      {{"vary", effects, "-n", "1", "--mutate", "0"},
+       2,
+       "sounded like an earlier one in 20 draws; nothing written"},
       {{"vary", silent, "-n", "1"}, 3, "stayed silent in 20 draws; nothing written"},
       {{"vary", silent, "-n", "1", "--mutate", "20"}, 3, "stayed silent"},
       {{"vary", files.File("missing.krva"), "-n", "1"}, 2, "cannot be read"},
