@@ -158,6 +158,18 @@ TEST_F(VaryTest, WhatCannotVaryIsRefusedAndNothingIsWritten) {
   const std::string effects = files.File("effects.krva");
   ASSERT_EQ(WriteParameterFile(effectsOnly, effects), SaveResult::Written);
 
+  // One imported sample: it sounds, but has no seed.
+  SoundDocument sample;
+  AddElement(sample, Swing, 0, 100);
+  SoundElement& recorded = sample.elements[0];
+  recorded.kind = Sample;
+  recorded.length = 40;
+  recorded.params = {170000, 100000, 0, 1000};
+  for (int i = 0; i < 1000; ++i)
+    recorded.samples[i] = static_cast<int16_t>((i % 40 - 20) * 800);
+  const std::string sampled = files.File("sampled.krva");
+  ASSERT_EQ(WriteParameterFile(sample, sampled), SaveResult::Written);
+
   SoundDocument mutedVolume = Composition();
   mutedVolume.elements[0].params[0] = 0;  // volume 0: silent, and mutation never moves a volume
   mutedVolume.elements[1].params[0] = 0;
@@ -172,7 +184,7 @@ TEST_F(VaryTest, WhatCannotVaryIsRefusedAndNothingIsWritten) {
   const Case cases[] = {
       {{"vary", effects, "-n", "2"}, 2, "no generator element that plays"},
       // Sliders moved by nothing: every draw sounds like the original, so none is taken.
-      {{"vary", effects, "-n", "1", "--mutate", "0"},
+      {{"vary", sampled, "-n", "1", "--mutate", "0"},
        2,
        "sounded like an earlier one in 20 draws; nothing written"},
       {{"vary", silent, "-n", "1"}, 3, "stayed silent in 20 draws; nothing written"},
