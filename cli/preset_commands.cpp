@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "document/file_io.h"
+#include "document/output_file.h"
 #include "presets/preset_library.h"
 
 namespace korvane {
@@ -139,10 +139,9 @@ int RunNewCommand(int argc, char** argv) {
     std::fprintf(stderr, "korvane new: %s: already exists; --force replaces it\n", target.c_str());
     return ExitBadInput;
   }
-  int systemError = 0;
-  if (!WriteFileAtomically(target, preset->bytes, systemError)) {
-    std::fprintf(stderr, "korvane new: %s: cannot be written (%s)\n", target.c_str(),
-                 std::strerror(systemError));
+  const WriteResult written = WriteOutputFile(target, preset->bytes);
+  if (!written) {
+    std::fprintf(stderr, "korvane new: %s: %s\n", target.c_str(), DescribeWriteFailure(written).c_str());
     return ExitBadInput;
   }
   return ExitSuccess;

@@ -6,7 +6,6 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unordered_set>
@@ -14,6 +13,8 @@
 
 #include "cli/command_line.h"
 #include "document/file_io.h"
+#include "document/input_file.h"
+#include "document/output_file.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/variation.h"
@@ -237,35 +238,44 @@ std::string VariantNumber(int number) {
   return (number < 10 ? "0" : "") + std::to_string(number);
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  std::error_code failed;
-  return std::filesystem::equivalent(a, b, failed) && !failed;
+// STEM_01 … beside the input or in the chosen directory, without an extension.
+std::vector<std::string> VariantBases(const VaryArguments& arguments, int count) {
+  const std::filesystem::path input(arguments.input);
+  const std::filesystem::path directory =
+      arguments.haveDirectory ? std::filesystem::path(arguments.directory) : input.parent_path();
+  std::vector<std::string> bases;
+  for (int v = 1; v <= count; ++v)
+    bases.push_back((directory / (input.stem().string() + "_" + VariantNumber(v))).string());
+  return bases;
 }
 
 int WriteVariants(SoundDocument& document, const std::vector<Variant>& variants,
                   const VaryArguments& arguments) {
-  const std::filesystem::path input(arguments.input);
-  const std::filesystem::path directory =
-      arguments.haveDirectory ? std::filesystem::path(arguments.directory) : input.parent_path();
   if (arguments.haveDirectory) {
     std::error_code failed;
-    std::filesystem::create_directories(directory, failed);
-    if (failed || !std::filesystem::is_directory(directory))
+    std::filesystem::create_directories(arguments.directory, failed);
+    if (failed || !std::filesystem::is_directory(arguments.directory))
       return FileError(arguments.directory, "is not a directory that can be made or written");
   }
-  const std::string stem = input.stem().string();
-  const int count = static_cast<int>(variants.size());
-  for (int v = 0; v < count; ++v) {
-    const std::string base = (directory / (stem + "_" + VariantNumber(v + 1))).string();
-    const std::string parameterPath = base + ".krva", wavPath = base + ".wav";
-    if (IsSameFile(parameterPath, arguments.input) || IsSameFile(wavPath, arguments.input))
-      return FileError(arguments.input, "a variant would be written over it");
+  const std::vector<std::string> bases = VariantBases(arguments, static_cast<int>(variants.size()));
+  // The writer refuses each output that reaches the input; checking them all first writes no half set.
+  const std::vector<std::string> inputs{arguments.input};
+  for (const std::string& base : bases) {
+    for (const std::string& path : {base + ".krva", base + ".wav"}) {
+      if (IsOneOf(path, inputs))
+        return FileError(path, "is the input itself; nothing written");
+    }
+  }
+  const OutputOptions options{inputs};
+  for (std::size_t v = 0; v < variants.size(); ++v) {
+    const std::string parameterPath = bases[v] + ".krva", wavPath = bases[v] + ".wav";
     SetParams(document, variants[v].params);
-    if (WriteParameterFile(document, parameterPath) != SaveResult::Written)
-      return FileError(parameterPath, "cannot be written");
-    int writeError = 0;
-    if (WriteWav(wavPath, BuildWavHeader(), variants[v].output.data(), &writeError) != ExportResult::Written)
-      return FileError(wavPath, std::string("cannot be written (") + std::strerror(writeError) + ")");
+    WriteResult written;
+    if (WriteParameterFile(document, parameterPath, options, written) != SaveResult::Written)
+      return FileError(parameterPath, DescribeWriteFailure(written));
+    if (WriteWav(wavPath, BuildWavHeader(), variants[v].output.data(), options, written) !=
+        ExportResult::Written)
+      return FileError(wavPath, DescribeWriteFailure(written));
     if (arguments.verbose)
       std::printf("%s\n%s\n", parameterPath.c_str(), wavPath.c_str());
   }
@@ -285,12 +295,12 @@ int RunVaryCommand(int argc, char** argv) {
   }
 
   std::vector<uint8_t> bytes;
-  int systemError = 0;
-  const ReadStatus read = ReadFileBytes(arguments.input, LargestReadBytes, bytes, systemError);
+  ReadFailure failure;
+  const ReadStatus read = ReadFileBytes(arguments.input, LargestReadBytes, bytes, failure);
   if (read == ReadStatus::OutOfMemory)
     return FileError(arguments.input, "not enough memory to read it");
   if (read != ReadStatus::Read)
-    return FileError(arguments.input, std::string("cannot be read (") + std::strerror(systemError) + ")");
+    return FileError(arguments.input, "cannot be read (" + DescribeReadFailure(failure) + ")");
   SoundDocument document;
   LoadDetail detail;
   const LoadResult loaded =

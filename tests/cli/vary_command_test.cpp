@@ -151,6 +151,17 @@ TEST_F(VaryTest, MutationMovesOnlyTheVisibleSlidersWithinItsPercentage) {
   EXPECT_TRUE(movedSlots.count(Rv * 100 + 2));
 }
 
+TEST_F(VaryTest, AVariantIsNeverWrittenOverItsInput) {
+  const std::vector<uint8_t> before = ReadBytes(input);
+  fs::create_directory(files.File("out"));
+  fs::create_symlink(input, files.File("out/hit_02.wav"));
+  const CommandOutcome run = Korvane({"vary", input, "-n", "2", "-o", files.File("out")});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("hit_02.wav: is the input itself; nothing written"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(input), before);
+  EXPECT_EQ(Written(files.Path() / "out"), std::vector<std::string>{"hit_02.wav"});  // not even the first
+}
+
 TEST_F(VaryTest, WhatCannotVaryIsRefusedAndNothingIsWritten) {
   SoundDocument effectsOnly;
   AddElement(effectsOnly, Eq, 0, 100);
