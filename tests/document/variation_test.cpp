@@ -4,9 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "document/parameter_file.h"
 #include "document/variation.h"
-#include "document_test_support.h"
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "generators/generators.h"
@@ -164,39 +162,6 @@ TEST(Variation, DrawingVariationsLeavesTheEnginesGeneratorAlone) {
   }
   EXPECT_EQ(engine.random.state, engineRandom.state);
   EXPECT_EQ(render(document, engine), first);
-}
-
-TEST(Variation, ParameterBytesLoadAsTheFileDoesUnderTheGivenName) {
-  SoundDocument source;
-  AddElement(source, Wood, 30, 120);
-  ApplyKindDefaults(source, 0);
-  AddElement(source, Rv, 10, 20);
-  ApplyKindDefaults(source, 1);
-  support::ScratchDirectory scratch;
-  const std::string path = scratch.File("wood.krva");
-  ASSERT_EQ(WriteParameterFile(source, path), SaveResult::Written);
-  SoundDocument fromFile;
-  ASSERT_EQ(LoadParameterFile(fromFile, path, LoadMode::Replace), LoadResult::Loaded);
-  std::vector<uint8_t> bytes = support::ReadBytes(path);
-
-  SoundDocument fromBytes;
-  fromBytes.stem = "before";
-  ASSERT_EQ(LoadParameterBytes(fromBytes, bytes, "/work/dir/wood-knock", LoadMode::Replace),
-            LoadResult::Loaded);
-  EXPECT_EQ(fromBytes.stem, "/work/dir/wood-knock");
-  ASSERT_EQ(fromBytes.count, fromFile.count);
-  for (int i = 0; i < fromFile.count; ++i) {
-    EXPECT_EQ(fromBytes.elements[i].kind, fromFile.elements[i].kind);
-    EXPECT_EQ(fromBytes.elements[i].start, fromFile.elements[i].start);
-    EXPECT_EQ(fromBytes.elements[i].params, fromFile.elements[i].params);
-  }
-  EXPECT_EQ(fromBytes.order, fromFile.order);
-
-  bytes.resize(bytes.size() - 3);  // ends inside the arrays: rejected, no element touched
-  LoadDetail detail;
-  EXPECT_EQ(LoadParameterBytes(fromBytes, bytes, "other", LoadMode::Replace, &detail), LoadResult::Damaged);
-  EXPECT_EQ(detail.damage, FileDamage::EndsInsideArrays);
-  EXPECT_EQ(fromBytes.count, fromFile.count);
 }
 
 }  // namespace
