@@ -201,20 +201,23 @@ void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
       for (int index = first; index < std::min(first + FramesPerClaim, FrameCount); ++index) {
         ReadFrame(engine, index * FrameHop, frame);
         double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptPerFrame;
-        const SpectrumFrame spectrum{columns.cosine.data(),
-                                     columns.sine.data(),
-                                     frame.data(),
-                                     binGains.data(),
-                                     kept,
-                                     FirstKept,
-                                     LastKept};
+        // Read by the vector kernels only, which processors other than x86 do not have.
+        [[maybe_unused]] const SpectrumFrame spectrum{columns.cosine.data(),
+                                                      columns.sine.data(),
+                                                      frame.data(),
+                                                      binGains.data(),
+                                                      kept,
+                                                      FirstKept,
+                                                      LastKept};
         switch (kernel) {
+#if KORVANE_X86_LANES
           case LaneKernel::Wide:
             TransformFrameWide(spectrum);
             break;
           case LaneKernel::Narrow:
             TransformFrameNarrow(spectrum);
             break;
+#endif
           default:
             KeptSamplesStraight(tables, gains, frame, kept);
             break;
