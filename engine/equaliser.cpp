@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/grain_lanes.h"
+#include "engine/power.h"
 #include "engine/render.h"
 
 namespace korvane {
@@ -95,7 +96,7 @@ double SpliceFrame(const Tables& tables, const Spectrum& spectrum, int pos, doub
 }  // namespace
 
 double EqBandGain(int32_t param) {
-  return std::pow(ParamLerp(0, 2, param), BandGainExponent);
+  return Power(ParamLerp(0, 2, param), BandGainExponent);
 }
 
 EqBinGains BuildEqBinGains(const ElementParams& params) {
