@@ -1,22 +1,25 @@
-// What the sound asks of the C library's sin, cos and pow, on this platform.
+// What the sound asks of the C library's sin and cos and of its own Power, on this platform.
 //
-//   korvane_math_probe write FILE     the results of every input family below, written to FILE
+//   korvane_math_probe write FILE     the results of every input family, from this C library and from
+//                                     Power, written to FILE
 //   korvane_math_probe compare FILE   the same results computed here, compared with FILE (written on
-//                                     another platform): one line per family, then each difference
-//   korvane_math_probe trace          every corpus entry rendered on one thread while each sin, cos and
-//                                     pow the sound calls is recorded: per entry the number of calls,
-//                                     a fingerprint of their inputs and results, and of the WAV bytes
+//                                     another platform): one line per family, then the differences
+//   korvane_math_probe trace [FIRST COUNT]
+//                                     corpus entries (all, or COUNT from FIRST) rendered on one thread,
+//                                     each call of Power, sin and cos recorded: per entry the
+//                                     fingerprint of its WAV bytes (0: silent), the number of Power
+//                                     calls, how many of them this C library's pow answers otherwise,
+//                                     and a fingerprint of every call's inputs and result
 //   korvane_math_probe calls INDEX    each call of corpus entry INDEX: caller, inputs and result
-//   korvane_math_probe judge          (built with MPFR) each family against the correctly rounded
-//                                     result, and every call of every corpus entry likewise
+//   korvane_math_probe judge          (built with MPFR) every family, and every Power call of every
+//                                     corpus entry, against the correctly rounded result
 //   korvane_math_probe round          (built with MPFR) lines "pow|sin|cos X Y" (hex floats) on
 //                                     standard input, each answered with its correctly rounded result
 //
-// The program is linked with --wrap for sin, cos, sincos and pow, so that the calls inside the sound
-// core come through the recorder. Exit status 0, or 1 when a comparison found a difference.
+// The program is linked with --wrap for sin, cos, sincos, pow and Power, so that the calls inside the
+// sound core come through the recorder. Exit status 0, or 1 when a comparison found a difference.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -24,7 +27,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -34,9 +36,10 @@
 #include "document/sound_document.h"
 #include "document/wav_export.h"
 #include "engine/engine.h"
+#include "engine/power.h"
 #include "engine/render.h"
-#include "engine/tables.h"
 #include "support/composition_corpus.h"
+#include "support/math_input_families.h"
 #include "support/sound_hash.h"
 
 #ifdef KORVANE_WITH_MPFR
@@ -48,14 +51,15 @@ double __real_pow(double, double);
 double __real_sin(double);
 double __real_cos(double);
 void __real_sincos(double, double*, double*);
+double __real__ZN7korvane5PowerEdd(double, double);  // korvane::Power
 }
 
 namespace korvane {
 namespace {
 
-// [SECTION] The recorder
-
-enum class Function : uint8_t { Pow, Sin, Cos };
+using math_families::Family;
+using math_families::Function;
+using math_families::Input;
 
 const char* NameOf(Function function) {
   switch (function) {
@@ -68,6 +72,8 @@ const char* NameOf(Function function) {
   }
 }
 
+// [SECTION] The recorder
+
 struct Call {
   Function function;
   double x, y, result;
@@ -77,7 +83,8 @@ struct Call {
 struct Recorder {
   bool on = false;
   bool keep = false;  // every call kept, not only counted and fingerprinted
-  uint64_t count = 0;
+  uint64_t powerCalls = 0;
+  uint64_t powerUnlikeLibrary = 0;  // Power results that this C library's pow gives otherwise
   uint64_t fingerprint = 14695981039346656037ull;
   std::vector<Call> calls;
 };
@@ -87,11 +94,14 @@ Recorder& TheRecorder() {
   return recorder;
 }
 
+bool SameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 void Record(Function function, double x, double y, double result, const void* caller) {
   Recorder& recorder = TheRecorder();
   if (!recorder.on)
     return;
-  ++recorder.count;
   const double fields[] = {static_cast<double>(function), x, y, result};
   for (double field : fields) {
     uint64_t bits;
@@ -131,167 +141,54 @@ void __wrap_sincos(double x, double* sine, double* cosine) {
 }
 }
 
+// korvane::Power, as the sound core's other files call it.
+extern "C" double __wrap__ZN7korvane5PowerEdd(double x, double y) {
+  const double result = __real__ZN7korvane5PowerEdd(x, y);
+  korvane::Recorder& recorder = korvane::TheRecorder();
+  if (recorder.on) {
+    ++recorder.powerCalls;
+    recorder.powerUnlikeLibrary += !korvane::SameBits(result, __real_pow(x, y));
+    korvane::Record(korvane::Function::Pow, x, y, result, __builtin_return_address(0));
+  }
+  return result;
+}
+
 namespace korvane {
 namespace {
 
-// [SECTION] The input families
-//
-// Each family is a list of inputs the sound feeds one function, built by the same arithmetic as the
-// sound's own. The enumerable ones are whole; the curves' (base, exponent) pairs are every base of every
-// split against a spread of each exponent mapping, and every exponent against a few bases.
+// [SECTION] The families' results
 
-struct Input {
-  double x, y;
+// Each family with the results of the C library, and for the powers those of Power.
+struct Evaluated {
+  Family family;
+  std::vector<double> library;
+  std::vector<double> power;  // empty for sin and cos
 };
 
-struct Family {
-  std::string name;
-  Function function;
-  bool singleResult;  // the sound keeps the result rounded to float
-  std::vector<Input> inputs;
-};
-
-constexpr double SineTableStep = 9.58737992401123e-05;
-constexpr double DftStep = 0.024543692606170234;
-
-std::vector<double> SampledParameters(int count) {
-  std::vector<double> values = {0, 1, 100000, 199999, 200000};
-  corpus_detail::CorpusRandom random{0x70726f6265ull};
-  while (static_cast<int>(values.size()) < count)
-    values.push_back(random.Below(200001));
-  return values;
-}
-
-// Every base that BuildBellCurve and BuildPeakCurve raise to their exponent, for every split.
-std::vector<double> CurveBases() {
-  std::vector<double> bases;
-  for (int split = 0; split <= CurvePoints; ++split) {
-    if (split != 0) {
-      const double step = 1.0 / split;
-      for (int i = 0; i < split && i < CurvePoints; ++i) {
-        bases.push_back(RaisedCosineStep(i * step));
-        bases.push_back(QuarterCosineRise(i * step));
+std::vector<Evaluated> EvaluateFamilies() {
+  std::vector<Family> families = math_families::TrigonometricFamilies();
+  for (Family& family : math_families::PowerFamilies(math_families::WholeReach))
+    families.push_back(std::move(family));
+  std::vector<Evaluated> evaluated;
+  for (Family& family : families) {
+    Evaluated e{std::move(family), {}, {}};
+    for (const Input& input : e.family.inputs) {
+      switch (e.family.function) {
+        case Function::Pow:
+          e.library.push_back(__real_pow(input.x, input.y));
+          e.power.push_back(__real__ZN7korvane5PowerEdd(input.x, input.y));
+          break;
+        case Function::Sin:
+          e.library.push_back(__real_sin(input.x));
+          break;
+        default:
+          e.library.push_back(__real_cos(input.x));
+          break;
       }
     }
-    if (split < CurvePoints) {
-      const double step = 1.0 / (CurvePoints - split);
-      for (int i = split; i < CurvePoints; ++i) {
-        bases.push_back(1 - RaisedCosineStep((i - split) * step));
-        bases.push_back(1 - QuarterSine((i - split) * step));
-      }
-    }
+    evaluated.push_back(std::move(e));
   }
-  std::sort(bases.begin(), bases.end());
-  bases.erase(std::unique(bases.begin(), bases.end()), bases.end());
-  return bases;
-}
-
-// The curves' exponent mappings, each at parameter p.
-std::vector<std::function<double(double)>> CurveExponentMappings() {
-  return {
-      [](double p) { return ParamLerp(0, 10, p); },          // Vol, Metal
-      [](double p) { return ParamLerp(0, 11, p); },          // Metal's rattle
-      [](double p) { return ParamFraction(5, p); },          // time exponent of the mode banks
-      [](double p) { return ParamFraction(8, p); },          // Swing
-      [](double p) { return ParamFraction(10, p); },         // Wood, Explosion
-      [](double p) { return 0.1 + ParamFraction(7.9, p); },  // spectral exponent of the mode banks
-  };
-}
-
-std::vector<Family> BuildFamilies() {
-  std::vector<Family> families;
-  Family sine{"sine table", Function::Sin, true, {}};
-  for (int i = 0; i < SineTableSize; ++i)
-    sine.inputs.push_back({i * SineTableStep, 0});
-  families.push_back(std::move(sine));
-
-  Family pitch{"pitch table", Function::Pow, true, {}};
-  for (int i = 0; i < PitchTableSize; ++i)
-    pitch.inputs.push_back({2.0, i * 0.001});
-  families.push_back(std::move(pitch));
-
-  Family dftSin{"transform sines", Function::Sin, true, {}};
-  Family dftCos{"transform cosines", Function::Cos, true, {}};
-  for (int k = 0; k < DftSize; ++k) {
-    for (int n = 0; n < DftSize; ++n) {
-      dftSin.inputs.push_back({n * DftStep * k, 0});
-      dftCos.inputs.push_back({n * DftStep * k, 0});
-    }
-  }
-  families.push_back(std::move(dftSin));
-  families.push_back(std::move(dftCos));
-
-  Family mixGain{"mix gain", Function::Pow, false, {}};
-  for (int volume = 1; volume <= 200000; ++volume)
-    mixGain.inputs.push_back({2.0, (volume * 0.001) * 0.005});
-  families.push_back(std::move(mixGain));
-
-  Family bandGain{"band gains", Function::Pow, false, {}};
-  for (int p = 0; p <= 200000; ++p)
-    bandGain.inputs.push_back({ParamLerp(0, 2, p), 3.6});
-  families.push_back(std::move(bandGain));
-
-  const std::vector<double> bases = CurveBases();
-  const auto mappings = CurveExponentMappings();
-  Family curvesByBase{"curves: every base", Function::Pow, false, {}};
-  const std::vector<double> fewParameters = SampledParameters(24);
-  for (double base : bases) {
-    curvesByBase.inputs.push_back({base, 1});
-    curvesByBase.inputs.push_back({base, 2});
-    for (const auto& mapping : mappings)
-      for (double p : fewParameters)
-        curvesByBase.inputs.push_back({base, mapping(p)});
-  }
-  families.push_back(std::move(curvesByBase));
-
-  Family curvesByExponent{"curves: every exponent", Function::Pow, false, {}};
-  corpus_detail::CorpusRandom pick{0x6261736573ull};
-  std::vector<double> fewBases;
-  for (int i = 0; i < 6; ++i)
-    fewBases.push_back(bases[pick.Below(static_cast<int>(bases.size()))]);
-  for (const auto& mapping : mappings)
-    for (int p = 0; p <= 200000; ++p)
-      for (double base : fewBases)
-        curvesByExponent.inputs.push_back({base, mapping(p)});
-  families.push_back(std::move(curvesByExponent));
-
-  // The saturator's pow: 1 − |y|/2 for a mix value y over its peak, to the drive's exponent. The bases
-  // are drawn as the mix draws them: any double in [0.5, 1].
-  Family saturation{"saturation (sampled)", Function::Pow, false, {}};
-  corpus_detail::CorpusRandom draw{0x7361747572ull};
-  const std::vector<std::function<double(double)>> drives = {
-      [](double p) { return ParamLerp(1, 40, p); },       // Vol
-      [](double p) { return 1 + ParamFraction(39, p); },  // Magic
-  };
-  for (int i = 0; i < 2000000; ++i) {
-    const double y = static_cast<double>(draw.Next() >> 11) * 0x1p-53;
-    saturation.inputs.push_back({1 - y / 2, drives[i & 1](draw.Below(200001))});
-  }
-  families.push_back(std::move(saturation));
-  return families;
-}
-
-double Evaluate(Function function, const Input& input) {
-  switch (function) {
-    case Function::Pow:
-      return std::pow(input.x, input.y);
-    case Function::Sin:
-      return std::sin(input.x);
-    default:
-      return std::cos(input.x);
-  }
-}
-
-std::vector<double> Results(const Family& family) {
-  std::vector<double> results;
-  results.reserve(family.inputs.size());
-  for (const Input& input : family.inputs)
-    results.push_back(Evaluate(family.function, input));
-  return results;
-}
-
-bool SameBits(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return evaluated;
 }
 
 // Where the sound rounds to float, only the float matters.
@@ -301,55 +198,82 @@ bool SameForTheSound(const Family& family, double a, double b) {
   return SameBits(a, b);
 }
 
+void Append(std::ofstream& out, const std::vector<double>& results) {
+  out.write(reinterpret_cast<const char*>(results.data()),
+            static_cast<std::streamsize>(results.size() * sizeof(double)));
+}
+
 int WriteFamilies(const char* path) {
   std::ofstream out(path, std::ios::binary);
-  for (const Family& family : BuildFamilies()) {
-    const std::vector<double> results = Results(family);
-    out.write(reinterpret_cast<const char*>(results.data()),
-              static_cast<std::streamsize>(results.size() * sizeof(double)));
+  for (const Evaluated& e : EvaluateFamilies()) {
+    Append(out, e.library);
+    Append(out, e.power);
   }
   return out.good() ? 0 : 2;
 }
 
-void PrintDifference(const Family& family, size_t index, double here, double there) {
-  const Input& input = family.inputs[index];
-  std::printf("  %s %a %a: here %a, there %a%s\n", NameOf(family.function), input.x, input.y, here, there,
-              SameForTheSound(family, here, there) ? " (the same as float)" : "");
+struct Differences {
+  std::vector<size_t> indexes;
+  int forTheSound = 0;
+};
+
+Differences Compare(const Family& family, const std::vector<double>& here, const double* there) {
+  Differences found;
+  for (size_t i = 0; i < here.size(); ++i) {
+    if (!SameBits(here[i], there[i])) {
+      found.indexes.push_back(i);
+      found.forTheSound += !SameForTheSound(family, here[i], there[i]);
+    }
+  }
+  return found;
+}
+
+void PrintDifferences(const Family& family, const Differences& found, const std::vector<double>& here,
+                      const double* there, const char* what) {
+  for (size_t shown = 0; shown < found.indexes.size() && shown < 10; ++shown) {
+    const size_t i = found.indexes[shown];
+    const Input& input = family.inputs[i];
+    std::printf("    %s %s(%a, %a): here %a, there %a%s\n", what, NameOf(family.function), input.x, input.y,
+                here[i], there[i], SameForTheSound(family, here[i], there[i]) ? " (the same float)" : "");
+  }
 }
 
 int CompareFamilies(const char* path) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<double> there(bytes.size() / sizeof(double));
+  std::memcpy(there.data(), bytes.data(), there.size() * sizeof(double));
   size_t offset = 0;
   int status = 0;
-  for (const Family& family : BuildFamilies()) {
-    const std::vector<double> results = Results(family);
-    if (offset + results.size() * sizeof(double) > bytes.size()) {
-      std::printf("%s: %s holds too few results\n", family.name.c_str(), path);
+  std::printf("%-24s %9s  %-24s  %-12s  %s\n", "family", "inputs", "C library differs", "Power differs",
+              "Power unlike their C library");
+  for (const Evaluated& e : EvaluateFamilies()) {
+    const size_t count = e.library.size();
+    if (offset + count + e.power.size() > there.size()) {
+      std::printf("%s: %s holds too few results\n", e.family.name.c_str(), path);
       return 2;
     }
-    std::vector<size_t> differing;
-    int audible = 0;
-    for (size_t i = 0; i < results.size(); ++i) {
-      double there;
-      std::memcpy(&there, bytes.data() + offset + i * sizeof(double), sizeof there);
-      if (!SameBits(results[i], there)) {
-        differing.push_back(i);
-        audible += !SameForTheSound(family, results[i], there);
-      }
+    const double* theirLibrary = there.data() + offset;
+    const double* theirPower = theirLibrary + count;
+    const Differences library = Compare(e.family, e.library, theirLibrary);
+    char libraryColumn[64];
+    std::snprintf(libraryColumn, sizeof libraryColumn, "%zu", library.indexes.size());
+    if (e.family.singleResult)
+      std::snprintf(libraryColumn, sizeof libraryColumn, "%zu (%d as float)", library.indexes.size(),
+                    library.forTheSound);
+    std::printf("%-24s %9zu  %-24s", e.family.name.c_str(), count, libraryColumn);
+    Differences power, powerAgainstLibrary;
+    if (!e.power.empty()) {
+      power = Compare(e.family, e.power, theirPower);
+      powerAgainstLibrary = Compare(e.family, e.power, theirLibrary);
+      std::printf("  %-12zu  %zu", power.indexes.size(), powerAgainstLibrary.indexes.size());
+      if (!power.indexes.empty())
+        status = 1;
     }
-    std::printf("%-24s %9zu inputs %6zu differ", family.name.c_str(), results.size(), differing.size());
-    if (family.singleResult)
-      std::printf(" (%d as float)", audible);
     std::printf("\n");
-    for (size_t shown = 0; shown < differing.size() && shown < 20; ++shown) {
-      double there;
-      std::memcpy(&there, bytes.data() + offset + differing[shown] * sizeof(double), sizeof there);
-      PrintDifference(family, differing[shown], results[differing[shown]], there);
-    }
-    if (!differing.empty())
-      status = 1;
-    offset += results.size() * sizeof(double);
+    PrintDifferences(e.family, library, e.library, theirLibrary, "C library");
+    PrintDifferences(e.family, power, e.power, theirPower, "Power");
+    offset += count + e.power.size();
   }
   return status;
 }
@@ -357,7 +281,7 @@ int CompareFamilies(const char* path) {
 // [SECTION] The corpus, traced
 
 struct TracedEntry {
-  uint64_t calls, fingerprint, wav;
+  uint64_t wav;
 };
 
 std::string ScratchPath(const char* name) {
@@ -366,17 +290,18 @@ std::string ScratchPath(const char* name) {
          "-" + name;
 }
 
-TracedEntry TraceEntry(int index, bool keep) {
+// The entry rendered as the corpus test renders it, on a fresh engine: the tables' calls come first in
+// every entry's trace. Returns the fingerprint of the exported WAV, 0 when the render is silent.
+uint64_t TraceEntry(int index, bool keep) {
   const std::string krva = ScratchPath("entry.krva"), wav = ScratchPath("entry.wav");
   const std::vector<uint8_t> file = CorpusParameterFile(index);
   std::ofstream(krva, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  // A fresh engine per entry: its tables' calls come first in every entry's trace.
   Recorder& recorder = TheRecorder();
   recorder = Recorder{};
   recorder.on = true;
   recorder.keep = keep;
-  TracedEntry traced{};
+  uint64_t fingerprint = 0;
   {
     Engine engine;
     SoundDocument document;
@@ -389,23 +314,23 @@ TracedEntry TraceEntry(int index, bool keep) {
         std::ifstream written(wav, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(written)),
                                       std::istreambuf_iterator<char>());
-        traced.wav = Fnv1a64(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        fingerprint = Fnv1a64(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       }
     }
   }
   recorder.on = false;
-  traced.calls = recorder.count;
-  traced.fingerprint = recorder.fingerprint;
   std::remove(krva.c_str());
   std::remove(wav.c_str());
-  return traced;
+  return fingerprint;
 }
 
-int TraceCorpus() {
-  for (int index = 0; index < CorpusSize; ++index) {
-    const TracedEntry traced = TraceEntry(index, false);
-    std::printf("%d %" PRIu64 " %016" PRIx64 " %016" PRIx64 "\n", index, traced.calls, traced.fingerprint,
-                traced.wav);
+int TraceCorpus(int first, int count) {
+  for (int index = first; index < std::min(first + count, CorpusSize); ++index) {
+    const uint64_t wav = TraceEntry(index, false);
+    const Recorder& recorder = TheRecorder();
+    std::printf("%d %016" PRIx64 " %" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", index, wav, recorder.powerCalls,
+                recorder.powerUnlikeLibrary, recorder.fingerprint);
+    std::fflush(stdout);
   }
   return 0;
 }
@@ -442,50 +367,40 @@ double CorrectlyRounded(Function function, double x, double y) {
   return result;
 }
 
-int JudgeFamilies() {
-  for (const Family& family : BuildFamilies()) {
-    const std::vector<double> results = Results(family);
-    std::vector<size_t> wrong;
-    int audible = 0;
-    for (size_t i = 0; i < results.size(); ++i) {
-      const double exact = CorrectlyRounded(family.function, family.inputs[i].x, family.inputs[i].y);
-      if (!SameBits(results[i], exact)) {
-        wrong.push_back(i);
-        audible += !SameForTheSound(family, results[i], exact);
-      }
-    }
-    std::printf("%-24s %9zu inputs %6zu not correctly rounded", family.name.c_str(), results.size(),
-                wrong.size());
-    if (family.singleResult)
-      std::printf(" (%d as float)", audible);
-    std::printf("\n");
-    for (size_t shown = 0; shown < wrong.size() && shown < 10; ++shown) {
-      const Input& input = family.inputs[wrong[shown]];
-      std::printf("  %s %a %a: here %a, correctly rounded %a\n", NameOf(family.function), input.x, input.y,
-                  results[wrong[shown]], CorrectlyRounded(family.function, input.x, input.y));
-    }
-  }
-  return 0;
+void JudgeResults(const Family& family, const std::vector<double>& results, const char* what) {
+  std::vector<double> exact;
+  for (const Input& input : family.inputs)
+    exact.push_back(CorrectlyRounded(family.function, input.x, input.y));
+  const Differences wrong = Compare(family, results, exact.data());
+  std::printf("%-24s %-10s %9zu inputs %6zu not correctly rounded", family.name.c_str(), what, results.size(),
+              wrong.indexes.size());
+  if (family.singleResult)
+    std::printf(" (%d as float)", wrong.forTheSound);
+  std::printf("\n");
+  PrintDifferences(family, wrong, results, exact.data(), what);
 }
 
-int JudgeCorpus() {
-  std::map<const void*, std::pair<uint64_t, uint64_t>> byCaller;  // calls, not correctly rounded
+int Judge() {
+  for (const Evaluated& e : EvaluateFamilies()) {
+    JudgeResults(e.family, e.library, "C library");
+    if (!e.power.empty())
+      JudgeResults(e.family, e.power, "Power");
+  }
+  std::fflush(stdout);
+  std::map<const void*, std::pair<uint64_t, uint64_t>> byCaller;  // Power calls, not correctly rounded
   for (int index = 0; index < CorpusSize; ++index) {
     TraceEntry(index, true);
     for (const Call& call : TheRecorder().calls) {
+      if (call.function != Function::Pow)
+        continue;
       auto& counts = byCaller[call.caller];
       ++counts.first;
-      const double exact = CorrectlyRounded(call.function, call.x, call.y);
-      if (!SameBits(call.result, exact)) {
-        ++counts.second;
-        std::printf("entry %d: %p %s %a %a: here %a, correctly rounded %a\n", index, call.caller,
-                    NameOf(call.function), call.x, call.y, call.result, exact);
-      }
+      counts.second += !SameBits(call.result, CorrectlyRounded(call.function, call.x, call.y));
     }
   }
   for (const auto& [caller, counts] : byCaller)
-    std::printf("caller %p: %" PRIu64 " calls, %" PRIu64 " not correctly rounded\n", caller, counts.first,
-                counts.second);
+    std::printf("corpus: Power called from %p: %" PRIu64 " calls, %" PRIu64 " not correctly rounded\n",
+                caller, counts.first, counts.second);
   return 0;
 }
 
@@ -504,7 +419,7 @@ int RoundLines() {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: korvane_math_probe write FILE | compare FILE | trace | calls INDEX"
+               "usage: korvane_math_probe write FILE | compare FILE | trace [FIRST COUNT] | calls INDEX"
 #ifdef KORVANE_WITH_MPFR
                " | judge | round"
 #endif
@@ -525,14 +440,14 @@ int main(int argc, char** argv) {
   if (command == "compare" && argc == 3)
     return CompareFamilies(argv[2]);
   if (command == "trace" && argc == 2)
-    return TraceCorpus();
+    return TraceCorpus(0, CorpusSize);
+  if (command == "trace" && argc == 4)
+    return TraceCorpus(std::atoi(argv[2]), std::atoi(argv[3]));
   if (command == "calls" && argc == 3)
     return PrintCalls(std::atoi(argv[2]));
 #ifdef KORVANE_WITH_MPFR
-  if (command == "judge" && argc == 2) {
-    JudgeFamilies();
-    return JudgeCorpus();
-  }
+  if (command == "judge" && argc == 2)
+    return Judge();
   if (command == "round" && argc == 2)
     return RoundLines();
 #endif
