@@ -104,7 +104,9 @@ TEST(Power, SpecialValuesAsCsPowGivesThem) {
 // Where this platform's pow is the reference one (as on x86-64 glibc with FMA), every input agrees,
 // throughout the whole range of doubles.
 TEST(Power, AgreesBitForBitWithTheReferencePow) {
-  if (std::pow(0x1p+1, 0x1.605681ecd4aa1p-5) != 0x1.07bf30ec98fbbp+0)
+  // Volatile, so that the compiler does not compute this pow itself, correctly rounded.
+  volatile double two = 2, exponent = 0x1.605681ecd4aa1p-5;
+  if (std::pow(two, exponent) != 0x1.07bf30ec98fbbp+0)
     GTEST_SKIP() << "this C library's pow rounds otherwise than the reference";
   corpus_detail::CorpusRandom random{0x706f776572ull};
   int differing = 0;

@@ -38,6 +38,7 @@
 #include "engine/engine.h"
 #include "engine/power.h"
 #include "engine/render.h"
+#include "engine/tables.h"
 #include "support/composition_corpus.h"
 #include "support/math_input_families.h"
 #include "support/sound_hash.h"
@@ -245,6 +246,7 @@ int CompareFamilies(const char* path) {
   std::memcpy(there.data(), bytes.data(), there.size() * sizeof(double));
   size_t offset = 0;
   int status = 0;
+  size_t trigonometric = 0, trigonometricAsFloat = 0, powers = 0, powerDiffers = 0;
   std::printf("%-24s %9s  %-24s  %-12s  %s\n", "family", "inputs", "C library differs", "Power differs",
               "Power unlike their C library");
   for (const Evaluated& e : EvaluateFamilies()) {
@@ -262,11 +264,18 @@ int CompareFamilies(const char* path) {
       std::snprintf(libraryColumn, sizeof libraryColumn, "%zu (%d as float)", library.indexes.size(),
                     library.forTheSound);
     std::printf("%-24s %9zu  %-24s", e.family.name.c_str(), count, libraryColumn);
+    if (e.family.function == Function::Pow) {
+      powers += library.indexes.size();
+    } else {
+      trigonometric += library.indexes.size();
+      trigonometricAsFloat += static_cast<size_t>(library.forTheSound);
+    }
     Differences power, powerAgainstLibrary;
     if (!e.power.empty()) {
       power = Compare(e.family, e.power, theirPower);
       powerAgainstLibrary = Compare(e.family, e.power, theirLibrary);
       std::printf("  %-12zu  %zu", power.indexes.size(), powerAgainstLibrary.indexes.size());
+      powerDiffers += power.indexes.size();
       if (!power.indexes.empty())
         status = 1;
     }
@@ -275,6 +284,9 @@ int CompareFamilies(const char* path) {
     PrintDifferences(e.family, power, e.power, theirPower, "Power");
     offset += count + e.power.size();
   }
+  std::printf(
+      "totals: Power differs %zu; the C library's pow differs %zu, its sin and cos %zu (%zu as float)\n",
+      powerDiffers, powers, trigonometric, trigonometricAsFloat);
   return status;
 }
 
@@ -290,13 +302,16 @@ std::string ScratchPath(const char* name) {
          "-" + name;
 }
 
-// The entry rendered as the corpus test renders it, on a fresh engine: the tables' calls come first in
-// every entry's trace. Returns the fingerprint of the exported WAV, 0 when the render is silent.
+// The entry rendered as the corpus test renders it, on a fresh engine. The shared tables are built
+// before the first entry (their inputs are families of their own), so that every entry's trace is the
+// same whichever entries a process renders. Returns the fingerprint of the exported WAV, 0 when the
+// render is silent.
 uint64_t TraceEntry(int index, bool keep) {
   const std::string krva = ScratchPath("entry.krva"), wav = ScratchPath("entry.wav");
   const std::vector<uint8_t> file = CorpusParameterFile(index);
   std::ofstream(krva, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  SharedTables();
   Recorder& recorder = TheRecorder();
   recorder = Recorder{};
   recorder.on = true;
