@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/power.h"
 #include "engine/tables.h"
 
 namespace korvane {
@@ -13,13 +14,13 @@ void BuildTwoHalves(EnvelopeCurve& curve, int split, double exponent, RisingShap
   if (split != 0) {
     const double step = 1.0 / split;
     for (int i = 0; i < split && i < CurvePoints; ++i) {
-      curve[i] = std::pow(rising(i * step), exponent);
+      curve[i] = Power(rising(i * step), exponent);
     }
   }
   if (split < CurvePoints) {
     const double step = 1.0 / (CurvePoints - split);
     for (int i = split < 0 ? 0 : split; i < CurvePoints; ++i) {
-      curve[i] = std::pow(falling((i - split) * step), exponent);
+      curve[i] = Power(falling((i - split) * step), exponent);
     }
   }
 }

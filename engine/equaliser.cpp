@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/grain_lanes.h"
+#include "engine/power.h"
 #include "engine/render.h"
 
 namespace korvane {
@@ -95,7 +96,7 @@ double SpliceFrame(const Tables& tables, const Spectrum& spectrum, int pos, doub
 }  // namespace
 
 double EqBandGain(int32_t param) {
-  return std::pow(ParamLerp(0, 2, param), BandGainExponent);
+  return Power(ParamLerp(0, 2, param), BandGainExponent);
 }
 
 EqBinGains BuildEqBinGains(const ElementParams& params) {
@@ -201,20 +202,23 @@ void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
       for (int index = first; index < std::min(first + FramesPerClaim, FrameCount); ++index) {
         ReadFrame(engine, index * FrameHop, frame);
         double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptPerFrame;
-        const SpectrumFrame spectrum{columns.cosine.data(),
-                                     columns.sine.data(),
-                                     frame.data(),
-                                     binGains.data(),
-                                     kept,
-                                     FirstKept,
-                                     LastKept};
+        // Read by the vector kernels only, which processors other than x86 do not have.
+        [[maybe_unused]] const SpectrumFrame spectrum{columns.cosine.data(),
+                                                      columns.sine.data(),
+                                                      frame.data(),
+                                                      binGains.data(),
+                                                      kept,
+                                                      FirstKept,
+                                                      LastKept};
         switch (kernel) {
+#if KORVANE_X86_LANES
           case LaneKernel::Wide:
             TransformFrameWide(spectrum);
             break;
           case LaneKernel::Narrow:
             TransformFrameNarrow(spectrum);
             break;
+#endif
           default:
             KeptSamplesStraight(tables, gains, frame, kept);
             break;

@@ -1,7 +1,8 @@
 // The equaliser's frame transforms in SSE2: two bins (forward) or two samples (inverse) a register.
-#include <emmintrin.h>
-
 #include "engine/grain_lanes.h"
+
+#if KORVANE_X86_LANES
+#include <emmintrin.h>
 
 namespace korvane {
 namespace {
@@ -62,3 +63,5 @@ void TransformFrameNarrow(const SpectrumFrame& f) {
 }
 
 }  // namespace korvane
+
+#endif  // KORVANE_X86_LANES

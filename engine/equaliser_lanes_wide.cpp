@@ -1,8 +1,9 @@
 // The equaliser's frame transforms for processors with AVX2: four bins (forward) or four samples
 // (inverse) a register. Built with -mavx2 -mno-fma and called only where the processor has AVX2.
-#include <immintrin.h>
-
 #include "engine/grain_lanes.h"
+
+#if KORVANE_X86_LANES
+#include <immintrin.h>
 
 namespace korvane {
 namespace {
@@ -65,3 +66,5 @@ void TransformFrameWide(const SpectrumFrame& f) {
 }
 
 }  // namespace korvane
+
+#endif  // KORVANE_X86_LANES

@@ -86,6 +86,8 @@ bool ProcessorFetchesForWriting() {
 }
 
 LaneKernel ResolveLaneKernel(LaneKernel kernel) {
+  if (!KORVANE_X86_LANES)
+    return LaneKernel::Scalar;
   if (kernel == LaneKernel::Automatic)
     return ProcessorHasWideLanes() ? LaneKernel::Wide : LaneKernel::Narrow;
   if (kernel == LaneKernel::Wide && !ProcessorHasWideLanes())
@@ -119,6 +121,7 @@ class GrainBatch::Sweep {
         steps_(workers) {
     int lanes = 0;
     switch (kernel) {
+#if KORVANE_X86_LANES
       case LaneKernel::Wide:
         runLanes_ = RunGrainLanesWide;
         addRuns_ = AddGrainRunsWide;
@@ -129,6 +132,7 @@ class GrainBatch::Sweep {
         addRuns_ = AddGrainRunsNarrow;
         lanes = GrainLaneCountNarrow();
         break;
+#endif
       default:
         runLanes_ = RunGrainLanesScalar;
         addRuns_ = AddGrainRunsScalar;

@@ -1,5 +1,8 @@
 // The fast path's kernels in SSE2, which every x86-64 processor has: two doubles a register, four
 // registers stepped side by side (eight grains).
+#include "engine/grain_lanes.h"
+
+#if KORVANE_X86_LANES
 #include <emmintrin.h>
 
 namespace korvane {
@@ -55,3 +58,5 @@ int GrainLaneCountNarrow() {
 }
 
 }  // namespace korvane
+
+#endif  // KORVANE_X86_LANES

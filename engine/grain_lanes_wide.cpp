@@ -1,6 +1,9 @@
 // The fast path's kernels for processors with AVX2: four doubles a register, three registers stepped
 // side by side (twelve grains), enough to keep the adder and multiplier busy through the latency of
 // one resonator step. Built with -mavx2 -mno-fma and called only where the processor has AVX2.
+#include "engine/grain_lanes.h"
+
+#if KORVANE_X86_LANES
 #include <immintrin.h>
 
 namespace korvane {
@@ -59,3 +62,5 @@ int GrainLaneCountWide() {
 }
 
 }  // namespace korvane
+
+#endif  // KORVANE_X86_LANES

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/power.h"
 #include "engine/worker_pool.h"
 #include "generators/generators.h"
 
@@ -162,7 +163,7 @@ double StoreNormalised(const Engine& engine, int16_t* samples) {
 double MixGain(int32_t volume) {
   if (volume == 0)
     return 0;
-  return std::pow(2.0, (volume * 0.001) * 0.005) - 1;
+  return Power(2.0, (volume * 0.001) * 0.005) - 1;
 }
 
 double SoftKneeValue(double x) {
@@ -187,7 +188,7 @@ void Saturate(double* mix, int from, int to, double peak, double exponent) {
   for (int i = from; i < to; ++i) {
     const double y = mix[i] / peak;
     const double sign = y < 0 ? -1.0 : 1.0;
-    mix[i] = sign * (1 - std::pow(1 - std::fabs(y) / 2, exponent));
+    mix[i] = sign * (1 - Power(1 - std::fabs(y) / 2, exponent));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/power.h"
+
 namespace korvane {
 
 namespace {
@@ -18,12 +20,15 @@ inline int64_t TruncateToIndex(double position) {
 
 }  // namespace
 
+// sin and cos come from the C library: for these fixed angles every library the tests run on gives
+// the same floats, though some differ in the double's last bit. The pitches come from Power, as every
+// other power of the sound does.
 void BuildTables(Tables& tables) {
   for (int i = 0; i < SineTableSize; ++i) {
     tables.sine[i] = static_cast<float>(std::sin(i * SineTableStep));
   }
   for (int i = 0; i < PitchTableSize; ++i) {
-    tables.pitch[i] = static_cast<float>(std::pow(2.0, i * 0.001));
+    tables.pitch[i] = static_cast<float>(Power(2.0, i * 0.001));
   }
   for (int k = 0; k < DftSize; ++k) {
     for (int n = 0; n < DftSize; ++n) {

@@ -128,12 +128,14 @@ void AddTapsSideBySide(Engine& engine, int span, int taps) {
     part.begin = begin;
     part.end = end;
     switch (kernel) {
+#if KORVANE_X86_LANES
       case LaneKernel::Wide:
         AddTapsWide(part);
         break;
       case LaneKernel::Narrow:
         AddTapsNarrow(part);
         break;
+#endif
       default:
         AddTapsScalar(part);
         break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/power.h"
 #include "generators/generators.h"
 
 namespace korvane {
@@ -83,7 +84,7 @@ void BuildNotchComb(Engine& engine, const ElectricPlan& plan) {
   }
   // The highest pile of bumps becomes a full notch; away from the bumps the comb is mix^exponent.
   for (double& entry : comb)
-    entry = std::pow(1 - entry, plan.notchExponent);
+    entry = Power(1 - entry, plan.notchExponent);
 }
 
 void GenerateElectric(Engine& engine, const SoundElement& element) {

@@ -286,7 +286,8 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
   std::vector<Path> paths;
   for (int threads : {1, 3}) {
     for (LaneKernel kernel : {LaneKernel::Scalar, LaneKernel::Narrow, LaneKernel::Wide}) {
-      if (kernel != LaneKernel::Wide || ProcessorHasWideLanes())
+      // A kernel this processor lacks would only run the one it resolves to a second time.
+      if (ResolveLaneKernel(kernel) == kernel)
         paths.push_back({true, kernel, threads});
     }
   }

@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include <vector>
+
 #include "engine/random.h"
 #include "engine/tables.h"
+#include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
@@ -106,6 +109,31 @@ TEST(Tables, BuiltEntries) {
   EXPECT_EQ(tables.dftSin[64][1], static_cast<float>(std::sin(1 * 0.024543692606170234 * 64)));
   EXPECT_EQ(tables.sign[0], -1.0);
   EXPECT_EQ(tables.sign[1], 1.0);
+}
+
+// Every entry as the C library's sin and cos and Power gave it on the reference build. Other libraries
+// differ in some doubles' last bit, never yet in a float: a library that does changes every sound.
+template <typename Rows>
+std::vector<float> Flattened(const Rows& rows) {
+  std::vector<float> entries;
+  for (const auto& row : rows)
+    entries.insert(entries.end(), row.begin(), row.end());
+  return entries;
+}
+
+TEST(Tables, EveryEntryIsThePinnedFloat) {
+  const Tables& tables = SharedTables();
+  const struct {
+    const char* table;
+    uint64_t fingerprint, pinned;
+  } cases[] = {
+      {"sine", Fnv1a64(tables.sine.data(), tables.sine.size()), 0xa1e9533e1f99974eull},
+      {"pitch", Fnv1a64(tables.pitch.data(), tables.pitch.size()), 0x56c60879513f49f6ull},
+      {"transform sines", Fnv1a64(Flattened(tables.dftSin)), 0xc561882bed673d38ull},
+      {"transform cosines", Fnv1a64(Flattened(tables.dftCos)), 0xcde4da41e1f8732aull},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.fingerprint, c.pinned) << c.table << ": 0x" << std::hex << c.fingerprint;
 }
 
 }  // namespace

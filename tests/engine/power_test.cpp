@@ -1,0 +1,175 @@
+// Power gives the reference build's x^y on every platform: the results it gives for every input family
+// the sound feeds it are pinned, as are the inputs where other C libraries round otherwise and where the
+// reference itself is not correctly rounded. FusedMultiplyAdd rounds once, as a fused operation does.
+#include "engine/power.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "support/math_input_families.h"
+#include "support/sound_hash.h"
+
+namespace korvane {
+namespace {
+
+uint64_t BitsOf(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// The results of the reference build's pow (glibc 2.36 on x86-64 with FMA), which Power gives.
+TEST(Power, EveryFamilyTheSoundFeedsItGivesThePinnedResults) {
+  const struct {
+    const char* family;
+    uint64_t fingerprint;
+  } pinned[] = {
+      {"pitch table", 0x40429c38397ddcd7ull},
+      {"mix gain", 0x33f9006d99600ab4ull},
+      {"band gains", 0x1345c53a8f7774d3ull},
+      {"curves: every base", 0x14b7554e4a0facb7ull},
+      {"curves: every exponent", 0x16ed29516f8900d2ull},
+      {"saturation (sampled)", 0x8dc3ce6fd0655b54ull},
+      {"notch (sampled)", 0x7cea8e36d33a0492ull},
+  };
+  const std::vector<math_families::Family> families = math_families::PowerFamilies(math_families::TestReach);
+  ASSERT_EQ(families.size(), std::size(pinned));
+  for (size_t f = 0; f < families.size(); ++f) {
+    EXPECT_EQ(families[f].name, pinned[f].family);
+    std::vector<double> results;
+    for (const math_families::Input& input : families[f].inputs)
+      results.push_back(Power(input.x, input.y));
+    const uint64_t fingerprint = Fnv1a64(results);
+    EXPECT_EQ(fingerprint, pinned[f].fingerprint) << families[f].name << ": 0x" << std::hex << fingerprint;
+  }
+}
+
+// Bits as the reference gives them, also where musl and glibc without FMA give the neighbour, and where
+// the neighbour would be the correctly rounded result.
+TEST(Power, GivesTheReferenceBitsWhereOtherLibrariesDiffer) {
+  const struct {
+    const char* what;
+    double x, y, expected;
+  } cases[] = {
+      {"mix gain, the neighbour elsewhere", 0x1p+1, 0x1.605681ecd4aa1p-5, 0x1.07bf30ec98fbbp+0},
+      {"band gain, the neighbour elsewhere", 0x1.f8f47304039adp-5, 0x1.ccccccccccccdp+1,
+       0x1.7124c45f0ea67p-15},
+      {"curve, the neighbour elsewhere", 0x1.3bcp-15, 0x1.1e67a0f9096bcp+3, 0x1.5f43b2fb2e81dp-132},
+      {"curve near 1, the neighbour elsewhere", 0x1.c8bcbf8p-2, 0x1.f212d77318fc6p-9, 0x1.fe6e7d64f0afbp-1},
+      {"mix gain, not correctly rounded", 0x1p+1, 0x1.906cca2db61bbp-7, 0x1.022d76e731695p+0},
+      {"band gain, not correctly rounded", 0x1.f212d77318fc6p-10, 0x1.ccccccccccccdp+1,
+       0x1.5f5a2f87287ebp-33},
+      {"saturation, not correctly rounded", 0x1.d88e1d713947fp-1, 0x1.89465e8922531p+1, 0x1.9037593022c6bp-1},
+      {"exact power of two", 2, 10, 1024},
+      {"exact square root", 9, 0.5, 3},
+      {"negative base, odd exponent", -2, 3, -8},
+      {"negative base, even exponent", -2, 4, 16},
+      {"exponent below 2^-65", 3, 0x1p-70, 1},
+      {"result in the subnormal range", 2, -1074, 0x1p-1074},
+      {"integer exponent, subnormal result", 0x1.8p-1, 2500, 0x0.00015342d132cp-1022},
+      {"result rounded into the subnormal range", 0x1.8p-1, 0x1.360999999999ap+11, 0x0.017f57b4f445bp-1022},
+      {"subnormal base", 0x1p-1070, 0.5, 0x1p-535},
+      {"overflow", 10, 308.5, HUGE_VAL},
+      {"underflow", 2, -1080, 0},
+      {"negative overflow", -10, 309, -HUGE_VAL},
+  };
+  for (const auto& c : cases) {
+    const double result = Power(c.x, c.y);
+    EXPECT_EQ(BitsOf(result), BitsOf(c.expected)) << c.what << ": " << std::hexfloat << result;
+  }
+}
+
+TEST(Power, SpecialValuesAsCsPowGivesThem) {
+  const double inf = HUGE_VAL, nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double x, y, expected;
+  } cases[] = {
+      {nan, 0, 1},  {1, nan, 1},      {-1, inf, 1},     {-1, -inf, 1},    {0.5, inf, 0},   {2, inf, inf},
+      {2, -inf, 0}, {0.5, -inf, inf}, {0, -1, inf},     {-0.0, -1, -inf}, {-0.0, 3, -0.0}, {-0.0, 2, 0},
+      {inf, -1, 0}, {-inf, 3, -inf},  {-inf, -3, -0.0}, {inf, 0.5, inf},  {0, 0.5, 0},
+  };
+  for (const auto& c : cases) {
+    const double result = Power(c.x, c.y);
+    EXPECT_EQ(BitsOf(result), BitsOf(c.expected)) << c.x << " ^ " << c.y << " = " << result;
+  }
+  EXPECT_TRUE(std::isnan(Power(nan, 1)));
+  EXPECT_TRUE(std::isnan(Power(2, nan)));
+  EXPECT_TRUE(std::isnan(Power(-2, 0.5)));
+}
+
+// Where this platform's pow is the reference one (as on x86-64 glibc with FMA), every input agrees,
+// throughout the whole range of doubles.
+TEST(Power, AgreesBitForBitWithTheReferencePow) {
+  // Volatile, so that the compiler does not compute this pow itself, correctly rounded.
+  volatile double two = 2, exponent = 0x1.605681ecd4aa1p-5;
+  if (std::pow(two, exponent) != 0x1.07bf30ec98fbbp+0)
+    GTEST_SKIP() << "this C library's pow rounds otherwise than the reference";
+  corpus_detail::CorpusRandom random{0x706f776572ull};
+  int differing = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    double x, y;
+    const uint64_t a = random.Next(), b = random.Next();
+    switch (i % 3) {
+      case 0:  // any bits at all: specials, negatives, subnormals, huge values
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        break;
+      case 1:  // a base in [2^-20, 2^20], an exponent in ±40
+        x = std::ldexp(0.5 + static_cast<double>(a >> 11) * 0x1p-54, static_cast<int>(b % 41) - 20);
+        y = (static_cast<double>(b >> 11) * 0x1p-53 - 0.5) * 80;
+        break;
+      default:  // the sound's bases in [0, 1] and exponents in [0, 40]
+        x = static_cast<double>(a >> 11) * 0x1p-53;
+        y = static_cast<double>(b >> 11) * 0x1p-53 * 40;
+        break;
+    }
+    const double expected = std::pow(x, y), result = Power(x, y);
+    if (BitsOf(result) != BitsOf(expected) && !(std::isnan(result) && std::isnan(expected))) {
+      if (++differing <= 5)
+        ADD_FAILURE() << std::hexfloat << x << " ^ " << y << ": " << result << ", the reference " << expected;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(FusedMultiplyAdd, RoundsOnceAsTheFusedOperationDoes) {
+  const struct {
+    const char* what;
+    double a, b, c;
+  } cases[] = {
+      {"the exact error of a product", 0x1.fffffffffffffp-1, 0x1.0000000000001p+0, -0x1p+0},
+      {"a product's error with its rounded product", 0x1.5555555555555p-2, 3, -1},
+      {"a tie broken by the low part", 0x1.0000000000001p+0, 0x1.8p-53, 1},
+      {"a sum exactly halfway", 0x1p-53, 1, 1},
+      {"a sum just above halfway", 0x1.0000000000001p-53, 1, 1},
+      {"cancellation to a tiny remainder", 0x1.6a09e667f3bcdp+0, 0x1.6a09e667f3bcdp+0, -2},
+      {"the smaller addend dominated", 0x1p-100, 0x1p-100, 1},
+      {"exact zero", 3, 0.5, -1.5},
+      {"opposite signs, large and small", -0x1.23456789abcdefp+10, 0x1.fedcba987654p-3, 0x1.8p+7},
+  };
+  for (const auto& c : cases) {
+    const double result = FusedMultiplyAdd(c.a, c.b, c.c);
+    EXPECT_EQ(BitsOf(result), BitsOf(std::fma(c.a, c.b, c.c))) << c.what << ": " << std::hexfloat << result;
+  }
+  // Operands as Power meets them: moderate magnitudes, every sign, sums that cancel.
+  corpus_detail::CorpusRandom random{0x666d61ull};
+  int differing = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    const double a =
+        std::ldexp(static_cast<double>(random.Next() >> 11) * 0x1p-53 - 0.5, random.Between(-60, 60));
+    const double b =
+        std::ldexp(static_cast<double>(random.Next() >> 11) * 0x1p-53 - 0.5, random.Between(-60, 60));
+    const double c = i % 2 ? -(a * b) * (1 + random.Between(-3, 3) * 0x1p-52)
+                           : std::ldexp(static_cast<double>(random.Next() >> 11) * 0x1p-53 - 0.5,
+                                        random.Between(-120, 60));
+    differing += BitsOf(FusedMultiplyAdd(a, b, c)) != BitsOf(std::fma(a, b, c));
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+}  // namespace korvane
