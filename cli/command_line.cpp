@@ -23,6 +23,8 @@ namespace {
 const char* const UsageText =
     "Usage:\n"
     "  korvane [FILE.krva | PRESET]                         open the editor, on the file or preset\n"
+    "  korvane --recover                                    open the editor on the newest work that an\n"
+    "                                                       editor left unsaved when it ended\n"
     "  korvane render FILE.krva... [-o OUT] [OPTIONS]       render each file beside it as a .wav (or\n"
     "                                                       the format's extension), or to OUT for one\n"
     "                                                       (-o - writes to standard output)\n"
@@ -138,7 +140,7 @@ bool RunHeadlessCommand(int argc, char** argv, int& exitStatus) {
   if (argc <= 1)
     return false;
   const std::string command = argv[1];
-  if (argc == 2 && IsParameterFileName(command))
+  if (argc == 2 && (IsParameterFileName(command) || command == "--recover"))
     return false;
 
   if (command == "render") {

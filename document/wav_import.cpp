@@ -318,6 +318,24 @@ ImportResult StoreImportedSample(SoundDocument& document, const std::vector<int1
   return ImportResult::Imported;
 }
 
+bool ReadWavFormat(const std::string& path, WavFileFormat& format) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return false;
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(0, std::ios::end);
+  const std::streamoff fileSize = file.tellg();
+  if (!file || fileSize < 0)
+    return false;
+  FileReader reader(file, static_cast<uint64_t>(fileSize));
+  WavLayout layout;
+  const ImportResult found = ReadLayout(reader, layout);
+  if (found != ImportResult::Imported && found != ImportResult::NoDataChunk)
+    return false;
+  format = {layout.format.tag, layout.format.channels, layout.format.rate, layout.format.bits};
+  return true;
+}
+
 const char* DescribeImportResult(ImportResult result) {
   switch (result) {
     case ImportResult::Imported:

@@ -45,4 +45,14 @@ ImportResult StoreImportedSample(SoundDocument& document, const std::vector<int1
 // A short reason, for the command line.
 const char* DescribeImportResult(ImportResult result);
 
+// The format fields of a RIFF/WAVE file's header, for a refusal to name what the file is.
+struct WavFileFormat {
+  uint16_t tag = 0;  // 1 integer PCM, 3 floating point, 0xFFFE extensible
+  uint16_t channels = 0;
+  uint32_t rate = 0;
+  uint16_t bits = 0;
+};
+// False when the file has no readable format block.
+bool ReadWavFormat(const std::string& path, WavFileFormat& format);
+
 }  // namespace korvane

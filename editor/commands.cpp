@@ -2,6 +2,7 @@
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
 #include "editor/editor.h"
+#include "editor/notices.h"
 #include "engine/render.h"
 #include "generators/generators.h"
 
@@ -19,6 +20,7 @@ void Play(Editor& editor, SoundDocument& document, Engine& engine) {
   PresentFrame(editor);
   if (editor.playback)
     editor.playback->StartPlayback();
+  editor.hasPlayed = true;
 }
 
 // A band that was drawn is taken off the canvas; the transport box stays where it was let go.
@@ -103,6 +105,13 @@ bool ReleasePlayButtons(Editor& editor, SoundDocument& document, Engine& engine)
   return false;
 }
 
+void SaveDocument(Editor& editor, const SoundDocument& document, bool asCopy) {
+  const SaveResult result = SaveParameterFile(document, asCopy);
+  TellSaved(editor, document.stem + (asCopy ? "_copy" : "") + ".krva", result);
+  if (result == SaveResult::Written && !asCopy)
+    MarkDocumentSaved(editor, document);
+}
+
 void ReleaseFileButtons(Editor& editor, const SoundDocument& document, const Engine& engine) {
   auto& state = editor.transport.buttonState;
   const bool save = state[SaveButton] != 0, exportWav = state[ExportButton] != 0;
@@ -111,7 +120,7 @@ void ReleaseFileButtons(Editor& editor, const SoundDocument& document, const Eng
   if (document.count >= 1) {
     // Failures stay silent: an unwritable place keeps whatever file was there.
     if (save && ReleasedOver(editor, Control::Save))
-      SaveParameterFile(document, editor.keyboard.ctrl);
+      SaveDocument(editor, document, editor.keyboard.ctrl);
     if (exportWav && ReleasedOver(editor, Control::Export))
       ExportCurrentWav(editor, document, engine);
   }
@@ -137,8 +146,9 @@ void PlaySolo(Editor& editor, SoundDocument& document, Engine& engine) {
 }
 
 void ExportCurrentWav(Editor& editor, const SoundDocument& document, const Engine& engine) {
-  // Failures stay silent in the editor: a silent output writes nothing, an unwritable path is skipped.
-  ExportWav(document, editor.wavHeader, engine.pcmBuffer.data());
+  // A silent output writes nothing and an unwritable path is skipped; the title strip says which.
+  const ExportResult result = ExportWav(document, editor.wavHeader, engine.pcmBuffer.data());
+  TellExported(editor, document.stem + ".wav", result, engine.pcmBuffer.data());
 }
 
 void OnKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virtualKey) {
@@ -176,6 +186,7 @@ void OnKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virt
         editor.running = false;
       break;
     default:
+      EditingKeyDown(editor, document, engine, virtualKey);
       break;
   }
 }

@@ -6,12 +6,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "document/sound_document.h"
 #include "document/wav_export.h"
+#include "editor/history.h"
 #include "editor/layout.h"
 #include "editor/sprites.h"
 #include "editor/surface.h"
@@ -21,6 +23,11 @@
 namespace korvane {
 
 // [SECTION] What the editor asks of the shell
+
+inline int64_t SteadyClockMilliseconds() {
+  const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count();
+}
 
 class WindowPort {
  public:
@@ -40,6 +47,17 @@ class WindowPort {
   virtual void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
+  // A clock that only goes forward, for the editor's timers.
+  virtual int64_t NowMilliseconds() { return SteadyClockMilliseconds(); }
+};
+
+// The system's clipboard, as text.
+class ClipboardPort {
+ public:
+  virtual ~ClipboardPort() = default;
+  virtual void SetText(const std::string& text) = 0;
+  // Empty when the clipboard holds no text.
+  virtual std::string Text() = 0;
 };
 
 // One prepared block of 16-bit mono samples at 44100 Hz: the first 88200 samples of the PcmBuffer.
@@ -84,6 +102,7 @@ constexpr int VirtualKeyCount = 256;
 namespace keys {
 constexpr int Enter = 13, Shift = 16, Ctrl = 17, Alt = 18, Delete = 46;
 constexpr int A = 65, S = 83, W = 87, F4 = 115;
+constexpr int C = 67, M = 77, R = 82, V = 86, Y = 89, Z = 90;
 }  // namespace keys
 
 struct KeyboardState {
@@ -156,6 +175,25 @@ struct KeypadState {
   int32_t result = 0;
 };
 
+// Moments the editor waits for. The shell's loop sleeps until the earliest one is due
+// (MillisecondsToNextTimer) and then runs the due ones (RunDueTimers).
+enum class TimerId : uint8_t { NoticeEnd, RecoveryWrite };
+constexpr int TimerCount = 2;
+constexpr int64_t NotScheduled = -1;
+struct TimerState {
+  std::array<int64_t, TimerCount> due{NotScheduled, NotScheduled};  // on the window's clock
+};
+
+// The title strip right of "Korvane": the document's name, or for a moment a notice over it.
+struct TitleState {
+  bool nameShown = false;  // nothing is drawn there before the first name
+  std::string name;
+  bool noticeShown = false;
+  std::string notice;
+};
+
+struct RecoveryFiles;
+
 // [SECTION] The editor record
 
 struct Editor {
@@ -185,6 +223,16 @@ struct Editor {
 
   WavHeaderTemplate wavHeader{};
   bool running = false;  // the message loop goes on while set
+
+  // The document's life across events: its steps, the last saved state, the title strip's notices,
+  // the timers, and the shell's clipboard and recovery files (none in a bare editor).
+  UndoHistory history;
+  std::optional<DocumentState> savedDocument;  // as last saved or opened; none when no file holds it
+  TitleState title;
+  TimerState timers;
+  ClipboardPort* clipboard = nullptr;
+  RecoveryFiles* recovery = nullptr;
+  bool hasPlayed = false;
 };
 
 // Start-up of the editor's side, from BackBuffer to the first frame: the frame and title, the title
@@ -223,8 +271,14 @@ void DrawDigit(const Editor& editor, Surface& surface, int x, int y, int digit);
 void DrawFixed3(const Editor& editor, Surface& surface, int x, int y, int32_t value);
 void ShowMixingIndicator(Editor& editor);
 void ShowAbout(Editor& editor, const SoundDocument& document);
-// Draws the title bar's document name: text as DocumentNameText made it.
+// Draws the title bar's document name: text as DocumentNameText made it. A notice showing ends.
 void ShowDocumentName(Editor& editor, const std::string& text);
+// The name alone, as ShowDocumentName draws it, and the title strip's message area: the name's place
+// and the strip up to the "ver" button, where a notice is drawn.
+void DrawDocumentName(Editor& editor, const std::string& text);
+int TitleMessageWidth(const Editor& editor);
+void ClearTitleMessage(Editor& editor);
+void DrawTitleNotice(Editor& editor, const std::string& text);
 // The panel is drawn over the canvas while the pointer is low on a short screen.
 void ApplyPanelOverlay(Editor& editor, const SoundDocument& document, int pointerY);
 
@@ -272,6 +326,42 @@ void HandleMouse(Editor& editor, SoundDocument& document, Engine& engine);
 void OnButtonRelease(Editor& editor, SoundDocument& document, Engine& engine);
 void OnKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virtualKey);
 void OnKeyUp(Editor& editor, int virtualKey);
+// The keys of undo, redo, copy, paste, recovery and variation; every other key does nothing.
+void EditingKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virtualKey);
+
+// [SECTION] Timers
+
+void ScheduleTimer(Editor& editor, TimerId timer, int delayMilliseconds);
+void CancelTimer(Editor& editor, TimerId timer);
+// −1 when no timer is set; 0 when one is due already.
+int MillisecondsToNextTimer(Editor& editor);
+void RunDueTimers(Editor& editor, SoundDocument& document, Engine& engine);
+
+// [SECTION] Notices in the title strip
+
+constexpr int NoticeMilliseconds = 2000;
+// Shows text over the document's name for a while; then the name is back, pixel for pixel.
+void ShowNotice(Editor& editor, const std::string& text, int durationMilliseconds = NoticeMilliseconds);
+void EndNotice(Editor& editor);
+
+// [SECTION] Undo and redo, the clipboard, recovery
+
+// Call after every input event: a change of the document made since the last call becomes one undo
+// step once no mouse button is held (so a drag from press to release is one step).
+void FinishChange(Editor& editor, SoundDocument& document);
+// The document as it stands is the start of the history and is what its file holds.
+void StartHistory(Editor& editor, const SoundDocument& document);
+void Undo(Editor& editor, SoundDocument& document);
+void Redo(Editor& editor, SoundDocument& document);
+// The document as it stands is what its file holds (it was saved or opened), or no file holds it.
+void MarkDocumentSaved(Editor& editor, const SoundDocument& document);
+void MarkDocumentUnsaved(Editor& editor);
+// Whether the document differs from what was last saved or opened.
+bool HasUnsavedChanges(const Editor& editor, const SoundDocument& document);
+
+// The selected elements, as text that carries their parameter file; pasted as a merge takes a file.
+void CopySelection(Editor& editor, const SoundDocument& document);
+void PasteElements(Editor& editor, SoundDocument& document);
 
 // [SECTION] The sound core's notices, delivered to the editor
 

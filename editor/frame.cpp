@@ -13,6 +13,8 @@ constexpr int TitleTextX = 28, TitleTextY = 4;
 constexpr int MixingX = 50, MixingY = 80;
 constexpr int DocumentNameX = 230, DocumentNameTextY = 4;
 constexpr int DocumentNameMargin = 444;  // the title bar left to the name: "Korvane" and the buttons
+constexpr int DocumentNameHeight = 16;
+constexpr int NoticeGapBeforeButtons = 4;
 
 // One of the 6 × 6 rounded corners: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right.
 void PutCorner(Editor& editor, int x, int y, int sourceX, int corner) {
@@ -213,9 +215,39 @@ void ShowAbout(Editor& editor, const SoundDocument& document) {
 }
 
 void ShowDocumentName(Editor& editor, const std::string& text) {
+  TitleState& title = editor.title;
+  title.nameShown = true;
+  title.name = text;
+  // A new name is news of its own: a notice still showing gives way to it.
+  if (title.noticeShown) {
+    title.noticeShown = false;
+    CancelTimer(editor, TimerId::NoticeEnd);
+    ClearTitleMessage(editor);
+  }
+  DrawDocumentName(editor, text);
+}
+
+void DrawDocumentName(Editor& editor, const std::string& text) {
   const int width = editor.layout.clientWidth - DocumentNameMargin;
-  FillBox(editor.backBuffer, DocumentNameX, 2, width, 16, GetPixel(editor.sheets.glyphAtlas, 0, 0));
+  FillBox(editor.backBuffer, DocumentNameX, 2, width, DocumentNameHeight,
+          GetPixel(editor.sheets.glyphAtlas, 0, 0));
   editor.text->DrawText(editor.backBuffer, DocumentNameX, DocumentNameTextY, text, greys::TitleText, width);
+}
+
+// A notice may be longer than a name: it reaches as far as the "ver" button.
+int TitleMessageWidth(const Editor& editor) {
+  return PlaceOf(editor, {Control::About}).picture.x - NoticeGapBeforeButtons - DocumentNameX;
+}
+
+void ClearTitleMessage(Editor& editor) {
+  FillBox(editor.backBuffer, DocumentNameX, 2, TitleMessageWidth(editor), DocumentNameHeight,
+          greys::TitleStrip);
+}
+
+void DrawTitleNotice(Editor& editor, const std::string& text) {
+  ClearTitleMessage(editor);
+  editor.text->DrawText(editor.backBuffer, DocumentNameX, DocumentNameTextY, text, greys::TitleText,
+                        TitleMessageWidth(editor));
 }
 
 void ApplyPanelOverlay(Editor& editor, const SoundDocument& document, int pointerY) {

@@ -5,6 +5,7 @@
 #include "document/parameter_file.h"
 #include "document/wav_import.h"
 #include "editor/editor.h"
+#include "editor/notices.h"
 #include "formats/sample_conversion.h"
 #include "presets/preset_library.h"
 
@@ -128,6 +129,7 @@ void EditorRelease(Editor& editor, SoundDocument& document, Engine& engine, int 
       PresentFrame(editor);
     }
     p.rightHeld = false;
+    FinishChange(editor, document);
     return;
   }
   if (p.restorePending) {
@@ -149,11 +151,13 @@ void EditorRelease(Editor& editor, SoundDocument& document, Engine& engine, int 
   OnButtonRelease(editor, document, engine);
   PresentFrame(editor);
   p.leftHeld = false;
+  FinishChange(editor, document);
 }
 
 void EditorKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virtualKey, int x, int y) {
   TrackPointer(editor, x, y);
   OnKeyDown(editor, document, engine, virtualKey);
+  FinishChange(editor, document);
 }
 
 void EditorKeyUp(Editor& editor, int virtualKey, int x, int y) {
@@ -178,19 +182,43 @@ void EditorDrop(Editor& editor, SoundDocument& document, const std::string& path
   TrackPointer(editor, x, y);
   // The name is compared without regard to case, but opened as it is: file names here are
   // case-sensitive, and a lower-cased "SOUND.KRVA" would name another file.
+  enum class Dropped { Wav, Recording, ParameterFile };
+  Dropped dropped = Dropped::ParameterFile;
+  const int countBefore = document.count;
+  ImportResult imported = ImportResult::Imported;
+  ConversionResult converted = ConversionResult::Imported;
+  ConversionReport report;
+  LoadResult loaded = LoadResult::Merged;
+  LoadDetail detail;
   if (EndsWithIgnoringCase(path, "wav")) {
-    ImportWav(document, path);
+    dropped = Dropped::Wav;
+    imported = ImportWav(document, path);
   } else if (IsConvertedRecording(path)) {
-    ConversionReport ignored;
-    ImportConvertedSample(document, path, 0, ignored);
+    dropped = Dropped::Recording;
+    converted = ImportConvertedSample(document, path, 0, report);
   } else {
-    LoadParameterFile(document, path,
-                      OverCanvasArea(editor.layout, x, y) ? LoadMode::Merge : LoadMode::Replace);
+    loaded = LoadParameterFile(
+        document, path, OverCanvasArea(editor.layout, x, y) ? LoadMode::Merge : LoadMode::Replace, &detail);
   }
   DrawParameterPanel(editor, document);
   ComposeCanvas(editor, document);
   RedrawFrame(editor, document);
   PresentFrame(editor);
+  switch (dropped) {
+    case Dropped::Wav:
+      TellImported(editor, imported, path);
+      break;
+    case Dropped::Recording:
+      TellConverted(editor, converted, report);
+      break;
+    case Dropped::ParameterFile:
+      TellLoaded(editor, loaded, detail.damage, countBefore);
+      break;
+  }
+  FinishChange(editor, document);
+  // A file just opened is what its file holds.
+  if (dropped == Dropped::ParameterFile && loaded == LoadResult::Loaded)
+    MarkDocumentSaved(editor, document);
   if (editor.window)
     editor.window->BringToFront();
 }
@@ -213,6 +241,7 @@ void LoadCommandLineFile(Editor& editor, SoundDocument& document, const std::str
   }
   DrawParameterPanel(editor, document);
   ComposeCanvas(editor, document);
+  StartHistory(editor, document);
 }
 
 }  // namespace korvane

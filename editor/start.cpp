@@ -58,6 +58,7 @@ void StartEditor(Editor& editor, const Layout& layout, SpriteSheets sheets, Text
   RedrawFrame(editor, document);
   CopyRect(editor.backBuffer, WindowIconX, WindowIconY, 16, 16, editor.sheets.windowIcon, 0, 0);
   DrawTitleButtons(editor);
+  StartHistory(editor, document);
   editor.running = true;
 }
 

@@ -4,10 +4,14 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "editor/editor.h"
+#include "editor/recovery.h"
+#include "shell/clipboard.h"
 #include "shell/default_stem.h"
 #include "shell/event_loop.h"
 #include "shell/font.h"
@@ -24,6 +28,13 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+constexpr int NothingToRecoverStatus = 2;
+constexpr const char* RecoverOption = "--recover";
+
+bool AsksToRecover(int argc, char** argv) {
+  return argc > 1 && std::strcmp(argv[1], RecoverOption) == 0;
+}
+
 // The records of one run. They are large (the engine's buffers), so they live on the heap.
 struct Session {
   SoundDocument document;
@@ -33,6 +44,10 @@ struct Session {
   SdlWindow window;
   SdlPlayback playback;
   TtfTextRenderer text;
+  SdlClipboard clipboard;
+  RecoveryFiles recovery;
+
+  ~Session() { CloseRecoveryFiles(recovery); }
 };
 
 MouseButton ButtonOf(uint8_t sdlButton) {
@@ -98,7 +113,21 @@ void Dispatch(Session& s, const SDL_Event& event) {
   }
 }
 
+// Without a state directory the editor runs on without recovery files.
+void OpenRecovery(Session& s) {
+  OpenRecoveryFiles(s.recovery, RecoveryDirectory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                    RecoveryProcessName());
+}
+
 int Run(Session& s, int argc, char** argv) {
+  OpenRecovery(s);
+  const bool recover = AsksToRecover(argc, argv);
+  if (recover && s.recovery.left.empty()) {
+    const std::string where = s.recovery.directory.empty() ? "no state directory" : s.recovery.directory;
+    std::fprintf(stderr, "korvane: no unsaved work to recover (%s)\n", where.c_str());
+    return NothingToRecoverStatus;
+  }
+
   WorkArea area;
   if (!ReadWorkArea(area))
     return Fail(std::string("the display cannot be read: ") + SDL_GetError());
@@ -125,25 +154,34 @@ int Run(Session& s, int argc, char** argv) {
   StartEditor(s.editor, layout, std::move(sheets), s.text, s.window, s.playback, s.document);
   s.window.SetIcon(s.editor.sheets.windowIcon);
 
-  if (argc > 1)
+  s.editor.clipboard = &s.clipboard;
+  s.editor.recovery = &s.recovery;
+  if (recover) {
+    RestoreRecovery(s.editor, s.document, true);
+  } else if (argc > 1) {
     LoadCommandLineFile(s.editor, s.document, argv[1]);
+  }
 
   DrawTitleButtons(s.editor);
   s.window.Show();
   RedrawFrame(s.editor, s.document);
   PresentFrame(s.editor);
+  if (!recover)
+    OfferRecovery(s.editor);
   s.window.FlushFrame();
 
   // Asleep until something happens; every event that waits is handled as it would be alone, and the
   // frame reaches the screen once they all are, so a burst of pointer movements never queues behind
-  // uploads of frames no one would see.
+  // uploads of frames no one would see. The loop also wakes when a timer of the editor is due.
   const auto dispatch = [&s](const SDL_Event& event) { Dispatch(s, event); };
   const auto running = [&s] { return s.editor.running; };
   while (s.editor.running) {
-    HandleEventBatch(dispatch, running);
+    HandleEventBatch(dispatch, running, MillisecondsToNextTimer(s.editor));
+    RunDueTimers(s.editor, s.document, s.engine);
     s.window.FlushFrame();
   }
 
+  QuitRecovery(s.editor, s.document);
   s.playback.ClosePlayback();
   return 0;
 }

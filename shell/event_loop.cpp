@@ -12,9 +12,13 @@ constexpr Uint32 RetryAfterFailedWaitMilliseconds = 1;
 }  // namespace
 
 int HandleEventBatch(const std::function<void(const SDL_Event&)>& handle,
-                     const std::function<bool()>& running) {
+                     const std::function<bool()>& running, int timeoutMilliseconds) {
   SDL_Event event;
-  if (SDL_WaitEvent(&event) == 0) {
+  if (timeoutMilliseconds >= 0) {
+    // Nothing came in time: the caller's timer is due.
+    if (SDL_WaitEventTimeout(&event, timeoutMilliseconds) == 0)
+      return 0;
+  } else if (SDL_WaitEvent(&event) == 0) {
     SDL_Delay(RetryAfterFailedWaitMilliseconds);
     return 0;
   }

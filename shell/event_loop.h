@@ -10,8 +10,9 @@ namespace korvane {
 
 // Waits, without waking in between, for the next event; then hands it and every event already queued
 // behind it to `handle`, one by one, while `running` holds (an event that ends the program leaves the
-// rest in the queue). Returns how many events were handled.
+// rest in the queue). Returns how many events were handled. With a timeout of 0 or more milliseconds
+// the wait ends then at the latest, and nothing may have been handled.
 int HandleEventBatch(const std::function<void(const SDL_Event&)>& handle,
-                     const std::function<bool()>& running);
+                     const std::function<bool()>& running, int timeoutMilliseconds = -1);
 
 }  // namespace korvane

@@ -1,0 +1,170 @@
+// Copy and paste of elements through the shell's clipboard.
+#include "editor/clipboard.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "document/parameter_file.h"
+#include "editor/editor.h"
+#include "editor/notices.h"
+#include "editor/panel.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr int NotInAlphabet = -1, Skipped = -2;
+// Three full sample blocks make a file of about 3.2 MB; text past this holds no parameter file.
+constexpr std::size_t LongestClipboardText = std::size_t{8} << 20;
+constexpr int CountByteOffset = ParameterFileHeaderBytes;
+
+std::array<int, 256> DecodingTable() {
+  std::array<int, 256> table;
+  table.fill(NotInAlphabet);
+  for (int i = 0; i < 64; ++i)
+    table[static_cast<unsigned char>(Alphabet[i])] = i;
+  for (char c : {'\n', '\r', ' ', '\t'})
+    table[static_cast<unsigned char>(c)] = Skipped;
+  return table;
+}
+
+std::string Plural(int count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// A document of the elements to copy: the selected ones in slot order, or the current one alone.
+SoundDocument ElementsToCopy(const SoundDocument& document) {
+  SoundDocument copied;
+  auto take = [&](const SoundElement& element) {
+    const int slot = copied.count;
+    if (element.kind == Sample && !EnsureSampleBuffer(copied, slot))
+      return;
+    SoundElement& to = copied.elements[slot];
+    to.kind = element.kind;
+    to.muted = element.muted;
+    to.start = element.start;
+    to.row = element.row;
+    to.length = element.length;
+    to.params = element.params;
+    if (element.kind == Sample && element.samples)
+      std::copy_n(element.samples.get(), ElementBufferLength, to.samples.get());
+    ++copied.count;
+  };
+  for (int slot = 0; slot < document.count; ++slot) {
+    if (document.elements[slot].selected)
+      take(document.elements[slot]);
+  }
+  if (copied.count == 0 && HasCurrentElement(document))
+    take(document.elements[document.CurrentElement]);
+  return copied;
+}
+
+void TellPasted(Editor& editor, LoadResult result, int offered, int added) {
+  if (result != LoadResult::Merged) {
+    ShowNotice(editor, "Not pasted: damaged elements");
+  } else if (added == 0 && offered > 0) {
+    ShowNotice(editor, FullNotice);
+  } else if (added < offered) {
+    ShowNotice(editor, "Pasted " + std::to_string(added) + " of " + Plural(offered, "element") + ": full");
+  } else {
+    ShowNotice(editor, "Pasted " + Plural(added, "element"));
+  }
+}
+
+}  // namespace
+
+std::string EncodeBase64(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    const uint32_t group =
+        (bytes[i] << 16) | (left > 1 ? bytes[i + 1] << 8 : 0) | (left > 2 ? bytes[i + 2] : 0);
+    text += Alphabet[(group >> 18) & 63];
+    text += Alphabet[(group >> 12) & 63];
+    text += left > 1 ? Alphabet[(group >> 6) & 63] : '=';
+    text += left > 2 ? Alphabet[group & 63] : '=';
+  }
+  return text;
+}
+
+bool DecodeBase64(const std::string& text, std::size_t from, std::vector<uint8_t>& bytes) {
+  static const std::array<int, 256> table = DecodingTable();
+  bytes.clear();
+  uint32_t group = 0;
+  int digits = 0, padding = 0;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    const int value = table[c];
+    if (value == Skipped)
+      continue;
+    if (value == NotInAlphabet || padding > 0)
+      return false;  // a digit after the padding, or a character no encoder writes
+    group = (group << 6) | static_cast<uint32_t>(value);
+    if (++digits == 4) {
+      bytes.push_back(static_cast<uint8_t>(group >> 16));
+      bytes.push_back(static_cast<uint8_t>(group >> 8));
+      bytes.push_back(static_cast<uint8_t>(group));
+      group = 0;
+      digits = 0;
+    }
+  }
+  // A last group of two or three digits carries one or two bytes; one digit alone carries none.
+  if (digits == 1 || (digits > 0 && digits + padding != 4) || (digits == 0 && padding > 0))
+    return false;
+  if (digits >= 2)
+    bytes.push_back(static_cast<uint8_t>(group >> (6 * digits - 8)));
+  if (digits == 3)
+    bytes.push_back(static_cast<uint8_t>(group >> 2));
+  return true;
+}
+
+std::string ElementsAsClipboardText(const std::vector<uint8_t>& parameterFile) {
+  return ClipboardPrefix + EncodeBase64(parameterFile);
+}
+
+bool ElementsFromClipboardText(const std::string& text, std::vector<uint8_t>& parameterFile) {
+  const std::size_t prefix = std::strlen(ClipboardPrefix);
+  if (text.size() > LongestClipboardText || text.compare(0, prefix, ClipboardPrefix) != 0)
+    return false;
+  return DecodeBase64(text, prefix, parameterFile);
+}
+
+void CopySelection(Editor& editor, const SoundDocument& document) {
+  if (!editor.clipboard)
+    return;
+  const SoundDocument copied = ElementsToCopy(document);
+  if (copied.count == 0) {
+    ShowNotice(editor, "Nothing to copy: select elements first");
+    return;
+  }
+  editor.clipboard->SetText(ElementsAsClipboardText(ParameterFileBytes(copied)));
+  ShowNotice(editor, "Copied " + Plural(copied.count, "element"));
+}
+
+void PasteElements(Editor& editor, SoundDocument& document) {
+  if (!editor.clipboard)
+    return;
+  std::vector<uint8_t> file;
+  if (!ElementsFromClipboardText(editor.clipboard->Text(), file)) {
+    ShowNotice(editor, "Nothing to paste");
+    return;
+  }
+  const int before = document.count;
+  const int offered = file.size() > static_cast<std::size_t>(CountByteOffset) ? file[CountByteOffset] : 0;
+  // As a file dropped on the canvas: the new elements join the old ones, as many as fit.
+  const LoadResult result = LoadParameterBytes(document, file.data(), file.size(), LoadMode::Merge);
+  ComposeCanvas(editor, document);
+  DrawParameterPanel(editor, document);
+  RedrawFrame(editor, document);
+  PresentFrame(editor);
+  TellPasted(editor, result, offered, document.count - before);
+}
+
+}  // namespace korvane

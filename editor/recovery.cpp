@@ -1,0 +1,273 @@
+// Recovery files: written through the one writer a moment after each change, found by the next editor
+// when the one that wrote them has ended.
+#include "editor/recovery.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <utility>
+
+#include "document/file_io.h"
+#include "document/parameter_file.h"
+#include "editor/editor.h"
+
+namespace korvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char TrailerMagic[8] = {'K', 'R', 'V', 'A', 'r', 'c', 'v', '1'};
+constexpr std::size_t TrailerBytes = 4 + sizeof TrailerMagic;  // the stem's length, then the magic
+constexpr std::size_t LongestStem = std::size_t{1} << 16;
+// Three full sample blocks, the stem and the trailer fit well inside this.
+constexpr std::size_t LargestRecoveryFile = std::size_t{4} << 20;
+constexpr const char* FilePrefix = "recovery-";
+constexpr const char* FileExtension = ".krva";
+constexpr const char* LockExtension = ".lock";
+// Changes in quick succession are written together: at most about three writes a second.
+constexpr int WriteDelayMilliseconds = 300;
+constexpr int OfferMilliseconds = 8000;
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+std::string LockOf(const std::string& recoveryFile) {
+  return recoveryFile.substr(0, recoveryFile.size() - std::strlen(FileExtension)) + LockExtension;
+}
+
+// Every missing directory of the path is made for its owner alone; the last one must be a directory of
+// this user, so that no one else can read the work or plant files in it.
+bool MakeOwnDirectory(const std::string& directory) {
+  std::string partial;
+  for (std::size_t position = 1; position <= directory.size(); ++position) {
+    if (position < directory.size() && directory[position] != '/')
+      continue;
+    partial = directory.substr(0, position);
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+      return false;
+  }
+  struct stat status {};
+  return ::lstat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+// The editor that wrote a recovery file holds its lock while it runs; when the lock can be taken, or
+// there is none, that editor has ended.
+bool WriterHasEnded(const std::string& lock) {
+  const int descriptor = ::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0)
+    return errno == ENOENT;
+  const bool free = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  ::close(descriptor);  // lets the lock go again
+  return free;
+}
+
+std::vector<std::string> FilesLeftBehind(const std::string& directory, const std::string& ownFile) {
+  std::vector<std::pair<fs::file_time_type, std::string>> found;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+    const std::string name = entry.path().filename().string();
+    const std::string path = entry.path().string();
+    if (name.rfind(FilePrefix, 0) != 0 || !EndsWith(name, FileExtension) || path == ownFile)
+      continue;
+    std::error_code entryError;
+    if (!entry.is_regular_file(entryError) || entry.is_symlink(entryError))
+      continue;
+    if (WriterHasEnded(LockOf(path)))
+      found.emplace_back(entry.last_write_time(entryError), path);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> paths;
+  for (auto& file : found)
+    paths.push_back(std::move(file.second));
+  return paths;
+}
+
+void PutLittle32(std::vector<uint8_t>& bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool RecoveryOn(const Editor& editor) {
+  return editor.recovery && !editor.recovery->directory.empty();
+}
+
+void RemoveOwnFile(RecoveryFiles& files) {
+  if (files.ownFileWritten)
+    ::unlink(files.ownFile.c_str());
+  files.ownFileWritten = false;
+}
+
+// The work of an ended editor is this editor's now; once it is safe in this editor's own file (or
+// nothing of it is unsaved), the old file and its lock go.
+void LetLeftFileGo(Editor& editor, const SoundDocument& document, const std::string& path) {
+  KeepRecoveryFile(editor, document);
+  if (editor.recovery->ownFileWritten || !HasUnsavedChanges(editor, document)) {
+    ::unlink(path.c_str());
+    ::unlink(LockOf(path).c_str());
+  }
+}
+
+bool ReadLeftFile(const std::string& path, std::vector<uint8_t>& parameterFile, std::string& stem) {
+  std::vector<uint8_t> bytes;
+  int systemError = 0;
+  if (ReadFileBytes(path, LargestRecoveryFile, bytes, systemError) != ReadStatus::Read)
+    return false;
+  return SplitRecoveryFile(bytes, parameterFile, stem);
+}
+
+}  // namespace
+
+std::string RecoveryDirectory(const char* xdgStateHome, const char* home) {
+  if (xdgStateHome && xdgStateHome[0] == '/')
+    return std::string(xdgStateHome) + "/korvane";
+  if (home && home[0] == '/')
+    return std::string(home) + "/.local/state/korvane";
+  return "";
+}
+
+bool OpenRecoveryFiles(RecoveryFiles& files, const std::string& directory, const std::string& processName) {
+  CloseRecoveryFiles(files);
+  files = RecoveryFiles{};
+  if (directory.empty() || !MakeOwnDirectory(directory))
+    return false;
+  const std::string ownFile = directory + "/" + FilePrefix + processName + FileExtension;
+  const std::string ownLock = LockOf(ownFile);
+  const int descriptor = ::open(ownLock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor < 0)
+    return false;
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    ::close(descriptor);
+    return false;
+  }
+  files.directory = directory;
+  files.ownFile = ownFile;
+  files.ownLock = ownLock;
+  files.lockDescriptor = descriptor;
+  files.left = FilesLeftBehind(directory, ownFile);
+  return true;
+}
+
+void CloseRecoveryFiles(RecoveryFiles& files) {
+  if (files.lockDescriptor < 0)
+    return;
+  // A recovery file without its lock is one whose editor has ended, which is what it now is.
+  ::unlink(files.ownLock.c_str());
+  ::close(files.lockDescriptor);
+  files.lockDescriptor = -1;
+  files.directory.clear();
+}
+
+std::string RecoveryProcessName() {
+  return std::to_string(::getpid()) + "-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+}
+
+std::vector<uint8_t> RecoveryFileBytes(const SoundDocument& document) {
+  std::vector<uint8_t> bytes = ParameterFileBytes(document);
+  bytes.insert(bytes.end(), document.stem.begin(), document.stem.end());
+  PutLittle32(bytes, static_cast<uint32_t>(document.stem.size()));
+  bytes.insert(bytes.end(), TrailerMagic, TrailerMagic + sizeof TrailerMagic);
+  return bytes;
+}
+
+bool SplitRecoveryFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& parameterFile,
+                       std::string& stem) {
+  if (bytes.size() < TrailerBytes || std::memcmp(bytes.data() + bytes.size() - sizeof TrailerMagic,
+                                                 TrailerMagic, sizeof TrailerMagic) != 0) {
+    return false;
+  }
+  const std::size_t lengthAt = bytes.size() - TrailerBytes;
+  uint32_t stemBytes = 0;
+  for (int i = 3; i >= 0; --i)
+    stemBytes = (stemBytes << 8) | bytes[lengthAt + i];
+  if (stemBytes == 0 || stemBytes > LongestStem || stemBytes > lengthAt)
+    return false;
+  const std::size_t stemAt = lengthAt - stemBytes;
+  stem.assign(bytes.begin() + static_cast<std::ptrdiff_t>(stemAt),
+              bytes.begin() + static_cast<std::ptrdiff_t>(lengthAt));
+  if (stem.find('\0') != std::string::npos)
+    return false;
+  parameterFile.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(stemAt));
+  return true;
+}
+
+void RecoveryAfterChange(Editor& editor) {
+  if (!RecoveryOn(editor) || editor.timers.due[static_cast<int>(TimerId::RecoveryWrite)] != NotScheduled)
+    return;
+  ScheduleTimer(editor, TimerId::RecoveryWrite, WriteDelayMilliseconds);
+}
+
+void KeepRecoveryFile(Editor& editor, const SoundDocument& document) {
+  CancelTimer(editor, TimerId::RecoveryWrite);
+  if (!RecoveryOn(editor))
+    return;
+  RecoveryFiles& files = *editor.recovery;
+  if (!HasUnsavedChanges(editor, document)) {
+    RemoveOwnFile(files);
+    return;
+  }
+  int systemError = 0;
+  if (WriteFileAtomically(files.ownFile, RecoveryFileBytes(document), systemError))
+    files.ownFileWritten = true;
+}
+
+void OfferRecovery(Editor& editor) {
+  if (RecoveryOn(editor) && !editor.recovery->left.empty())
+    ShowNotice(editor, "Unsaved work found: Ctrl+Shift+R restores it", OfferMilliseconds);
+}
+
+bool RestoreRecovery(Editor& editor, SoundDocument& document, bool initial) {
+  if (!RecoveryOn(editor) || editor.recovery->left.empty()) {
+    if (!initial)
+      ShowNotice(editor, "No unsaved work to restore");
+    return false;
+  }
+  const std::string path = editor.recovery->left.front();
+  std::vector<uint8_t> parameterFile;
+  std::string stem;
+  if (!ReadLeftFile(path, parameterFile, stem) ||
+      LoadParameterBytes(document, parameterFile.data(), parameterFile.size(), LoadMode::Replace) !=
+          LoadResult::Loaded) {
+    // A rejected file changes no element, but the selection is cleared as after a failed load.
+    ComposeCanvas(editor, document);
+    RedrawFrame(editor, document);
+    ShowNotice(editor, "Not restored: damaged recovery file");
+    return false;
+  }
+  editor.recovery->left.erase(editor.recovery->left.begin());
+  document.stem = stem;
+  ShowDocumentName(editor, DocumentNameText(stem));
+  ClearCanvasBackground(editor);
+  ComposeCanvas(editor, document);
+  DrawParameterPanel(editor, document);
+  RedrawFrame(editor, document);
+  if (initial) {
+    StartHistory(editor, document);
+    MarkDocumentUnsaved(editor);
+  } else {
+    FinishChange(editor, document);
+  }
+  LetLeftFileGo(editor, document, path);
+  ShowNotice(editor, editor.recovery->left.empty()
+                         ? "Restored unsaved work"
+                         : "Restored unsaved work; Ctrl+Shift+R again for older work");
+  return true;
+}
+
+void QuitRecovery(Editor& editor, const SoundDocument& document) {
+  if (!RecoveryOn(editor))
+    return;
+  KeepRecoveryFile(editor, document);
+  CloseRecoveryFiles(*editor.recovery);
+}
+
+}  // namespace korvane
