@@ -3,6 +3,7 @@
 #include "document/wav_export.h"
 #include "editor/editor.h"
 #include "editor/notices.h"
+#include "editor/recovery.h"
 #include "engine/render.h"
 #include "generators/generators.h"
 
@@ -15,6 +16,7 @@ void Play(Editor& editor, SoundDocument& document, Engine& engine) {
   if (editor.playback)
     editor.playback->StopPlayback();
   RenderAndMix(document, engine);
+  NoteRenderings(editor.renderings, document);
   ComposeCanvas(editor, document);
   RedrawFrame(editor, document);
   PresentFrame(editor);
@@ -108,8 +110,10 @@ bool ReleasePlayButtons(Editor& editor, SoundDocument& document, Engine& engine)
 void SaveDocument(Editor& editor, const SoundDocument& document, bool asCopy) {
   const SaveResult result = SaveParameterFile(document, asCopy);
   TellSaved(editor, document.stem + (asCopy ? "_copy" : "") + ".krva", result);
-  if (result == SaveResult::Written && !asCopy)
+  if (result == SaveResult::Written && !asCopy) {
     MarkDocumentSaved(editor, document);
+    RecoveryAfterChange(editor);  // the recovery file goes: the file holds the work now
+  }
 }
 
 void ReleaseFileButtons(Editor& editor, const SoundDocument& document, const Engine& engine) {

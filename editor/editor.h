@@ -232,6 +232,7 @@ struct Editor {
   TimerState timers;
   ClipboardPort* clipboard = nullptr;
   RecoveryFiles* recovery = nullptr;
+  KeptRenderings renderings;  // what the buffers held after the last play, for undo to reuse
   bool hasPlayed = false;
 };
 

@@ -46,15 +46,46 @@ bool RendersAlike(const SoundElement& element, const StoredElement& stored) {
   return element.kind == stored.kind && element.length == stored.length && element.params == stored.params;
 }
 
+constexpr uint64_t FnvOffsetBasis = 14695981039346656037ull;
+constexpr uint64_t FnvPrime = 1099511628211ull;
+
+// FNV-1a over the samples of a generated element that the mix reads.
+uint64_t Fingerprint(const int16_t* samples, int32_t length) {
+  uint64_t hash = FnvOffsetBasis;
+  const int count = GeneratedSampleSpan(length);
+  for (int i = 0; i < count; ++i) {
+    const auto bits = static_cast<uint16_t>(samples[i]);
+    hash = (hash ^ (bits & 0xFF)) * FnvPrime;
+    hash = (hash ^ (bits >> 8)) * FnvPrime;
+  }
+  return hash;
+}
+
+bool NotedRenderingOf(const KeptRenderings* renderings, const int16_t* buffer, const StoredElement& stored) {
+  if (!renderings || !buffer)
+    return false;
+  for (const KeptRendering& kept : *renderings) {
+    if (kept.buffer == buffer && kept.kind == stored.kind && kept.length == stored.length &&
+        kept.params == stored.params)
+      return Fingerprint(buffer, stored.length) == kept.fingerprint;
+  }
+  return false;
+}
+
 // For each element of the state, the slot of the document whose buffer already holds its rendering,
 // or −1. Its own slot is preferred, so an unchanged element keeps its buffer where it is.
-std::array<int, MaxElements> RenderingsToKeep(const SoundDocument& document, const DocumentState& state) {
+std::array<int, MaxElements> RenderingsToKeep(const SoundDocument& document, const DocumentState& state,
+                                              const KeptRenderings* renderings) {
   std::array<int, MaxElements> source{-1, -1, -1};
   std::array<bool, MaxElements> taken{};
   auto holdsRendering = [&](int slot, const StoredElement& stored) {
     const SoundElement& element = document.elements[slot];
-    return slot < document.count && !taken[slot] && IsGeneratorKind(element.kind) && !element.needsRender &&
-           element.samples && RendersAlike(element, stored);
+    if (taken[slot] || !element.samples)
+      return false;
+    // An element in use that needs no render holds its own rendering.
+    const bool ownRendering = slot < document.count && IsGeneratorKind(element.kind) && !element.needsRender &&
+                              RendersAlike(element, stored);
+    return ownRendering || NotedRenderingOf(renderings, element.samples.get(), stored);
   };
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < state.count; ++i) {
@@ -165,12 +196,33 @@ bool SameDocument(const DocumentState& a, const DocumentState& b) {
   return true;
 }
 
-bool RestoreDocument(SoundDocument& document, const DocumentState& state) {
+void NoteRenderings(KeptRenderings& renderings, const SoundDocument& document) {
+  for (int slot = 0; slot < document.count; ++slot) {
+    const SoundElement& element = document.elements[slot];
+    if (!IsGeneratorKind(element.kind) || element.needsRender || !element.samples)
+      continue;
+    const int16_t* buffer = element.samples.get();
+    // The buffer's own entry, or one whose buffer no slot holds any more.
+    auto entry = std::find_if(renderings.begin(), renderings.end(),
+                              [&](const KeptRendering& kept) { return kept.buffer == buffer; });
+    if (entry == renderings.end()) {
+      entry = std::find_if(renderings.begin(), renderings.end(), [&](const KeptRendering& kept) {
+        return std::none_of(document.elements.begin(), document.elements.end(),
+                            [&](const SoundElement& e) { return e.samples.get() == kept.buffer; });
+      });
+    }
+    if (entry == renderings.end())
+      continue;
+    *entry = {buffer, element.kind, element.length, element.params, Fingerprint(buffer, element.length)};
+  }
+}
+
+bool RestoreDocument(SoundDocument& document, const DocumentState& state, const KeptRenderings* renderings) {
   for (int slot = 0; slot < state.count; ++slot) {
     if (!EnsureSampleBuffer(document, slot))
       return false;
   }
-  const std::array<int, MaxElements> source = RenderingsToKeep(document, state);
+  const std::array<int, MaxElements> source = RenderingsToKeep(document, state, renderings);
   MoveKeptRenderings(document, source);
   for (int slot = 0; slot < MaxElements; ++slot) {
     SoundElement& element = document.elements[slot];

@@ -54,11 +54,27 @@ DocumentState CaptureDocument(const SoundDocument& document, const DocumentState
 // Whether two states would save the same file under the same name; the selection does not count.
 bool SameDocument(const DocumentState& a, const DocumentState& b);
 
+// The rendering a buffer held when the editor last saw it made: which element's sound it is, and a
+// fingerprint of the samples the mix reads, so that a buffer written since is not taken for it.
+struct KeptRendering {
+  const int16_t* buffer = nullptr;  // compared, never read through
+  uint8_t kind = Sample;
+  int32_t length = 0;
+  ElementParams params{};
+  uint64_t fingerprint = 0;
+};
+using KeptRenderings = std::array<KeptRendering, MaxElements>;
+
+// After a render: what every rendered generator's buffer holds now.
+void NoteRenderings(KeptRenderings& renderings, const SoundDocument& document);
+
 // Puts a state back into the document: count, fields, samples, stem, selection and current element.
-// A generator keeps its rendered sound only where the same element still holds it; every other one is
-// rendered again at the next play. The mix is stale afterwards. False, with the document unchanged,
-// only when an element buffer could not be allocated.
-bool RestoreDocument(SoundDocument& document, const DocumentState& state);
+// A generator keeps its rendered sound where a buffer still holds it (its own slot's, or one noted in
+// renderings, for instance that of a deleted element); every other one is rendered again at the next
+// play. The mix is stale afterwards. False, with the document unchanged, only when an element buffer
+// could not be allocated.
+bool RestoreDocument(SoundDocument& document, const DocumentState& state,
+                     const KeptRenderings* renderings = nullptr);
 
 // Forgets every step: the document as it stands is where undoing stops.
 void ResetHistory(UndoHistory& history, const SoundDocument& document);

@@ -19,7 +19,7 @@ void CloseKeypad(Editor& editor) {
 
 bool ShowState(Editor& editor, SoundDocument& document, const DocumentState& state) {
   const std::string stemBefore = document.stem;
-  if (!RestoreDocument(document, state))
+  if (!RestoreDocument(document, state, &editor.renderings))
     return false;
   CloseKeypad(editor);
   if (document.stem != stemBefore)
