@@ -83,8 +83,8 @@ std::array<int, MaxElements> RenderingsToKeep(const SoundDocument& document, con
     if (taken[slot] || !element.samples)
       return false;
     // An element in use that needs no render holds its own rendering.
-    const bool ownRendering = slot < document.count && IsGeneratorKind(element.kind) && !element.needsRender &&
-                              RendersAlike(element, stored);
+    const bool ownRendering = slot < document.count && IsGeneratorKind(element.kind) &&
+                              !element.needsRender && RendersAlike(element, stored);
     return ownRendering || NotedRenderingOf(renderings, element.samples.get(), stored);
   };
   for (int pass = 0; pass < 2; ++pass) {
@@ -202,12 +202,13 @@ void NoteRenderings(KeptRenderings& renderings, const SoundDocument& document) {
     if (!IsGeneratorKind(element.kind) || element.needsRender || !element.samples)
       continue;
     const int16_t* buffer = element.samples.get();
-    // The buffer's own entry, or one whose buffer no slot holds any more.
+    // The buffer's own entry, or an empty one, or one whose buffer no slot holds any more.
     auto entry = std::find_if(renderings.begin(), renderings.end(),
                               [&](const KeptRendering& kept) { return kept.buffer == buffer; });
     if (entry == renderings.end()) {
       entry = std::find_if(renderings.begin(), renderings.end(), [&](const KeptRendering& kept) {
-        return std::none_of(document.elements.begin(), document.elements.end(),
+        return !kept.buffer ||
+               std::none_of(document.elements.begin(), document.elements.end(),
                             [&](const SoundElement& e) { return e.samples.get() == kept.buffer; });
       });
     }

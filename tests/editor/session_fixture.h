@@ -4,12 +4,12 @@
 // The window is the 880 × 640 one of a 1024 × 768 desktop (ContentX 40, panel at 350).
 #pragma once
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "document/parameter_file.h"
@@ -85,7 +85,9 @@ class EditorSession {
     lastX = x;
     lastY = y;
   }
-  void Release(MouseButton button = LeftButton) { EditorRelease(editor, document, engine, lastX, lastY, button); }
+  void Release(MouseButton button = LeftButton) {
+    EditorRelease(editor, document, engine, lastX, lastY, button);
+  }
   void Drag(int fromX, int fromY, int toX, int toY, MouseButton button = LeftButton) {
     Press(fromX, fromY, button);
     MoveTo(toX, toY);
@@ -95,7 +97,9 @@ class EditorSession {
     Press(x, y, button);
     Release(button);
   }
-  void ClickCanvas(int cx, int cy, MouseButton button = LeftButton) { Click(ContentX + cx, CanvasTop + cy, button); }
+  void ClickCanvas(int cx, int cy, MouseButton button = LeftButton) {
+    Click(ContentX + cx, CanvasTop + cy, button);
+  }
 
   void KeyDown(int key) { EditorKeyDown(editor, document, engine, key, lastX, lastY); }
   void KeyUp(int key) { EditorKeyUp(editor, key, lastX, lastY); }

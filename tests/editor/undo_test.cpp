@@ -75,7 +75,8 @@ const Change Changes[] = {
        s.Click(BlockX, BlockY);
        s.Key(keys::Delete);
      }},
-    {"delete by dragging onto the panel", [](UndoTest&, EditorSession& s) { s.Drag(BlockX, BlockY, BlockX, 400); }},
+    {"delete by dragging onto the panel",
+     [](UndoTest&, EditorSession& s) { s.Drag(BlockX, BlockY, BlockX, 400); }},
     {"mute", [](UndoTest&, EditorSession& s) { s.Click(BlockX, BlockY, RightButton); }},
     {"slider drag",
      [](UndoTest&, EditorSession& s) { s.Drag(SliderX(3), SliderY(110000), SliderX(3), SliderY(40000)); }},
@@ -91,8 +92,11 @@ const Change Changes[] = {
        s.Drop(t.WriteFile("other.krva", {{Wood, 300, 40}, {Metal, 500, 200}}), 10, 600);
      }},
     {"merge",
-     [](UndoTest& t, EditorSession& s) { s.Drop(t.WriteFile("other.krva", {{Wood, 300, 40}}), 400, 200); }},
-    {"wav import", [](UndoTest& t, EditorSession& s) { s.Drop(t.Corpus("16bit-stereo-44100.wav"), 400, 200); }},
+     [](UndoTest& t, EditorSession& s) {
+       s.Drop(t.WriteFile("other.krva", {{Wood, 300, 40}}), 400, 200);
+     }},
+    {"wav import",
+     [](UndoTest& t, EditorSession& s) { s.Drop(t.Corpus("16bit-stereo-44100.wav"), 400, 200); }},
     {"paste",
      [](UndoTest& t, EditorSession& s) {
        auto other = t.NewSession();
@@ -196,7 +200,8 @@ TEST_F(UndoTest, UndoingADeletionKeepsTheRenderingsAndTheSound) {
   a->Add(Wood, 400, 200);
   a->Add(Metal, 600, 40);
   a->Key(keys::Enter);
-  const std::vector<int16_t> played(a->engine.pcmBuffer.begin(), a->engine.pcmBuffer.begin() + OutputCapacity);
+  const std::vector<int16_t> played(a->engine.pcmBuffer.begin(),
+                                    a->engine.pcmBuffer.begin() + OutputCapacity);
 
   a->Click(BlockX, BlockY);
   a->Key(keys::Delete);
@@ -215,7 +220,8 @@ TEST_F(UndoTest, UndoingADeletionKeepsTheRenderingsAndTheSound) {
 TEST_F(UndoTest, ABufferWrittenSinceItsRenderingIsRenderedAgain) {
   a->Add(Wood, 400, 200);
   a->Key(keys::Enter);
-  const std::vector<int16_t> played(a->engine.pcmBuffer.begin(), a->engine.pcmBuffer.begin() + OutputCapacity);
+  const std::vector<int16_t> played(a->engine.pcmBuffer.begin(),
+                                    a->engine.pcmBuffer.begin() + OutputCapacity);
   a->Click(BlockX, BlockY);
   a->Key(keys::Delete);
   a->Drop(Corpus("16bit-mono-44100.wav"), 10, 600);
