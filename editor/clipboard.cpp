@@ -158,8 +158,18 @@ void PasteElements(Editor& editor, SoundDocument& document) {
   }
   const int before = document.count;
   const int offered = file.size() > static_cast<std::size_t>(CountByteOffset) ? file[CountByteOffset] : 0;
+  std::array<bool, MaxElements> selected{};
+  for (int slot = 0; slot < MaxElements; ++slot)
+    selected[slot] = document.elements[slot].selected;
+  const int current = document.CurrentElement;
   // As a file dropped on the canvas: the new elements join the old ones, as many as fit.
   const LoadResult result = LoadParameterBytes(document, file.data(), file.size(), LoadMode::Merge);
+  if (result != LoadResult::Merged) {
+    // Unlike a damaged file dropped, a damaged paste leaves even the selection alone.
+    for (int slot = 0; slot < MaxElements; ++slot)
+      document.elements[slot].selected = selected[slot];
+    document.CurrentElement = current;
+  }
   ComposeCanvas(editor, document);
   DrawParameterPanel(editor, document);
   RedrawFrame(editor, document);

@@ -1,0 +1,182 @@
+// Notices in the title strip: what each save, export and refused drop says, and that the strip is
+// pixel for pixel what it was once the notice has had its two seconds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "session_fixture.h"
+
+namespace korvane {
+namespace {
+
+using testing::EditorSession;
+using testing::FileButtonY;
+using testing::SaveButtonX;
+
+constexpr int ExportButtonX = testing::ContentX + 756 + 22;
+
+// The title strip, as the window shows it.
+std::vector<Colour> TitleStrip(const EditorSession& s) {
+  std::vector<Colour> pixels;
+  for (int y = 0; y < TitleBarBottom; ++y) {
+    for (int x = 0; x < s.editor.layout.clientWidth; ++x)
+      pixels.push_back(GetPixel(s.window.shown, x, y));
+  }
+  return pixels;
+}
+
+std::string ParameterCorpus(const std::string& name) {
+  return std::string(KORVANE_FUZZ_CORPUS) + "/parameter_file_replace/" + name;
+}
+
+// The seconds of a written WAV file, as the notice rounds them.
+std::string SecondsOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const auto samples = (static_cast<long>(file.tellg()) - WavHeaderBytes) / 2;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", samples / 44100.0);
+  return text;
+}
+
+class NoticeTest : public testing::SessionTest {
+ public:
+  void SetUp() override {
+    SessionTest::SetUp();
+    a->Add(Swing, 100, 100);
+  }
+  void Fill() {
+    a->Add(Wood, 300, 150);
+    a->Add(Metal, 500, 200);
+  }
+};
+
+struct Event {
+  const char* name;
+  std::function<void(NoticeTest&, EditorSession&)> make;
+  std::function<std::string(NoticeTest&)> notice;
+};
+
+std::string Text(const char* text) {
+  return text;
+}
+
+const Event Events[] = {
+    {"save", [](NoticeTest&, EditorSession& s) { s.Click(SaveButtonX, FileButtonY); },
+     [](NoticeTest&) { return Text("Saved new.krva"); }},
+    {"save as a copy",
+     [](NoticeTest&, EditorSession& s) {
+       s.KeyDown(keys::Ctrl);
+       s.Click(SaveButtonX, FileButtonY);
+       s.KeyUp(keys::Ctrl);
+     },
+     [](NoticeTest&) { return Text("Saved new_copy.krva"); }},
+    {"save where nothing can be written",
+     [](NoticeTest& t, EditorSession& s) {
+       s.document.stem = t.Path("missing/new");
+       s.Click(SaveButtonX, FileButtonY);
+     },
+     [](NoticeTest&) { return Text("Not saved: new.krva cannot be written"); }},
+    {"export",
+     [](NoticeTest&, EditorSession& s) {
+       s.Key(keys::Enter);
+       s.Click(ExportButtonX, FileButtonY);
+     },
+     [](NoticeTest& t) { return "Exported new.wav, " + SecondsOf(t.Path("new.wav")); }},
+    {"export before any play", [](NoticeTest&, EditorSession& s) { s.Key(keys::W); },
+     [](NoticeTest&) { return Text("Nothing to export: play first"); }},
+    {"export of a silent play",
+     [](NoticeTest&, EditorSession& s) {
+       s.ClickCanvas(110, 105, RightButton);  // muted
+       s.Key(keys::Enter);
+       s.Key(keys::W);
+     },
+     [](NoticeTest&) { return Text("Nothing to export: the sound is silent"); }},
+    {"damaged parameter file",
+     [](NoticeTest&, EditorSession& s) { s.Drop(ParameterCorpus("damaged-four-elements.krva"), 10, 600); },
+     [](NoticeTest&) { return Text("Not loaded: damaged file"); }},
+    {"not a parameter file",
+     [](NoticeTest& t, EditorSession& s) {
+       std::ofstream(t.Path("notes.txt")) << "a shopping list";
+       s.Drop(t.Path("notes.txt"), 10, 600);
+     },
+     [](NoticeTest&) { return Text("Not loaded: not a parameter file"); }},
+    {"24-bit extensible WAV",
+     [](NoticeTest& t, EditorSession& s) { s.Drop(t.Corpus("24bit-extensible-44100.wav"), 400, 200); },
+     [](NoticeTest&) { return Text("Not imported: 24-bit extensible WAV is not supported"); }},
+    {"floating-point WAV",
+     [](NoticeTest& t, EditorSession& s) { s.Drop(t.Corpus("float-mono-44100.wav"), 400, 200); },
+     [](NoticeTest&) { return Text("Not imported: 32-bit floating-point WAV is not supported"); }},
+    {"96 kHz WAV",
+     [](NoticeTest& t, EditorSession& s) { s.Drop(t.Corpus("16bit-mono-96000.wav"), 400, 200); },
+     [](NoticeTest&) { return Text("Not imported: 96000 Hz WAV is not supported"); }},
+    {"WAV into a full composition",
+     [](NoticeTest& t, EditorSession& s) {
+       t.Fill();
+       s.Drop(t.Corpus("16bit-mono-44100.wav"), 400, 200);
+     },
+     [](NoticeTest&) { return Text("Full: three elements"); }},
+    {"merge into a full composition",
+     [](NoticeTest& t, EditorSession& s) {
+       t.Fill();
+       s.Drop(t.WriteFile("more.krva", {{Fire, 10, 10}}), 400, 200);
+     },
+     [](NoticeTest&) { return Text("Full: three elements"); }},
+};
+
+TEST_F(NoticeTest, EveryEventSaysWhatHappenedThenTheStripIsAsItWas) {
+  for (const Event& event : Events) {
+    SCOPED_TRACE(event.name);
+    a = NewSession();
+    a->Add(Swing, 100, 100);
+    PresentFrame(a->editor);
+    const std::vector<Colour> before = TitleStrip(*a);
+    const std::string name = a->editor.title.nameShown ? a->editor.title.name : "";
+
+    event.make(*this, *a);
+    EXPECT_EQ(a->Notice(), event.notice(*this));
+    EXPECT_EQ(a->text.lastText, a->Notice());
+    EXPECT_NE(TitleStrip(*a), before);
+
+    a->Advance(NoticeMilliseconds - 1);
+    EXPECT_NE(a->Notice(), "");
+    a->Advance(1);
+    EXPECT_EQ(a->Notice(), "");
+    // A load renames the document even when it fails; otherwise the strip is exactly the old one.
+    if (a->editor.title.name == name)
+      EXPECT_EQ(TitleStrip(*a), before);
+    EXPECT_EQ(MillisecondsToNextTimer(a->editor), -1) << "an idle editor has nothing to wake for";
+  }
+}
+
+TEST_F(NoticeTest, TheNameComesBackWhereOneWasShown) {
+  a->Drop(WriteFile("sword.krva", {{Swing, 50, 50}}), 10, 600);
+  PresentFrame(a->editor);
+  const std::vector<Colour> named = TitleStrip(*a);
+  ShowNotice(a->editor, "A notice much longer than the name of the document, up to the buttons");
+  EXPECT_NE(TitleStrip(*a), named);
+  a->Advance(NoticeMilliseconds);
+  EXPECT_EQ(TitleStrip(*a), named);
+  EXPECT_EQ(a->text.lastText, DocumentNameText(Path("sword")));
+}
+
+TEST_F(NoticeTest, ANewNameEndsTheNotice) {
+  ShowNotice(a->editor, "Copied 1 element", 5000);
+  a->Drop(WriteFile("sword.krva", {{Swing, 50, 50}}), 10, 600);
+  EXPECT_EQ(a->Notice(), "");
+  EXPECT_EQ(a->text.lastText, DocumentNameText(Path("sword")));
+  EXPECT_EQ(MillisecondsToNextTimer(a->editor), -1);
+}
+
+TEST_F(NoticeTest, ANoticeLastsAsLongAsItsCallerAsks) {
+  ShowNotice(a->editor, "Hello", 5000);
+  EXPECT_EQ(MillisecondsToNextTimer(a->editor), 5000);
+  a->Advance(4999);
+  EXPECT_EQ(a->Notice(), "Hello");
+  a->Advance(1);
+  EXPECT_EQ(a->Notice(), "");
+}
+
+}  // namespace
+}  // namespace korvane

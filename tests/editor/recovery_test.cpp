@@ -1,0 +1,217 @@
+// Recovery files through the editor: the work of an editor that was killed comes back in the next one
+// with Ctrl+Shift+R, editors running side by side keep out of each other's files, and an editor whose
+// work is saved leaves nothing behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "editor/recovery.h"
+#include "session_fixture.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EditorSession;
+
+class RecoveryTest : public testing::SessionTest {
+ public:
+  struct Running {
+    std::unique_ptr<EditorSession> session;
+    std::unique_ptr<RecoveryFiles> files = std::make_unique<RecoveryFiles>();
+  };
+
+  // An editor as the shell starts it: its recovery files opened, then the offer of what ended ones left.
+  Running Start(const std::string& processName) {
+    Running running{NewSession()};
+    EXPECT_TRUE(OpenRecoveryFiles(*running.files, StateDirectory(), processName));
+    running.session->editor.recovery = running.files.get();
+    OfferRecovery(running.session->editor);
+    return running;
+  }
+  // The process ends without a word: the system lets its lock go, its files stay.
+  static void Kill(Running& running) {
+    ::close(running.files->lockDescriptor);
+    running.files->lockDescriptor = -1;
+    running.session.reset();
+  }
+  static void Quit(Running& running) { QuitRecovery(running.session->editor, running.session->document); }
+
+  std::string StateDirectory() const { return (directory / "state" / "korvane").string(); }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(StateDirectory(), error))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static void DropPaletteIcon(EditorSession& s, int kind, int canvasX, int canvasY) {
+    const Rect icon = PlaceOf(s.editor, {Control::PaletteIcon, kind}).reach;
+    s.Drag(icon.x + 14, icon.y + 12, testing::ContentX + canvasX, CanvasTop + canvasY);
+  }
+};
+
+constexpr int WriteDelay = 300;
+
+TEST_F(RecoveryTest, TheWorkOfAKilledEditorComesBackWithControlShiftR) {
+  Running a = Start("a");
+  DropPaletteIcon(*a.session, Explosion, 200, 100);
+  DropPaletteIcon(*a.session, Wood, 400, 200);
+  a.session->Drag(testing::SliderX(4), testing::SliderY(60000), testing::SliderX(4),
+                  testing::SliderY(150000));
+  a.session->document.stem = Path("sword");
+  a.session->Click(testing::SliderX(2), testing::SliderY(80000));
+  a.session->Advance(WriteDelay);
+  const std::vector<uint8_t> work = a.session->Saved();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"recovery-a.krva", "recovery-a.lock"}));
+  // The recovery file opens as an ordinary parameter file.
+  SoundDocument opened;
+  ASSERT_EQ(LoadParameterFile(opened, StateDirectory() + "/recovery-a.krva", LoadMode::Replace),
+            LoadResult::Loaded);
+  EXPECT_EQ(ParameterFileBytes(opened), work);
+  Kill(a);
+
+  Running b = Start("b");
+  EditorSession& s = *b.session;
+  EXPECT_EQ(s.Notice(), "Unsaved work found: Ctrl+Shift+R restores it");
+  const std::vector<uint8_t> empty = s.Saved();
+  s.Chord({keys::Ctrl, keys::Shift}, keys::R);
+  EXPECT_EQ(s.Saved(), work);
+  EXPECT_EQ(s.document.stem, Path("sword"));
+  EXPECT_EQ(s.text.lastText, "Restored unsaved work");
+  // The work is this editor's now: in its own file, and the old one is gone.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"recovery-b.krva", "recovery-b.lock"}));
+  s.Undo();
+  EXPECT_EQ(s.Saved(), empty);
+  s.Chord({keys::Ctrl, keys::Shift}, keys::R);
+  EXPECT_EQ(s.Notice(), "No unsaved work to restore");
+}
+
+TEST_F(RecoveryTest, StartingWithoutARecoveryFileIsAsBefore) {
+  Running plain = Start("plain");
+  EditorSession& s = *plain.session;
+  EXPECT_EQ(s.Notice(), "");
+  EXPECT_EQ(MillisecondsToNextTimer(s.editor), -1);
+  PresentFrame(s.editor);
+  auto without = NewSession();
+  PresentFrame(without->editor);
+  EXPECT_EQ(s.window.shown.pixels, without->window.shown.pixels);
+  s.Key(keys::Enter);
+  s.Advance(WriteDelay);
+  Quit(plain);
+  EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+TEST_F(RecoveryTest, EditorsSideBySideKeepOutOfEachOthersFiles) {
+  Running a = Start("a"), b = Start("b");
+  DropPaletteIcon(*a.session, Swing, 100, 100);
+  DropPaletteIcon(*b.session, Fire, 300, 200);
+  a.session->Advance(WriteDelay);
+  b.session->Advance(WriteDelay);
+  Running c = Start("c");
+  EXPECT_TRUE(c.files->left.empty()) << "both writers still run";
+  EXPECT_EQ(c.session->Notice(), "");
+
+  // A quit with unsaved work keeps it for the next editor.
+  Quit(a);
+  Running d = Start("d");
+  ASSERT_EQ(d.files->left.size(), 1u);
+  EXPECT_EQ(fs::path(d.files->left[0]).filename(), "recovery-a.krva");
+  d.session->Chord({keys::Ctrl, keys::Shift}, keys::R);
+  ASSERT_EQ(d.session->document.count, 1);
+  EXPECT_EQ(d.session->document.elements[0].kind, Swing);
+}
+
+TEST_F(RecoveryTest, SavedWorkLeavesNoRecoveryFile) {
+  Running a = Start("a");
+  EditorSession& s = *a.session;
+  DropPaletteIcon(s, Magic, 100, 100);
+  s.Advance(WriteDelay - 1);
+  EXPECT_EQ(Files(), std::vector<std::string>{"recovery-a.lock"}) << "not before its moment";
+  s.Click(testing::SliderX(2), testing::SliderY(80000));
+  s.Advance(1);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"recovery-a.krva", "recovery-a.lock"}));
+  s.Click(testing::SaveButtonX, testing::FileButtonY);
+  s.Advance(WriteDelay);
+  EXPECT_EQ(Files(), std::vector<std::string>{"recovery-a.lock"});
+  // Unsaved again, then undone back to what the file holds.
+  s.Click(testing::SliderX(2), testing::SliderY(90000));
+  s.Advance(WriteDelay);
+  EXPECT_EQ(Files().size(), 2u);
+  s.Undo();
+  s.Advance(WriteDelay);
+  EXPECT_EQ(Files(), std::vector<std::string>{"recovery-a.lock"});
+  Quit(a);
+  EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+TEST_F(RecoveryTest, ADamagedRecoveryFileChangesNothing) {
+  fs::create_directories(StateDirectory());
+  std::ofstream(StateDirectory() + "/recovery-old.krva") << "not what an editor writes";
+  Running a = Start("a");
+  EditorSession& s = *a.session;
+  s.Add(Swing, 100, 100);
+  const std::vector<uint8_t> before = s.Saved();
+  s.Chord({keys::Ctrl, keys::Shift}, keys::R);
+  EXPECT_EQ(s.Notice(), "Not restored: damaged recovery file");
+  EXPECT_EQ(s.Saved(), before);
+  EXPECT_FALSE(CanUndo(s.editor.history));
+}
+
+TEST_F(RecoveryTest, OpeningRecoveredWorkStartsTheHistoryThereAndKeepsItUnsaved) {
+  Running a = Start("a");
+  DropPaletteIcon(*a.session, Electric, 100, 100);
+  a.session->Advance(WriteDelay);
+  Kill(a);
+  Running b{NewSession()};
+  ASSERT_TRUE(OpenRecoveryFiles(*b.files, StateDirectory(), "b"));
+  b.session->editor.recovery = b.files.get();
+  ASSERT_TRUE(RestoreRecovery(b.session->editor, b.session->document, true));
+  EXPECT_EQ(b.session->document.count, 1);
+  EXPECT_FALSE(CanUndo(b.session->editor.history));
+  EXPECT_TRUE(HasUnsavedChanges(b.session->editor, b.session->document));
+}
+
+TEST(RecoveryFile, OnlyAWholeTrailerGivesAStem) {
+  SoundDocument document;
+  document.stem = "/home/someone/sword";
+  AddElement(document, Swing, 10, 10);
+  const std::vector<uint8_t> whole = RecoveryFileBytes(document);
+  std::vector<uint8_t> file;
+  std::string stem;
+  ASSERT_TRUE(SplitRecoveryFile(whole, file, stem));
+  EXPECT_EQ(stem, document.stem);
+  EXPECT_EQ(file, ParameterFileBytes(document));
+
+  const std::size_t lengthAt = whole.size() - 12;
+  struct Damage {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> apply;
+  } damages[] = {
+      {"no trailer", [](std::vector<uint8_t>& b) { b.resize(b.size() - 12); }},
+      {"other magic", [](std::vector<uint8_t>& b) { b.back() ^= 1; }},
+      {"stem longer than the file", [&](std::vector<uint8_t>& b) { b[lengthAt + 2] = 0x7F; }},
+      {"empty stem", [&](std::vector<uint8_t>& b) { b[lengthAt] = 0; }},
+      {"NUL in the stem", [&](std::vector<uint8_t>& b) { b[lengthAt - 3] = 0; }},
+      {"shorter than a trailer", [](std::vector<uint8_t>& b) { b.erase(b.begin(), b.end() - 11); }},
+  };
+  for (const Damage& damage : damages) {
+    std::vector<uint8_t> bytes = whole;
+    damage.apply(bytes);
+    EXPECT_FALSE(SplitRecoveryFile(bytes, file, stem)) << damage.name;
+  }
+}
+
+TEST(RecoveryFile, TheStateDirectoryFollowsXdgThenHome) {
+  EXPECT_EQ(RecoveryDirectory("/x/state", "/home/u"), "/x/state/korvane");
+  EXPECT_EQ(RecoveryDirectory(nullptr, "/home/u"), "/home/u/.local/state/korvane");
+  EXPECT_EQ(RecoveryDirectory("relative", "/home/u"), "/home/u/.local/state/korvane");
+  EXPECT_EQ(RecoveryDirectory("", ""), "");
+}
+
+}  // namespace
+}  // namespace korvane
