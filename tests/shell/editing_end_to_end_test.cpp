@@ -54,6 +54,8 @@ class EditingEndToEndTest : public ::testing::Test {
     const int firstDisplay = 100 + static_cast<int>((::getpid() + 250) % 500);
     std::ostringstream command;
     command << "cd '" << directory.string() << "' && " << SanitizerOptions
+            // Recovery files of its own, never the user's.
+            << "XDG_STATE_HOME='" << (directory / "state").string() << "' "
             << "SDL_AUDIODRIVER=dummy KORVANE='" << program.string() << "' timeout 25 xvfb-run -a -n "
             << firstDisplay << " -s '-screen 0 1024x768x24' bash session.sh > session.log 2>&1";
     const int status = std::system(command.str().c_str());

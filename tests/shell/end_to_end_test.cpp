@@ -91,6 +91,8 @@ class EndToEndTest : public ::testing::Test {
     const int firstDisplay = 100 + static_cast<int>(::getpid() % 500);
     std::ostringstream command;
     command << "cd '" << directory.string() << "' && " << SanitizerOptions
+            // Recovery files of its own, never the user's.
+            << "XDG_STATE_HOME='" << (directory / "state").string() << "' "
             << "SDL_AUDIODRIVER=" << audioDriver << " KORVANE='" << KORVANE_EXECUTABLE
             << "' timeout 25 xvfb-run -a -n " << firstDisplay
             << " -s '-screen 0 1024x768x24' bash session.sh > session.log 2>&1";

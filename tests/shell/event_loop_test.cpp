@@ -26,7 +26,7 @@ class EventLoopTest : public ::testing::Test {
   static int Waiting() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT); }
 
   // Handles one batch, recording the codes of the events handled.
-  int Batch(std::vector<int>& codes, int stopAtCode = -1) {
+  int Batch(std::vector<int>& codes, int stopAtCode = -1, int timeoutMilliseconds = -1) {
     bool running = true;
     return HandleEventBatch(
         [&](const SDL_Event& event) {
@@ -35,7 +35,7 @@ class EventLoopTest : public ::testing::Test {
           codes.push_back(event.user.code);
           running = event.user.code != stopAtCode;
         },
-        [&] { return running; });
+        [&] { return running; }, timeoutMilliseconds);
   }
 };
 
@@ -72,6 +72,19 @@ TEST_F(EventLoopTest, AnEmptyQueueIsWaitedOnUntilAnEventArrives) {
   EXPECT_EQ(Batch(codes), 1);
   later.join();
   EXPECT_EQ(codes, std::vector<int>{7});
+}
+
+// The editor's next timer bounds the wait: the batch ends empty when it is due, and an event that
+// comes first is handled at once.
+TEST_F(EventLoopTest, AWaitWithATimeoutEndsWhenTheTimerIsDue) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  std::vector<int> codes;
+  const Uint64 before = SDL_GetTicks64();
+  EXPECT_EQ(Batch(codes, -1, 40), 0);
+  EXPECT_GE(SDL_GetTicks64() - before, 40u);
+  Push(5);
+  EXPECT_EQ(Batch(codes, -1, 10000), 1);
+  EXPECT_EQ(codes, std::vector<int>{5});
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ class IdleEndToEndTest : public ::testing::Test {
     const int firstDisplay = 100 + static_cast<int>((::getpid() + 125) % 500);
     std::ostringstream command;
     command << "cd '" << directory.string() << "' && " << SanitizerOptions
+            // Recovery files of its own, never the user's.
+            << "XDG_STATE_HOME='" << (directory / "state").string() << "' "
             << "SDL_AUDIODRIVER=dummy KORVANE='" << program.string() << "' timeout 40 xvfb-run -a -n "
             << firstDisplay << " -s '-screen 0 1024x768x24' bash session.sh > session.log 2>&1";
     const int status = std::system(command.str().c_str());
