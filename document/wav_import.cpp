@@ -319,15 +319,12 @@ ImportResult StoreImportedSample(SoundDocument& document, const std::vector<int1
 }
 
 bool ReadWavFormat(const std::string& path, WavFileFormat& format) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
+  ReadFailure failure;
+  const OpenFile file(OpenInputFile(path, failure));
+  struct stat status {};
+  if (file.Descriptor() < 0 || fstat(file.Descriptor(), &status) != 0)
     return false;
-  std::ifstream file(path, std::ios::binary);
-  file.seekg(0, std::ios::end);
-  const std::streamoff fileSize = file.tellg();
-  if (!file || fileSize < 0)
-    return false;
-  FileReader reader(file, static_cast<uint64_t>(fileSize));
+  FileReader reader(file.Descriptor(), static_cast<uint64_t>(status.st_size));
   WavLayout layout;
   const ImportResult found = ReadLayout(reader, layout);
   if (found != ImportResult::Imported && found != ImportResult::NoDataChunk)

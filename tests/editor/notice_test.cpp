@@ -144,8 +144,9 @@ TEST_F(NoticeTest, EveryEventSaysWhatHappenedThenTheStripIsAsItWas) {
     a->Advance(1);
     EXPECT_EQ(a->Notice(), "");
     // A load renames the document even when it fails; otherwise the strip is exactly the old one.
-    if (a->editor.title.name == name)
+    if (a->editor.title.name == name) {
       EXPECT_EQ(TitleStrip(*a), before);
+    }
     EXPECT_EQ(MillisecondsToNextTimer(a->editor), -1) << "an idle editor has nothing to wake for";
   }
 }
