@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "document/file_io.h"
+#include "document/output_file.h"
 #include "document/parameter_file.h"
 #include "editor/editor.h"
 
@@ -215,8 +216,10 @@ void KeepRecoveryFile(Editor& editor, const SoundDocument& document) {
     RemoveOwnFile(files);
     return;
   }
-  int systemError = 0;
-  if (WriteFileAtomically(files.ownFile, RecoveryFileBytes(document), systemError))
+  // Never waits: a FIFO planted under the name would freeze the window.
+  OutputOptions options;
+  options.waitForReader = false;
+  if (WriteOutputFile(files.ownFile, RecoveryFileBytes(document), options))
     files.ownFileWritten = true;
 }
 
