@@ -46,6 +46,8 @@ void EndCanvasMove(Editor& editor, SoundDocument& document) {
     if (canvas.copyPreview) {
       // The preview goes before the canvas is drawn again: the copies stand where it was shown.
       canvas.copyPreview = false;
+      if (document.count >= MaxElements)
+        ShowNotice(editor, FullNotice);  // moved, not copied
       DuplicateSelected(document, canvas.saved);
       ComposeCanvas(editor, document);
       RedrawFrame(editor, document);

@@ -2,6 +2,7 @@
 // keypad, the dragged palette icon, a slider drag, the transport box, the buttons, the selection band,
 // the canvas, and the palette and panel.
 #include "editor/editor.h"
+#include "editor/notices.h"
 #include "editor/panel.h"
 
 namespace korvane {
@@ -62,16 +63,21 @@ bool PressTransport(Editor& editor, int x, int y) {
   return false;
 }
 
-// A left press on a lit palette icon picks it up; the gaps between the icons pick nothing.
+// A left press on a lit palette icon picks it up; the gaps between the icons pick nothing. A dim icon
+// (the composition is full) only says why.
 bool PickPaletteIcon(Editor& editor, const SoundDocument& document, int x, int y) {
-  if (document.count >= MaxElements || !editor.pointer.leftHeld)
+  if (!editor.pointer.leftHeld)
     return false;
   for (int kind = Swing; kind <= Eq; ++kind) {
-    if (Over(editor, {Control::PaletteIcon, kind}, x, y)) {
-      editor.palette.picked[kind] = true;
-      editor.palette.draggedIcon = kind;
+    if (!Over(editor, {Control::PaletteIcon, kind}, x, y))
+      continue;
+    if (document.count >= MaxElements) {
+      ShowNotice(editor, FullNotice);
       return true;
     }
+    editor.palette.picked[kind] = true;
+    editor.palette.draggedIcon = kind;
+    return true;
   }
   return false;
 }

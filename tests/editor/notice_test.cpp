@@ -123,6 +123,21 @@ const Event Events[] = {
        s.Drop(t.WriteFile("more.krva", {{Fire, 10, 10}}), 400, 200);
      },
      [](NoticeTest&) { return Text("Full: three elements"); }},
+    {"a dim palette icon",
+     [](NoticeTest& t, EditorSession& s) {
+       t.Fill();
+       const Rect icon = PlaceOf(s.editor, {Control::PaletteIcon, Fire}).reach;
+       s.Click(icon.x + 10, icon.y + 10);
+     },
+     [](NoticeTest&) { return Text("Full: three elements"); }},
+    {"a copying move in a full composition",
+     [](NoticeTest& t, EditorSession& s) {
+       t.Fill();
+       s.KeyDown(keys::Ctrl);
+       s.Drag(testing::ContentX + 550, CanvasTop + 205, testing::ContentX + 650, CanvasTop + 150);
+       s.KeyUp(keys::Ctrl);
+     },
+     [](NoticeTest&) { return Text("Full: three elements"); }},
 };
 
 TEST_F(NoticeTest, EveryEventSaysWhatHappenedThenTheStripIsAsItWas) {
