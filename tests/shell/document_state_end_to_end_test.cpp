@@ -38,15 +38,35 @@ std::string Start(const std::string& arguments, const std::string& log) {
   return "\"$KORVANE\" " + arguments + " > " + log + ".out 2> " + log +
          ".err &\n"
          "pid=$!\n"
-         "wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Korvane$' | tail -1)\n"
+         // This program's window, not one another program already shows.
+         "wid=$(timeout 20 xdotool search --sync --onlyvisible --pid $pid --name '^Korvane$' | tail -1)\n"
          "if [ -z \"$wid\" ]; then kill $pid 2>/dev/null; exit 10; fi\n"
          "for i in $(seq 1 50); do\n"
          "  [ \"$(import -window root -depth 8 -crop 1x1+700+57 rgb:- | od -An -tx1 | tr -d ' \\n')\" = "
          "\"404040\" ] && break\n"
          "  sleep 0.1\n"
          "done\n"
-         "xdotool windowfocus --sync \"$wid\" 2>/dev/null || true\n"
+         // The keys go to this window: its focus is asked for until it has it.
+         "for i in $(seq 1 30); do\n"
+         "  xdotool windowfocus --sync \"$wid\" 2>/dev/null\n"
+         "  [ \"$(xdotool getwindowfocus 2>/dev/null)\" = \"$wid\" ] && break\n"
+         "  sleep 0.1\n"
+         "done\n"
          "sleep 0.3\n";
+}
+
+// Waits, for at most about five seconds, until the client pixel shows (or, with showing false, no longer
+// shows) the colour; the session fails with the status otherwise.
+std::string AwaitPixel(int x, int y, const std::string& hex, bool showing, int failureStatus) {
+  const std::string crop = "1x1+" + std::to_string(WindowX + x) + "+" + std::to_string(WindowY + y);
+  return "seen=no\nfor i in $(seq 1 50); do\n"
+         "  [ \"$(import -window root -depth 8 -crop " +
+         crop + " rgb:- | od -An -tx1 | tr -d ' \\n')\" " + (showing ? "=" : "!=") + " \"" + hex +
+         "\" ] && { seen=yes; break; }\n"
+         "  sleep 0.1\n"
+         "done\n"
+         "[ $seen = yes ] || exit " +
+         std::to_string(failureStatus) + "\n";
 }
 
 // A left-button drag in steps of 4 pixels, as a hand moves.
@@ -201,8 +221,13 @@ TEST_F(DocumentStateEndToEndTest, ElementsCopiedInOneWindowArePastedIntoAnother)
   fs::create_directories(directory / "other");
   fs::copy_file(KORVANE_EXECUTABLE, directory / "other" / "korvane");
   WriteSwing(directory / "sword.krva");
-  const std::string script = Start("sword.krva", "first") + Click(ContentX + 150, 70 + 125) + Key("ctrl+c") +
-                             "first=$pid\nKORVANE=other/korvane\n" + Start("", "second") + Key("ctrl+v") +
+  // The second window opens over the first: its empty canvas hides the first one's block, and the
+  // pasted block appears there.
+  const int blockX = ContentX + 150, blockY = 70 + 125;
+  const std::string script = Start("sword.krva", "first") + Click(blockX, blockY) + Key("ctrl+c") +
+                             "first=$pid\nKORVANE=other/korvane\n" + Start("", "second") +
+                             AwaitPixel(blockX, blockY, "000000", true, 20) + Key("ctrl+v") +
+                             AwaitPixel(blockX, blockY, "000000", false, 21) +
                              SaveInto("other/new.krva", "pasted.krva") + CloseAndWait + "pid=$first\n" +
                              CloseAndWait;
   ASSERT_EQ(RunSession(script), 0) << Log();
