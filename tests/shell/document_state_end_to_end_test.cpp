@@ -121,14 +121,24 @@ class DocumentStateEndToEndTest : public ::testing::Test {
       fs::remove_all(directory);
   }
 
+  // Runs the script on a virtual display of its own. The server picks a free display number itself
+  // (-displayfd), so sessions started side by side never race for one.
   int RunSession(const std::string& body) {
     std::ofstream(directory / "session.sh") << "set -u\n" << body;
-    const int firstDisplay = 100 + static_cast<int>((::getpid() + 375) % 500);
+    std::ofstream(directory / "display.sh")
+        << "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> display.txt 2> xvfb.log &\n"
+           "server=$!\n"
+           "for i in $(seq 1 100); do [ -s display.txt ] && break; sleep 0.1; done\n"
+           "[ -s display.txt ] || { kill $server; exit 12; }\n"
+           "DISPLAY=:$(head -1 display.txt) bash session.sh\n"
+           "status=$?\n"
+           "kill $server\n"
+           "wait $server 2>/dev/null\n"
+           "exit $status\n";
     std::ostringstream command;
     command << "cd '" << directory.string() << "' && " << SanitizerOptions << "XDG_STATE_HOME='"
             << (directory / "state").string() << "' SDL_AUDIODRIVER=dummy KORVANE='" << program.string()
-            << "' timeout 60 xvfb-run -a -n " << firstDisplay
-            << " -s '-screen 0 1024x768x24' bash session.sh > session.log 2>&1";
+            << "' timeout 60 bash display.sh > session.log 2>&1";
     const int status = std::system(command.str().c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
