@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/sound_document.h"
+#include "document/variation.h"
 #include "document/wav_export.h"
 #include "editor/history.h"
 #include "editor/layout.h"
@@ -234,6 +235,9 @@ struct Editor {
   RecoveryFiles* recovery = nullptr;
   KeptRenderings renderings;  // what the buffers held after the last play, for undo to reuse
   bool hasPlayed = false;
+  // New seeds and mutations draw from here, never from the engine's generator, whose sequence is part
+  // of every stored sound.
+  VariationRandom variation;
 };
 
 // Start-up of the editor's side, from BackBuffer to the first frame: the frame and title, the title
@@ -359,6 +363,12 @@ void MarkDocumentSaved(Editor& editor, const SoundDocument& document);
 void MarkDocumentUnsaved(Editor& editor);
 // Whether the document differs from what was last saved or opened.
 bool HasUnsavedChanges(const Editor& editor, const SoundDocument& document);
+
+// New seeds (R) and mutations (M) for the selected elements, or the current one, and a play of them.
+// A mutation moves every visible slider but the volume and the seed by up to ±percent of the range.
+constexpr double MutationPercent = 8, WideMutationPercent = 20;
+void ReseedAndPlay(Editor& editor, SoundDocument& document, Engine& engine);
+void MutateAndPlay(Editor& editor, SoundDocument& document, Engine& engine, double percent);
 
 // The selected elements, as text that carries their parameter file; pasted as a merge takes a file.
 void CopySelection(Editor& editor, const SoundDocument& document);

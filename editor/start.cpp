@@ -1,4 +1,6 @@
 // Start-up of the editor and the sound core's notices.
+#include <random>
+
 #include "document/wav_export.h"
 #include "editor/editor.h"
 #include "editor/greys.h"
@@ -8,6 +10,12 @@ namespace korvane {
 namespace {
 
 constexpr int WindowIconX = 5, WindowIconY = 2;
+
+// Every editor draws other variations: the system's entropy, not anything of the document.
+uint64_t FreshVariationSeed() {
+  std::random_device entropy;
+  return (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+}
 
 void CreateTitleButton(Editor& editor, int index, Control control, const char* name, SpriteRect source) {
   const Rect at = PlaceOf(editor, {control}).picture;
@@ -59,6 +67,7 @@ void StartEditor(Editor& editor, const Layout& layout, SpriteSheets sheets, Text
   CopyRect(editor.backBuffer, WindowIconX, WindowIconY, 16, 16, editor.sheets.windowIcon, 0, 0);
   DrawTitleButtons(editor);
   StartHistory(editor, document);
+  editor.variation = SeedVariation(FreshVariationSeed());
   editor.running = true;
 }
 
