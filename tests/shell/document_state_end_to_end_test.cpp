@@ -33,26 +33,32 @@ std::string ScreenPoint(int clientX, int clientY) {
   return std::to_string(WindowX + clientX) + " " + std::to_string(WindowY + clientY);
 }
 
+// Gives the window $wid the keyboard, asked only while it lacks it: every change of focus makes the
+// program forget its held modifiers, and SDL takes the focus in a moment after the window system gives
+// it, so each request is given that moment.
+const char* const FocusWindow =
+    "for i in $(seq 1 20); do\n"
+    "  [ \"$(xdotool getwindowfocus 2>/dev/null)\" = \"$wid\" ] && break\n"
+    "  xdotool windowfocus --sync \"$wid\" 2>/dev/null\n"
+    "  sleep 0.3\n"
+    "done\n";
+
 // Starts the program (with its arguments) into $pid and waits for its window and first frame.
 std::string Start(const std::string& arguments, const std::string& log) {
   return "\"$KORVANE\" " + arguments + " > " + log + ".out 2> " + log +
          ".err &\n"
          "pid=$!\n"
          // This program's window, not one another program already shows.
-         "wid=$(timeout 20 xdotool search --sync --onlyvisible --pid $pid --name '^Korvane$' | tail -1)\n"
+         "wid=$(timeout 20 xdotool search --sync --all --onlyvisible --pid $pid --name '^Korvane$' | tail "
+         "-1)\n"
          "if [ -z \"$wid\" ]; then kill $pid 2>/dev/null; exit 10; fi\n"
          "for i in $(seq 1 50); do\n"
          "  [ \"$(import -window root -depth 8 -crop 1x1+700+57 rgb:- | od -An -tx1 | tr -d ' \\n')\" = "
          "\"404040\" ] && break\n"
          "  sleep 0.1\n"
          "done\n"
-         // The keys go to this window: its focus is asked for until it has it.
-         "for i in $(seq 1 30); do\n"
-         "  xdotool windowfocus --sync \"$wid\" 2>/dev/null\n"
-         "  [ \"$(xdotool getwindowfocus 2>/dev/null)\" = \"$wid\" ] && break\n"
-         "  sleep 0.1\n"
-         "done\n"
-         "sleep 0.3\n";
+         // The keys go to this window.
+         + FocusWindow + "sleep 0.3\n";
 }
 
 // Waits, for at most about five seconds, until the client pixel shows (or, with showing false, no longer
