@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/kinds.h"
 #include "engine/render.h"
 #include "generators/generators.h"
 
@@ -103,7 +104,7 @@ class CaseRenderer {
  private:
   const RenderCase& case_;
   SoundDocument document_;
-  Engine engine_;
+  Engine engine_{KindGenerators()};
 };
 
 int Run(int argc, char** argv) {

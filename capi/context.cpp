@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/worker_pool.h"
+#include "generators/generators.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ korvane_result korvane_context_init(const korvane_context_config* config, korvan
   try {
     auto made = std::make_unique<korvane_context>();
     made->threadCount = std::min(settings.thread_count, KORVANE_MAX_THREADS);
-    made->engine = std::make_unique<korvane::Engine>();
+    made->engine = std::make_unique<korvane::Engine>(korvane::KindGenerators());
     // Made here rather than at the first render, so a render never fails for want of a thread.
     made->engine->workers = std::make_unique<korvane::WorkerPool>(made->threadCount);
     *context = made.release();

@@ -7,6 +7,7 @@
 
 #include "capi/context.h"
 #include "document/input_file.h"
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "generators/generators.h"
 

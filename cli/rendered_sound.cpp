@@ -7,6 +7,7 @@
 #include "document/sound_document.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 
 namespace korvane {
 
@@ -21,7 +22,7 @@ bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::str
     return false;
   }
 
-  Engine engine;
+  Engine engine(KindGenerators());
   sound.unrounded.assign(OutputCapacity, 0.0);
   engine.unroundedOutput = sound.unrounded.data();
   document.soloMode = false;

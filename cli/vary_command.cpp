@@ -21,6 +21,7 @@
 #include "document/wav_export.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 
 namespace korvane {
 
@@ -312,7 +313,7 @@ int RunVaryCommand(int argc, char** argv) {
         arguments.input,
         "has no generator element that plays, so new seeds change nothing; --mutate moves sliders too");
 
-  Engine engine;
+  Engine engine(KindGenerators());
   const CompositionParams original = ParamsOf(document);
   std::unordered_set<uint64_t> heard{SoundFingerprint(Render(document, engine))};
   VariationRandom random =

@@ -1,11 +1,11 @@
 // Keys and button releases: play, solo play, export, save, delete, the end of a drag, quitting.
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
 #include "editor/editor.h"
 #include "editor/notices.h"
 #include "editor/recovery.h"
 #include "engine/render.h"
-#include "generators/generators.h"
 
 namespace korvane {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/curves.h"
+#include "engine/generator_table.h"
 #include "engine/grain_batch.h"
 #include "engine/random.h"
 #include "engine/resonator.h"
@@ -31,9 +32,11 @@ class RenderNotices {
 };
 
 struct Engine {
-  Engine();
+  explicit Engine(const GeneratorTable& generators);
+  Engine(GeneratorTable&&) = delete;  // the engine keeps a reference: the table must outlive it
 
   const Tables& tables;
+  const GeneratorTable& generators;  // the generator of every kind
   std::vector<double> mixBuffer;     // MixBufferLength: one generator's raw output, then the running mix
   std::vector<int16_t> pcmBuffer;    // PcmBufferLength: the final output
   std::vector<double> effectBuffer;  // EffectBufferLength: scratch of Rv, Eq and Metal
@@ -74,5 +77,9 @@ struct Engine {
 
 // The fast path's threads, made on first use.
 WorkerPool& FastWorkers(Engine& engine);
+
+// On the fast path a grain may be queued instead of run at once: a generator that then reads or writes
+// the mix buffer itself flushes the queue first, so the additions keep their order. A no-op otherwise.
+void FlushGrains(Engine& engine);
 
 }  // namespace korvane

@@ -6,7 +6,6 @@
 
 #include "engine/power.h"
 #include "engine/worker_pool.h"
-#include "generators/generators.h"
 
 namespace korvane {
 
@@ -148,7 +147,33 @@ void MixPass(SoundDocument& document, Engine& engine) {
   }
 }
 
+// Kinds whose generators add into the mix only through RunGrain, or flush before they touch it. The
+// orb and sparkles of Magic are rung into the mix directly, and the whole sound is light.
+bool BatchesGrains(int kind) {
+  return kind == Swing || kind == Explosion || kind == Wood || kind == Metal || kind == Electric ||
+         kind == Fire;
+}
+
 }  // namespace
+
+void GenerateElement(Engine& engine, const SoundElement& element) {
+  if (element.kind >= KindCount)
+    return;
+  const GenerateFunction generate = engine.generators.generate[element.kind];
+  if (!generate)
+    return;
+  const bool batched = engine.fastRender && BatchesGrains(element.kind);
+  if (batched) {
+    if (!engine.grainBatch)
+      engine.grainBatch = std::make_unique<GrainBatch>();
+    engine.grainBatch->enabled = true;
+  }
+  generate(engine, element);
+  if (batched) {
+    FlushGrains(engine);
+    engine.grainBatch->enabled = false;
+  }
+}
 
 int RenderLengthOf(int32_t length) {
   return static_cast<int>(std::min(length * TimeUnit, static_cast<double>(OutputCapacity)));

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/engine.h"
-
 namespace korvane {
 
 namespace {
@@ -128,12 +126,6 @@ void WorkerPool::WorkerLoop(int worker) {
       done_.notify_one();
     }
   }
-}
-
-WorkerPool& FastWorkers(Engine& engine) {
-  if (!engine.workers)
-    engine.workers = std::make_unique<WorkerPool>();
-  return *engine.workers;
 }
 
 void PhaseBarrier::Wait() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "generators/generators.h"

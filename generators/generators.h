@@ -5,12 +5,9 @@
 
 #include "document/sound_document.h"
 #include "engine/engine.h"
+#include "engine/generator_table.h"
 
 namespace korvane {
-
-// Overwrites p2 … p13 (and for some kinds p0 and p1) with the kind's defaults.
-void ApplyKindDefaults(SoundDocument& document, int slot);
-void ApplyKindDefaults(SoundElement& element);
 
 // Sets up engine.grain for frequency f and damping d; draws its polarity (one draw).
 void StartGrain(Engine& engine, double frequency, double damping);
@@ -18,8 +15,7 @@ void StartGrain(Engine& engine, double frequency, double damping);
 // steps until both |velocity| and |position| fall below quietLevel or the write end is reached.
 void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, double quietLevel);
 // On the fast path RunGrain only queues its grain: a generator that then reads or writes the mix
-// buffer itself flushes the queue first, so the additions keep their order. A no-op otherwise.
-void FlushGrains(Engine& engine);
+// buffer itself flushes the queue first (FlushGrains, engine/engine.h).
 
 void GenerateSwing(Engine& engine, const SoundElement& element);
 void GenerateExplosion(Engine& engine, const SoundElement& element);
@@ -30,9 +26,7 @@ void GenerateElectric(Engine& engine, const SoundElement& element);
 void GenerateFire(Engine& engine, const SoundElement& element);
 void GenerateFireCrackle(Engine& engine, const SoundElement& element);
 
-// Runs the generator of a kind 1 … 7 (Fire with its crackle), on the fast path when engine.fastRender.
-void GenerateElement(Engine& engine, const SoundElement& element);
-// The generator itself, with no choice of path.
-void RunGenerator(Engine& engine, const SoundElement& element);
+// The generators of kinds 1 … 7 (Fire with its crackle), for the Engine: Engine engine(KindGenerators()).
+const GeneratorTable& KindGenerators();
 
 }  // namespace korvane

@@ -48,11 +48,4 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
   engine.resonatorSteps += t;
 }
 
-void FlushGrains(Engine& engine) {
-  if (!engine.grainBatch || engine.grainBatch->Empty())
-    return;
-  engine.resonatorSteps +=
-      engine.grainBatch->Flush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
-}
-
 }  // namespace korvane

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "generators/generators.h"
 #include "editor/recovery.h"
 #include "shell/clipboard.h"
 #include "shell/default_stem.h"
@@ -38,7 +39,7 @@ bool AsksToRecover(int argc, char** argv) {
 // The records of one run. They are large (the engine's buffers), so they live on the heap.
 struct Session {
   SoundDocument document;
-  Engine engine;
+  Engine engine{KindGenerators()};
   Editor editor;
   EditorNotices notices{editor, document};
   SdlWindow window;

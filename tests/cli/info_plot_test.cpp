@@ -8,6 +8,7 @@
 
 #include "audio_judges.h"
 #include "cli_test_support.h"
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
 #include "engine/engine.h"
@@ -153,7 +154,7 @@ TEST_F(InfoPlotTest, PlotIsAPngOfItsSizeWhoseColumnsAreSilentWhereTheSoundIs) {
 
   SoundDocument played;
   ASSERT_EQ(LoadParameterFile(played, input, LoadMode::Replace), LoadResult::Loaded);
-  Engine engine;
+  Engine engine(KindGenerators());
   played.mixStale = true;
   RenderAndMix(played, engine);
   using Layout = PlotLayout;

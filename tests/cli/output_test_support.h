@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "generators/generators.h"
 #include "support/file_tree.h"

@@ -10,6 +10,7 @@
 #include "document/wav_export.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 #include "presets/preset_library.h"
 
 namespace korvane {
@@ -36,7 +37,7 @@ TEST(PresetLibrary, EveryPresetIsItsFileUnderPresetsAndRendersAnAudibleSound) {
 
   std::set<std::string> categoriesUsed;
   std::set<fs::path> indexed;
-  Engine engine;
+  Engine engine(KindGenerators());
   for (const Preset& preset : library.presets) {
     SCOPED_TRACE(preset.name);
     categoriesUsed.insert(preset.category);

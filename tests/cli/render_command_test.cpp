@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli_test_support.h"
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
 #include "engine/engine.h"
@@ -43,7 +44,7 @@ SoundDocument SwingDocument(int32_t start = 10) {
 std::vector<uint8_t> EditorExport(const std::string& parameterFile, const ScratchDirectory& scratch) {
   SoundDocument document;
   EXPECT_EQ(LoadParameterFile(document, parameterFile, LoadMode::Replace), LoadResult::Loaded);
-  Engine engine;
+  Engine engine(KindGenerators());
   document.mixStale = true;
   RenderAndMix(document, engine);
   const std::string path = scratch.File("editor.wav");

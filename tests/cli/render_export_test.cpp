@@ -10,6 +10,7 @@
 
 #include "audio_judges.h"
 #include "cli_test_support.h"
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
 #include "document/wav_import.h"
@@ -73,7 +74,7 @@ class RenderExportTest : public ::testing::Test {
   std::vector<int16_t> EditorOutput(const std::string& krva) {
     SoundDocument document;
     EXPECT_EQ(LoadParameterFile(document, krva, LoadMode::Replace), LoadResult::Loaded);
-    Engine engine;
+    Engine engine(KindGenerators());
     document.mixStale = true;
     RenderAndMix(document, engine);
     return std::vector<int16_t>(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cli_test_support.h"
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "document/variation.h"
 #include "generators/generators.h"

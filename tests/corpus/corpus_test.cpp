@@ -16,6 +16,7 @@
 #include "document/wav_export.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 #include "support/composition_corpus.h"
 #include "support/sound_hash.h"
 
@@ -69,7 +70,7 @@ TEST(Corpus, EveryCompositionRendersItsPinnedBytes) {
   ASSERT_EQ(pinned.size(), static_cast<size_t>(CorpusSize)) << "tests/data/corpus_fingerprints.txt";
   support::ScratchDirectory scratch;
   const std::string krva = scratch.File("entry.krva"), wav = scratch.File("entry.wav");
-  Engine engine;
+  Engine engine(KindGenerators());
   std::ostringstream actual;
   int differing = 0, silent = 0;
   for (int index = 0; index < CorpusSize; ++index) {

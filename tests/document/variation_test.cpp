@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "document/kinds.h"
 #include "document/variation.h"
 #include "engine/engine.h"
 #include "engine/render.h"
@@ -149,7 +150,7 @@ TEST(Variation, DrawingVariationsLeavesTheEnginesGeneratorAlone) {
   AddElement(document, Magic, 0, 100);
   ApplyKindDefaults(document, 0);
   document.elements[0].length = 40;
-  Engine engine;
+  Engine engine(KindGenerators());
   const std::vector<int16_t> first = render(document, engine);
 
   // Many variations drawn elsewhere, between two renders of the same document.

@@ -16,6 +16,7 @@
 #include "document_test_support.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 
 namespace korvane {
 namespace {
@@ -587,7 +588,7 @@ TEST_F(WavImport, ImportedSamplePlaysAtItsRecordedSpeedAndFullVolume) {
     wav.data.push_back(static_cast<uint8_t>(64 + (i * 5) % 129));  // ±16384
   SoundDocument document;
   ASSERT_EQ(ImportWav(document, Write("a.wav", wav.Build())), ImportResult::Imported);
-  Engine engine;
+  Engine engine(KindGenerators());
   RenderAndMix(document, engine);
 
   const std::vector<int16_t> stored = StoredSamples(document, 0);

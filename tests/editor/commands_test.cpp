@@ -11,6 +11,7 @@
 #include <future>
 
 #include "document/document_test_support.h"
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "editor/greys.h"
 #include "mouse_fixture.h"

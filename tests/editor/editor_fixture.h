@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "generators/generators.h"
 
 namespace korvane::testing {
 
@@ -63,7 +64,7 @@ class EditorTest : public ::testing::Test {
   Colour CanvasAt(int x, int y) const { return GetPixel(editor.canvasBuffer, x, y); }
 
   SoundDocument document;
-  Engine engine;
+  Engine engine{KindGenerators()};
   Editor editor;
   EditorNotices notices{editor, document};
   RecordingWindow window;

@@ -22,6 +22,7 @@
 #include "editor/editor.h"
 #include "editor/panel.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 #include "monkey_files.h"
 #include "support/document_invariants.h"
 
@@ -1205,7 +1206,7 @@ class Monkey {
   bool sheetsLoaded_ = false;
 
   SoundDocument document_;
-  Engine engine_;
+  Engine engine_{KindGenerators()};
   Editor editor_;
   EditorNotices notices_{editor_, document_};
   QuietWindow window_;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "document/kinds.h"
 #include "editor_fixture.h"
 #include "generators/generators.h"
 

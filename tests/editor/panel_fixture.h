@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/kinds.h"
 #include "editor/greys.h"
 #include "editor/panel.h"
 #include "editor_fixture.h"

@@ -2,6 +2,7 @@
 // the transport box and the file buttons, the band outside the canvas.
 #include <gtest/gtest.h>
 
+#include "document/kinds.h"
 #include "editor/greys.h"
 #include "mouse_fixture.h"
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/kinds.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 #include "support/generator_render.h"
 #include "support/sound_hash.h"
 
@@ -91,7 +93,7 @@ TEST(EqEffect, ScalesToneBinsByTheirBandGains) {
       {13, 200000, 128, TopBandGain},  // the alternating tone: bin 128 alone, the partner of 127
   };
   constexpr double Amplitude = 2000;
-  Engine engine;
+  Engine engine(KindGenerators());
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "p" << c.band << " " << c.value << ", bin " << c.bin);
     const std::vector<double> tone = Tone(c.bin, Amplitude);
@@ -115,7 +117,7 @@ TEST(EqEffect, ScalesToneBinsByTheirBandGains) {
 TEST(EqEffect, UnityBandsPassTheMixApartFromItsLeadAndTheSpliceOffsets) {
   constexpr double Peak = 30000;
   const std::vector<double> in = Noise(5, Peak);
-  Engine engine;
+  Engine engine(KindGenerators());
   const std::vector<double> out = Equalise(engine, in, KindElement(Eq, 0));
 
   for (int i = 0; i < 50; ++i)
@@ -138,9 +140,9 @@ TEST(EqEffect, ReadsPastTheOutputAsSilence) {
   const std::vector<double> silent(OutputCapacity, 0.0);
   const std::vector<double> noise = Noise(9, 20000);
   for (const std::vector<double>* mix : {&silent, &noise}) {
-    Engine clean;
+    Engine clean(KindGenerators());
     const std::vector<double> expected = Equalise(clean, *mix, eq);
-    Engine stale;
+    Engine stale(KindGenerators());
     std::fill(stale.mixBuffer.begin() + OutputCapacity, stale.mixBuffer.end(), 25000.0);
     std::fill(stale.effectBuffer.begin(), stale.effectBuffer.end(), -7.0);
     EXPECT_EQ(Equalise(stale, *mix, eq), expected);
@@ -163,7 +165,7 @@ TEST(EqEffect, ActsOnlyOnWhatWasMixedBeforeIt) {
       for (int32_t& band : document.elements[1].params)
         band = 0;
     }
-    Engine engine;
+    Engine engine(KindGenerators());
     RenderAndMix(document, engine);
     return std::vector<int16_t>(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity);
   };
@@ -185,7 +187,7 @@ TEST(EqEffect, ShapesTheSameSoundEveryTime) {
     ApplyKindDefaults(document, 1);
     for (int band = 0; band < ParameterSlots; ++band)
       document.elements[1].params[band] = 40000 + 12000 * band;
-    Engine engine;
+    Engine engine(KindGenerators());
     RenderAndMix(document, engine);
     return std::vector<int16_t>(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity);
   };
@@ -196,7 +198,7 @@ TEST(EqEffect, ShapesTheSameSoundEveryTime) {
   SoundElement eq = KindElement(Eq, 0);
   for (int band = 0; band < ParameterSlots; ++band)
     eq.params[band] = 200000 - 13000 * band;
-  Engine engine;
+  Engine engine(KindGenerators());
   EXPECT_EQ(Fnv1a64(Equalise(engine, Noise(3, 20000), eq)), 0x40ba5dbf77a10006ull);
 }
 

@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "document/kinds.h"
 #include "document/sound_document.h"
-#include "engine/metal.h"
+#include "generators/metal.h"
 #include "engine/render.h"
 #include "generators/generators.h"
 
@@ -270,7 +271,7 @@ class FastPathTable : public testing::TestWithParam<Composition> {};
 
 TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples) {
   const Composition& composition = GetParam();
-  Engine referenceEngine;
+  Engine referenceEngine(KindGenerators());
   const Rendered reference = Render(composition, referenceEngine, {false, LaneKernel::Automatic, 1}, true);
   // The table must sound: a silent reference would compare nothing.
   bool audible = false;
@@ -293,7 +294,7 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
   }
   paths.push_back({true, LaneKernel::Automatic, 2, 997});
   paths.push_back({true, LaneKernel::Automatic, 4, 997});
-  Engine engine;
+  Engine engine(KindGenerators());
   for (size_t p = 0; p < paths.size(); ++p) {
     const Path& path = paths[p];
     SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(path.kernel) << ", " << path.threads
@@ -324,9 +325,9 @@ TEST(FastPath, CountsTheStepsOfTheStraightforwardPath) {
                                  {Metal, 60, {{10, Top}}},
                                  {Fire, 40, {{12, Top}}},
                                  {Magic, 100, {{5, Top}}}}};
-  Engine reference;
+  Engine reference(KindGenerators());
   Render(composition, reference, {false, LaneKernel::Automatic, 1}, true);
-  Engine fast;
+  Engine fast(KindGenerators());
   Render(composition, fast, {true, LaneKernel::Automatic, 3}, true);
   EXPECT_GT(reference.resonatorSteps, 0u);
   EXPECT_EQ(fast.resonatorSteps, reference.resonatorSteps);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "document/kinds.h"
 #include "engine/render.h"
 #include "generators/generators.h"
 
@@ -64,7 +65,7 @@ class CountingNotices : public RenderNotices {
 
 TEST(RenderAndMix, PlayingTwiceWithoutAChangeRendersAndMixesNothing) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   CountingNotices notices;
   engine.notices = &notices;
   AddGenerated(document, Swing, 100, 100);
@@ -87,7 +88,7 @@ TEST(RenderAndMix, PlayingTwiceWithoutAChangeRendersAndMixesNothing) {
 
 TEST(RenderAndMix, SoloAfterPlayMixesOnlyTheSelection) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   const int kept = AddSampleElement(document, std::vector<int16_t>(1000, 1000), 0, 100);
   AddSampleElement(document, std::vector<int16_t>(1000, 300), 0, 200);
   document.elements[kept].selected = true;
@@ -103,7 +104,7 @@ TEST(RenderAndMix, SoloAfterPlayMixesOnlyTheSelection) {
 
 TEST(RenderAndMix, MutedAndUnselectedElementsAreRenderedButMutedOnesAreNotHeard) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   const int slot = AddGenerated(document, Swing, 0, 100);
   document.elements[slot].muted = 1;
   document.elements[slot].selected = false;
@@ -119,7 +120,7 @@ TEST(RenderAndMix, MutedAndUnselectedElementsAreRenderedButMutedOnesAreNotHeard)
 }
 
 TEST(StoreNormalised, RaisesTheLoudestSampleTo32766) {
-  Engine engine;
+  Engine engine(KindGenerators());
   engine.workLength = 6000;
   engine.mixBuffer[10] = 0.001;
   engine.mixBuffer[20] = -0.0005;
@@ -135,7 +136,7 @@ TEST(StoreNormalised, RaisesTheLoudestSampleTo32766) {
 }
 
 TEST(StoreNormalised, SilenceStaysSilentAndTinyRendersAreNotRaisedToFullScale) {
-  Engine engine;
+  Engine engine(KindGenerators());
   engine.workLength = 8000;
   std::vector<int16_t> samples(ElementBufferLength, -1);
   EXPECT_EQ(StoreNormalised(engine, samples.data()), 1e-8);
@@ -148,12 +149,12 @@ TEST(StoreNormalised, SilenceStaysSilentAndTinyRendersAreNotRaisedToFullScale) {
 
 TEST(RenderAndMix, RenderPassStoresTheNormalisedGeneratorOutput) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   const int slot = AddGenerated(document, Swing, 0, 100);
   document.elements[slot].length = 60;
   RenderAndMix(document, engine);
 
-  Engine reference;
+  Engine reference(KindGenerators());
   reference.renderLength = 6615;  // trunc(60 · 110.25)
   reference.writeEnd = 8615;
   reference.workLength = 8615;
@@ -178,7 +179,7 @@ TEST(RenderAndMix, SumsOfTwoElementsPassTheSoftKnee) {
   };
   for (const SumCase& c : cases) {
     SoundDocument document;
-    Engine engine;
+    Engine engine(KindGenerators());
     AddSampleElement(document, std::vector<int16_t>(1000, c.each), 0, 100);
     AddSampleElement(document, std::vector<int16_t>(1000, c.each), 0, 200);
     RenderAndMix(document, engine);
@@ -199,7 +200,7 @@ TEST(RenderAndMix, VolumeSetsTheMixGain) {
   };
   for (const auto& c : cases) {
     SoundDocument document;
-    Engine engine;
+    Engine engine(KindGenerators());
     AddSampleElement(document, std::vector<int16_t>(2000, 20000), 0, 100, c.volume);
     RenderAndMix(document, engine);
     EXPECT_EQ(engine.pcmBuffer[0], c.expected) << c.volume;
@@ -218,7 +219,7 @@ TEST(RenderAndMix, SampleRateResamplesByTheNearestLowerIndex) {
   } cases[] = {{RecordedSpeed, 1000, 1.0}, {200000, 500, 2.0}, {50000, 2000, 0.5}};
   for (const auto& c : cases) {
     SoundDocument document;
-    Engine engine;
+    Engine engine(KindGenerators());
     AddSampleElement(document, ramp, 0, 100, FullVolume, c.rate);
     RenderAndMix(document, engine);
     for (int k = 0; k < c.playedLength; ++k) {
@@ -230,7 +231,7 @@ TEST(RenderAndMix, SampleRateResamplesByTheNearestLowerIndex) {
 
 TEST(RenderAndMix, RateZeroRepeatsTheFirstSampleToTheEnd) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   AddSampleElement(document, {1234, 5000, 6000}, 10, 100, FullVolume, 0);
   RenderAndMix(document, engine);
   const int start = 1102;  // trunc(10 · 110.25)
@@ -242,7 +243,7 @@ TEST(RenderAndMix, RateZeroRepeatsTheFirstSampleToTheEnd) {
 
 TEST(RenderAndMix, ElementsPastTwoSecondsAreCutAtTheLastSample) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   AddSampleElement(document, std::vector<int16_t>(OutputCapacity, 1000), 799, 100);
   // Nothing may be written past the output.
   std::fill(engine.mixBuffer.begin() + OutputCapacity + 1, engine.mixBuffer.end(), 55.0);
@@ -260,7 +261,7 @@ TEST(RenderAndMix, ElementsPastTwoSecondsAreCutAtTheLastSample) {
 
 TEST(RenderAndMix, GeneratedElementLateOnTheTimelineIsCut) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   const int slot = AddGenerated(document, Swing, 735, 100);
   RenderAndMix(document, engine);
   const int start = 81033;  // trunc(735 · 110.25): the loudest part of the cloud meets the end
@@ -275,7 +276,7 @@ TEST(RenderAndMix, GeneratedElementLateOnTheTimelineIsCut) {
 
 TEST(RenderAndMix, EndFadeFallsLinearlyOverTheLastFiftySamples) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   AddSampleElement(document, std::vector<int16_t>(OutputCapacity, 10000), 0, 100);
   RenderAndMix(document, engine);
   EXPECT_EQ(engine.pcmBuffer[88149], 10000);
@@ -290,13 +291,13 @@ TEST(RenderAndMix, EndFadeFallsLinearlyOverTheLastFiftySamples) {
 TEST(RenderAndMix, EffectMixedFirstActsOnAnEmptyMixAndLeavesLaterElements) {
   const std::vector<int16_t> tone(4000, 9000);
   SoundDocument plain;
-  Engine plainEngine;
+  Engine plainEngine(KindGenerators());
   AddSampleElement(plain, tone, 10, 5);
   RenderAndMix(plain, plainEngine);
 
   // A volume doubler lowest on the canvas is reached before the sample is added.
   SoundDocument withEffect;
-  Engine effectEngine;
+  Engine effectEngine(KindGenerators());
   AddSampleElement(withEffect, tone, 10, 5);
   const int effect = AddGenerated(withEffect, Vol, 0, 270);
   withEffect.elements[effect].params[0] = 200000;
@@ -308,7 +309,7 @@ TEST(RenderAndMix, EffectMixedFirstActsOnAnEmptyMixAndLeavesLaterElements) {
 
 TEST(RenderAndMix, NoticesMixingOncePerCallAndTheWaveformAfterEveryMix) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   CountingNotices notices;
   engine.notices = &notices;
   AddGenerated(document, Swing, 0, 100);
@@ -340,7 +341,7 @@ TEST(RenderAndMix, NoticesMixingOncePerCallAndTheWaveformAfterEveryMix) {
 
 TEST(SoftSaturate, NormalisesByThePeakAndBendsTowardOne) {
   for (double exponent : {1.0, 2.0, 40.0}) {
-    Engine engine;
+    Engine engine(KindGenerators());
     const double input[] = {5.0, -5.0, 0.0, 2.5, -1.0};
     std::copy(std::begin(input), std::end(input), engine.mixBuffer.begin() + 100);
     engine.mixBuffer[99] = 50.0;  // outside the range: ignored and kept
@@ -355,7 +356,7 @@ TEST(SoftSaturate, NormalisesByThePeakAndBendsTowardOne) {
     EXPECT_EQ(engine.mixBuffer[99], 50.0);
     EXPECT_EQ(engine.mixBuffer[105], 50.0);
   }
-  Engine silent;
+  Engine silent(KindGenerators());
   EXPECT_EQ(SoftSaturate(silent, 0, 1000, 3), 1e-8);
   EXPECT_EQ(silent.mixBuffer[500], 0.0);
 }

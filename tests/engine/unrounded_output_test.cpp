@@ -10,6 +10,7 @@
 #include "document/parameter_file.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 #include "support/composition_corpus.h"
 
 namespace korvane {
@@ -41,7 +42,7 @@ TEST(UnroundedOutput, LeavesTheSixteenBitOutputAsItIsOnBothPaths) {
       for (bool asked : {false, true}) {
         SoundDocument document;
         ASSERT_EQ(LoadParameterFile(document, krva, LoadMode::Replace), LoadResult::Loaded);
-        Engine engine;
+        Engine engine(KindGenerators());
         engine.fastRender = fast;
         engine.unroundedOutput = asked ? unrounded.data() : nullptr;
         document.mixStale = true;

@@ -7,7 +7,9 @@
 #include <map>
 #include <vector>
 
+#include "document/kinds.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 #include "support/generator_render.h"
 
 namespace korvane {
@@ -51,7 +53,7 @@ TEST(FindQuietCut, PrefersTheNearestQuietSampleThenTheFirstQuietest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Engine engine;
+    Engine engine(KindGenerators());
     std::fill(engine.mixBuffer.begin(), engine.mixBuffer.begin() + 200, c.background);
     for (const auto& [index, value] : c.planted)
       engine.mixBuffer[index] = value;
@@ -60,7 +62,7 @@ TEST(FindQuietCut, PrefersTheNearestQuietSampleThenTheFirstQuietest) {
 }
 
 TEST(VolEffect, DefaultsChangeNothing) {
-  Engine engine;
+  Engine engine(KindGenerators());
   FillLoud(engine);
   const std::vector<double> before = Mix(engine);
   ApplyVol(engine, Effect(Vol, 100, 100));
@@ -70,7 +72,7 @@ TEST(VolEffect, DefaultsChangeNothing) {
 // start 100 → target 11025; its window 10975 … 11074 is loud, quietest at 11010, so the stretch starts
 // at 11011. The end target is 11011 + 100 · 110.25 = 22036; the quiet sample nearest to it is 22040.
 TEST(VolEffect, FullGainDoublesTheStretchBetweenQuietCutsAndLeavesTheRest) {
-  Engine engine;
+  Engine engine(KindGenerators());
   FillLoud(engine);
   engine.mixBuffer[11010] = 800;
   engine.mixBuffer[21990] = 10;
@@ -87,7 +89,7 @@ TEST(VolEffect, FullGainDoublesTheStretchBetweenQuietCutsAndLeavesTheRest) {
 
 TEST(VolEffect, LongerThanTheOutputEndsNear88199) {
   // The end window is 88149 … 88198: the quiet sample at 88199 lies outside it.
-  Engine engine;
+  Engine engine(KindGenerators());
   FillLoud(engine);
   engine.mixBuffer[77180] = 0;
   engine.mixBuffer[88190] = 0;
@@ -103,7 +105,7 @@ TEST(VolEffect, LongerThanTheOutputEndsNear88199) {
 }
 
 TEST(VolEffect, SaturationPushesTheStretchTowardItsPeakKeepingSigns) {
-  Engine engine;
+  Engine engine(KindGenerators());
   FillLoud(engine);
   engine.mixBuffer[11010] = 800;
   engine.mixBuffer[22040] = 50;
@@ -147,13 +149,13 @@ TEST(ReverbPlan, DerivedValues) {
 }
 
 TEST(RvEffect, EmptyMixChangesNothing) {
-  Engine engine;
+  Engine engine(KindGenerators());
   ApplyReverb(engine, Effect(Rv, 0, 144));
   EXPECT_TRUE(std::all_of(engine.mixBuffer.begin(), engine.mixBuffer.end(), [](double x) { return x == 0; }));
 }
 
 TEST(RvEffect, SingleClickEchoesEarlyAt1400And1466AndLateAlongTheTail) {
-  Engine engine;
+  Engine engine(KindGenerators());
   engine.mixBuffer[1000] = 10000;
   SoundElement rv = Effect(Rv, 0, 40);
   rv.params[1] = 0;  // pre-delay 400, early spread 133
@@ -191,7 +193,7 @@ TEST(RvEffect, SingleClickEchoesEarlyAt1400And1466AndLateAlongTheTail) {
 TEST(RvEffect, LongDenseTailUsesEveryTapItAsksFor) {
   // Length 800 at full density asks for 6 early and 705 late gains; the late echoes reach past
   // sample 80000 only through taps beyond the 600th.
-  Engine engine;
+  Engine engine(KindGenerators());
   engine.mixBuffer[0] = 10000;
   SoundElement rv = Effect(Rv, 0, 800);
   rv.params[1] = 0;
@@ -208,7 +210,7 @@ TEST(RvEffect, LongDenseTailUsesEveryTapItAsksFor) {
 }
 
 TEST(RvEffect, CopiesPastTheOutputAreDropped) {
-  Engine engine;
+  Engine engine(KindGenerators());
   std::fill(engine.effectBuffer.begin(), engine.effectBuffer.begin() + 10, 1.0);
   AddTap(engine, 10, OutputCapacity - 2, 0.5);
   for (int i = OutputCapacity - 3; i <= OutputCapacity + 8; ++i) {
@@ -218,7 +220,7 @@ TEST(RvEffect, CopiesPastTheOutputAreDropped) {
 }
 
 TEST(RvEffect, SameParametersGiveTheSameEchoes) {
-  Engine first, second;
+  Engine first(KindGenerators()), second(KindGenerators());
   for (Engine* engine : {&first, &second}) {
     FillLoud(*engine);
     std::fill(engine->mixBuffer.begin(), engine->mixBuffer.begin() + 500, 0.0);
@@ -232,7 +234,7 @@ TEST(RvEffect, SameParametersGiveTheSameEchoes) {
 // (processed before it, on an empty mix).
 std::vector<int16_t> MixWithEffect(int effectKind, int effectCanvasY) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   AddElement(document, Swing, 0, 200);
   ApplyKindDefaults(document, 0);
   if (effectKind != Sample) {

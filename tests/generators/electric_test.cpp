@@ -9,6 +9,7 @@
 
 #include "engine/render.h"
 #include "generators/electric.h"
+#include "generators/generators.h"
 #include "support/generator_render.h"
 #include "support/sound_hash.h"
 
@@ -71,7 +72,7 @@ TEST(ElectricPlan, DensityAndRandomnessMappings) {
 }
 
 TEST(ElectricComb, OffIsFlatAndDrawsNothing) {
-  Engine engine;
+  Engine engine(KindGenerators());
   const SoundElement element = KindElement(Electric, DefaultLength, {{1, 4321}, {13, 0}});
   SeedRandom(engine.random, 4321);
   BuildNotchComb(engine, PlanElectric(engine.tables, element.params, DefaultRenderLength));
@@ -95,7 +96,7 @@ TEST(ElectricComb, NotchesFallToZeroAtTheHighestPileAndLeaveTheRestAtMixToTheExp
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "p13 " << c.depth << ", p12 " << c.randomness);
-    Engine engine;
+    Engine engine(KindGenerators());
     const SoundElement element =
         KindElement(Electric, DefaultLength, {{1, c.seed}, {12, c.randomness}, {13, c.depth}});
     SeedRandom(engine.random, c.seed);
@@ -131,7 +132,7 @@ TEST(ElectricSound, DrawsPerHitFollowTheBandBoostsAndComb) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Engine engine;
+    Engine engine(KindGenerators());
     const SoundElement element = KindElement(Electric, DefaultLength, c.overrides);
     RawRender(engine, element);
     const ElectricPlan plan = PlanElectric(engine.tables, element.params, engine.renderLength);
@@ -142,7 +143,7 @@ TEST(ElectricSound, DrawsPerHitFollowTheBandBoostsAndComb) {
 }
 
 TEST(ElectricSound, FirstHitIsSilentWhereTheTimeCurveStartsAtZero) {
-  Engine engine;
+  Engine engine(KindGenerators());
   const std::vector<double> mix = RawRender(engine, KindElement(Electric, DefaultLength));
   // Hit 0 reads the time curve at entry 0, which a bell with a split above 0 holds at 0; only its
   // grains start before the second hit.
@@ -157,7 +158,7 @@ TEST(ElectricSound, BanksOutsideTheBandOrShorterThanOneHitAreSilent) {
       {1, {}},                                      // 110 samples, shorter than the 722 between hits
   };
   for (const auto& [length, overrides] : cases) {
-    Engine engine;
+    Engine engine(KindGenerators());
     const std::vector<int16_t> samples =
         RenderThroughDocument(engine, KindElement(Electric, length, overrides));
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; }));
@@ -167,7 +168,7 @@ TEST(ElectricSound, BanksOutsideTheBandOrShorterThanOneHitAreSilent) {
 // With no spacing all 256 modes share one frequency: placed in the comb's full notch they are all
 // skipped, placed with the notches off they sound.
 TEST(ElectricSound, ModesInAFullNotchAddNothing) {
-  Engine engine;
+  Engine engine(KindGenerators());
   const SoundElement probe = KindElement(Electric, DefaultLength);
   SeedRandom(engine.random, probe.params[1]);
   BuildNotchComb(engine, PlanElectric(engine.tables, probe.params, DefaultRenderLength));
@@ -192,7 +193,7 @@ TEST(ElectricSound, ModesInAFullNotchAddNothing) {
 }
 
 TEST(ElectricSound, RendersAtFullScaleAndTheSameEveryTime) {
-  Engine engine;
+  Engine engine(KindGenerators());
   const std::vector<int16_t> first = RenderThroughDocument(engine, KindElement(Electric, DefaultLength));
   // The loudest sample is scaled to 32766, which rounding can leave one below.
   EXPECT_GE(Loudest(first), 32765);
@@ -218,7 +219,7 @@ TEST(ElectricSound, GoldenHashes) {
       {"heavy", 800, {{5, 200000}, {8, 200000}, {11, 200000}}, 16197680804130501619ull},
   };
   for (const Case& c : cases) {
-    Engine engine;
+    Engine engine(KindGenerators());
     EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, KindElement(Electric, c.length, c.overrides))), c.hash)
         << c.name;
   }

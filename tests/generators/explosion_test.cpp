@@ -8,6 +8,7 @@
 
 #include "engine/render.h"
 #include "generators/explosion.h"
+#include "generators/generators.h"
 #include "support/generator_render.h"
 #include "support/sound_hash.h"
 
@@ -114,7 +115,7 @@ TEST(Explosion, CombKeepsTheBumpBinsAndScalesTheRestByOneMinusMix) {
   for (int32_t mix : {200000, 100000}) {
     SCOPED_TRACE(mix);
     params[9] = mix;
-    Engine engine;
+    Engine engine(KindGenerators());
     RawRender(engine, ElementWith(Explosion, params, 10));
     const double h = mix * 5e-06;
     for (int i = 0; i < CurvePoints; ++i) {
@@ -134,7 +135,7 @@ TEST(Explosion, OverlappingBumpsPileAndTheHighestPileIsOne) {
   params[10] = 200000;  // twenty bumps over 166 places: some must overlap
   for (int32_t seed : {0, 1, 2, 3}) {
     params[1] = seed;
-    Engine engine;
+    Engine engine(KindGenerators());
     RawRender(engine, ElementWith(Explosion, params, 10));
     RandomState random;
     SeedRandom(random, seed);
@@ -156,11 +157,11 @@ TEST(Explosion, OverlappingBumpsPileAndTheHighestPileIsOne) {
 TEST(Explosion, GrainDrawsDoNotDependOnTheComb) {
   ElementParams params = KindDefaults(Explosion);
   params[1] = 99;
-  Engine withoutComb;
+  Engine withoutComb(KindGenerators());
   RawRender(withoutComb, ElementWith(Explosion, params, 20));
   params[9] = 200000;
   params[10] = 200000;
-  Engine withComb;
+  Engine withComb(KindGenerators());
   RawRender(withComb, ElementWith(Explosion, params, 20));
   EXPECT_EQ(withoutComb.random.state, withComb.random.state);
   EXPECT_NE(withoutComb.mixBuffer, withComb.mixBuffer);
@@ -189,7 +190,7 @@ TEST(Explosion, SkippedGrainsTakeOnlyTheirFrequencyDraw) {
   }
   ASSERT_GT(skipped, plan.grainCount / 2);
 
-  Engine engine;
+  Engine engine(KindGenerators());
   RawRender(engine, ElementWith(Explosion, params, length));
   EXPECT_EQ(engine.random.state, expected.state);
   EXPECT_GT(RawPeak(engine), 0.0);
@@ -202,10 +203,10 @@ TEST(Explosion, GrainsBelowTheBandReadTheFirstSpectralEntry) {
   params[3] = 0;       // spread 1 Hz: about 4 in 5 grains have a negative index
   params[4] = 0;       // the curve only falls: 1.0 at its first entry
   params[5] = 200000;  // and is nearly 0 at the index of the grains inside the band
-  Engine clamped;
+  Engine clamped(KindGenerators());
   RawRender(clamped, ElementWith(Explosion, params, 144));
   params[5] = 0;  // a flat curve: every grain at full weight
-  Engine flat;
+  Engine flat(KindGenerators());
   RawRender(flat, ElementWith(Explosion, params, 144));
   EXPECT_GT(RawPeak(clamped), 0.5 * RawPeak(flat));
   for (double x : clamped.mixBuffer)

@@ -8,6 +8,7 @@
 
 #include "engine/render.h"
 #include "generators/fire.h"
+#include "generators/generators.h"
 #include "support/generator_render.h"
 #include "support/sound_hash.h"
 
@@ -76,7 +77,7 @@ TEST(FireSound, FirstStageDrawsTwiceForEveryModeInTheBand) {
       {{4, 150000}, {7, 120000}, {5, 200000}, {8, 200000}},  // the bank cut by the upper bound
   };
   for (const ParamOverrides& overrides : cases) {
-    Engine engine;
+    Engine engine(KindGenerators());
     const SoundElement element = KindElement(Fire, DefaultLength, overrides);
     PrepareRender(engine, element.length);
     GenerateFire(engine, element);
@@ -88,7 +89,7 @@ TEST(FireSound, FirstStageDrawsTwiceForEveryModeInTheBand) {
 }
 
 TEST(FireCrackle, OffAddsNothingAndDrawsNothing) {
-  Engine engine;
+  Engine engine(KindGenerators());
   const SoundElement element = KindElement(Fire, DefaultLength);
   PrepareRender(engine, element.length);
   GenerateFire(engine, element);
@@ -113,7 +114,7 @@ TEST(FireCrackle, GateDrawForEveryModeAndSevenForEveryCluster) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Engine engine;
+    Engine engine(KindGenerators());
     const SoundElement element = KindElement(Fire, DefaultLength, c.overrides);
     PrepareRender(engine, element.length);
     GenerateFireCrackle(engine, element);
@@ -135,7 +136,7 @@ TEST(FireCrackle, GateDrawForEveryModeAndSevenForEveryCluster) {
 
 TEST(FireCrackle, ReseedsSoTheFirstStageDoesNotChangeIt) {
   const SoundElement element = KindElement(Fire, DefaultLength, {{1, 2024}, {12, 150000}});
-  Engine engine;
+  Engine engine(KindGenerators());
   PrepareRender(engine, element.length);
   GenerateFireCrackle(engine, element);
   const std::vector<double> alone = WorkMix(engine);
@@ -149,7 +150,7 @@ TEST(FireCrackle, ReseedsSoTheFirstStageDoesNotChangeIt) {
 }
 
 TEST(FireSound, StagesShorterThanOneHitAreSilent) {
-  Engine engine;
+  Engine engine(KindGenerators());
   // 330 samples: one first-stage hit of 316, but less than one crackle hit of 469.
   const SoundElement oneHit = KindElement(Fire, 3, {{12, 200000}});
   PrepareRender(engine, oneHit.length);
@@ -164,7 +165,7 @@ TEST(FireSound, StagesShorterThanOneHitAreSilent) {
 }
 
 TEST(FireSound, RendersAtFullScaleAndTheSameEveryTime) {
-  Engine engine;
+  Engine engine(KindGenerators());
   const std::vector<int16_t> first =
       RenderThroughDocument(engine, KindElement(Fire, DefaultLength, {{12, 60000}}));
   // The loudest sample is scaled to 32766, which rounding can leave one below.
@@ -194,7 +195,7 @@ TEST(FireSound, GoldenHashes) {
        9866484612091887757ull},
   };
   for (const Case& c : cases) {
-    Engine engine;
+    Engine engine(KindGenerators());
     EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, KindElement(Fire, c.length, c.overrides))), c.hash)
         << c.name;
   }

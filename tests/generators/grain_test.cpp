@@ -46,7 +46,7 @@ TEST(StartGrain, SetsUpAStruckResonatorAndDrawsOnlyItsPolarity) {
       {0, 14000, -1.0, 0},  // (2π · 14000/44100)² is above 3.95: an unstable grain is kept silent
   };
   for (const auto& c : cases) {
-    Engine engine;
+    Engine engine(KindGenerators());
     SeedRandom(engine.random, 0);
     for (int i = 0; i < c.drawsBefore; ++i)
       NextRandom(engine.random);
@@ -66,7 +66,7 @@ TEST(StartGrain, SetsUpAStruckResonatorAndDrawsOnlyItsPolarity) {
 }
 
 TEST(RunGrain, AddsTheDrivenThenFreeStepsUntilQuiet) {
-  Engine engine;
+  Engine engine(KindGenerators());
   PrepareEngine(engine, 6615);
   SeedRandom(engine.random, 5);
   StartGrain(engine, 440, 0.98);
@@ -85,7 +85,7 @@ TEST(RunGrain, AddsTheDrivenThenFreeStepsUntilQuiet) {
 }
 
 TEST(RunGrain, QuietTestWaitsForTheFirstFreeStep) {
-  Engine engine;
+  Engine engine(KindGenerators());
   PrepareEngine(engine, 6615);
   SeedRandom(engine.random, 5);
   StartGrain(engine, 440, 0.98);
@@ -97,7 +97,7 @@ TEST(RunGrain, QuietTestWaitsForTheFirstFreeStep) {
 }
 
 TEST(RunGrain, StopsAtTheWriteEnd) {
-  Engine engine;
+  Engine engine(KindGenerators());
   PrepareEngine(engine, 6615);
   const int writeEnd = engine.writeEnd;
   SeedRandom(engine.random, 5);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "generators/generators.h"
+#include "document/kinds.h"
 
 namespace korvane {
 namespace {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/kinds.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 #include "generators/magic.h"
 #include "support/generator_render.h"
 #include "support/sound_hash.h"
@@ -89,7 +91,7 @@ TEST(MagicGenerator, DrawsOnlyForTheStagesThatAreOn) {
     element.params[1] = Seed;
     element.params[4] = c.drive;
     element.params[5] = c.sparkleLevel;
-    Engine engine;
+    Engine engine(KindGenerators());
     RawRender(engine, element);
     EXPECT_EQ(engine.random.state, AfterDraws(Seed, c.drawsAfterLastSeed).state);
   }
@@ -102,7 +104,7 @@ TEST(MagicGenerator, DriveSaturatesTheWholeWrittenRange) {
     SCOPED_TRACE(length);
     SoundElement element = KindElement(Magic, length);
     const MagicPlan plan = PlanMagic(element.params, RenderLengthOf(length));
-    Engine engine;
+    Engine engine(KindGenerators());
     element.params[4] = 0;
     std::vector<double> undriven = RenderWholeMix(engine, element);
     element.params[4] = 74000;
@@ -141,7 +143,7 @@ TEST(MagicGenerator, OrbGlidesDownToItsFloorAndHolds) {
     element.params[3] = c.glideFloor;
     element.params[4] = 0;
     element.params[5] = 0;
-    Engine engine;
+    Engine engine(KindGenerators());
     const std::vector<double> orb = RenderWholeMix(engine, element);
     const std::vector<int> early = HalfPeriods(orb, 0, 3000);
     const std::vector<int> late = HalfPeriods(orb, 3000, 8000);
@@ -182,7 +184,7 @@ TEST(MagicGenerator, SparkleBelowItsBaseReadsTheSilentEndOfThePitchCurve) {
     element.params[2] = 1000;
     element.params[3] = 0;
     element.params[4] = 0;
-    Engine engine;
+    Engine engine(KindGenerators());
     element.params[5] = 0;
     const std::vector<double> orbAlone = RenderWholeMix(engine, element);
     element.params[5] = 200000;
@@ -211,7 +213,7 @@ TEST(MagicGenerator, RendersTheSameSoundEveryTime) {
     auto render = [&](Engine& engine) {
       return RenderThroughDocument(engine, KindElement(Magic, c.length, heavy));
     };
-    Engine engine;
+    Engine engine(KindGenerators());
     const std::vector<int16_t> first = render(engine);
     EXPECT_TRUE(OutputSounds(engine));
     EXPECT_EQ(Loudest(first), 32766);

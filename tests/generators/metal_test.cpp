@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/metal.h"
+#include "generators/generators.h"
+#include "generators/metal.h"
 #include "engine/render.h"
 #include "support/generator_render.h"
 #include "support/sound_hash.h"
@@ -35,7 +36,7 @@ TEST(MetalPlan, DefaultsGiveSeventeenPartialsFromAbout450Hz) {
 }
 
 TEST(MetalPartials, DefaultsStackAboveTheBaseWithSmallUpwardShifts) {
-  Engine engine;
+  Engine engine(KindGenerators());
   const ElementParams params = KindElement(Metal, DefaultLength).params;
   const MetalPlan plan = PlanMetal(params, DefaultRenderLength);
   const MetalPartials partials = BuildMetalPartials(engine, params, plan);
@@ -52,7 +53,7 @@ TEST(MetalPartials, DefaultsStackAboveTheBaseWithSmallUpwardShifts) {
 }
 
 TEST(MetalExcitation, FollowsTheFallingTimeCurveAndEndsWith256SilentSamples) {
-  Engine engine;
+  Engine engine(KindGenerators());
   RawRender(engine, KindElement(Metal, DefaultLength));
   const double* excitation = engine.effectBuffer.data();
   EXPECT_EQ(excitation[0], 1.0);
@@ -74,7 +75,7 @@ TEST(MetalGenerator, SinglePartialIsASineFedWith800TimesTheExcitation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pitch);
     const SoundElement element = KindElement(Metal, 800, {{8, 0}, {2, c.pitch}});
-    Engine engine;
+    Engine engine(KindGenerators());
     const std::vector<double> mix = RawRender(engine, element);
     const MetalPlan plan = PlanMetal(element.params, engine.renderLength);
     ASSERT_EQ(plan.partialCount, 1);
@@ -135,7 +136,7 @@ TEST(MetalGenerator, PartialsAtOrAbove13750HzAreSilentAndTakeNoDraws) {
   constexpr int renderLength = 3000;
   for (int odds : {0, 30}) {
     SCOPED_TRACE(odds);
-    Engine withHigh, withoutHigh;
+    Engine withHigh(KindGenerators()), withoutHigh(KindGenerators());
     PrepareExcitation(withHigh, renderLength);
     PrepareExcitation(withoutHigh, renderLength);
     SeedRandom(withHigh.random, 7);
@@ -156,7 +157,7 @@ TEST(MetalGenerator, EachPartialDrawsItsStartThenOncePerExcitedSampleEvenWhenAll
   constexpr int renderLength = 3000;
   for (int odds : {0, 30}) {
     SCOPED_TRACE(odds);
-    Engine engine;
+    Engine engine(KindGenerators());
     PrepareExcitation(engine, renderLength);
     SeedRandom(engine.random, 11);
     RandomState expected = engine.random;
@@ -174,18 +175,18 @@ TEST(MetalGenerator, EachPartialDrawsItsStartThenOncePerExcitedSampleEvenWhenAll
 
 TEST(MetalGenerator, ElementOfAtMost256SamplesSoundsOnlyThroughTheRattle) {
   // Two time units are 220 samples: the excitation stays all zero.
-  Engine engine;
+  Engine engine(KindGenerators());
   EXPECT_FALSE(AnyNonZero(RawRender(engine, KindElement(Metal, 2))));
   EXPECT_TRUE(AnyNonZero(RawRender(engine, KindElement(Metal, 2, {{10, 100000}}))));
 }
 
 TEST(MetalGenerator, RattleAddsToThePartialsWithoutChangingThem) {
-  Engine engine;
+  Engine engine(KindGenerators());
   const std::vector<double> plain = RawRender(engine, KindElement(Metal, DefaultLength));
   const std::vector<double> rattled = RawRender(engine, KindElement(Metal, DefaultLength, {{10, 100000}}));
   EXPECT_NE(plain, rattled);
   // The rattle reseeds, so the partials it rides on are those of the plain render.
-  Engine partialsOnly;
+  Engine partialsOnly(KindGenerators());
   SoundElement element = KindElement(Metal, DefaultLength, {{10, 100000}});
   RawRender(partialsOnly, KindElement(Metal, DefaultLength));
   const MetalPlan plan = PlanMetal(element.params, partialsOnly.renderLength);
@@ -196,7 +197,7 @@ TEST(MetalGenerator, RattleAddsToThePartialsWithoutChangingThem) {
 }
 
 TEST(MetalGenerator, RendersAreDeterministicWhateverRanBefore) {
-  Engine fresh, used;
+  Engine fresh(KindGenerators()), used(KindGenerators());
   const SoundElement element = KindElement(Metal, DefaultLength, {{13, 200000}});
   const std::vector<double> first = RawRender(fresh, element);
   RawRender(used, KindElement(Metal, 800, {{8, 200000}, {10, 200000}}));
@@ -205,7 +206,7 @@ TEST(MetalGenerator, RendersAreDeterministicWhateverRanBefore) {
 }
 
 TEST(MetalGenerator, DefaultElementSoundsThroughRenderAndMix) {
-  Engine engine;
+  Engine engine(KindGenerators());
   const std::vector<int16_t> samples = RenderThroughDocument(engine, KindElement(Metal, DefaultLength));
   EXPECT_EQ(Loudest(samples), 32766);
   EXPECT_TRUE(OutputSounds(engine));
@@ -214,7 +215,7 @@ TEST(MetalGenerator, DefaultElementSoundsThroughRenderAndMix) {
 // Pinned from the reviewed generator: guards the sound of stored compositions against accidental
 // change. A deliberate change of the sound updates these values.
 TEST(MetalGenerator, GoldenRenderings) {
-  Engine engine;
+  Engine engine(KindGenerators());
   EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, KindElement(Metal, DefaultLength))),
             8852562289262724365ull);
   EXPECT_EQ(Fnv1a64(RenderThroughDocument(engine, KindElement(Metal, DefaultLength, {{10, 100000}}))),

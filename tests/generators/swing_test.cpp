@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "document/kinds.h"
 #include "engine/render.h"
+#include "generators/generators.h"
 #include "generators/swing.h"
 #include "support/generator_render.h"
 #include "support/sound_hash.h"
@@ -23,7 +25,7 @@ struct SwingRender {
 
 // GenerateSwing's own output before the driver normalises it, over the whole mix.
 SwingRender RawSwing(const ElementParams& params, int length) {
-  Engine engine;
+  Engine engine(KindGenerators());
   RawRender(engine, ElementWith(Swing, params, length));
   return {engine.mixBuffer, engine.random.state};
 }
@@ -122,7 +124,7 @@ TEST(GenerateSwing, LayerBContinuesTheSequenceWhereLayerALeftIt) {
 
 TEST(GenerateSwing, RendersTheSameSamplesEveryTime) {
   SoundDocument document;
-  Engine engine;
+  Engine engine(KindGenerators());
   AddElement(document, Swing, 0, 100);
   ApplyKindDefaults(document, 0);
   RenderAndMix(document, engine);
@@ -141,7 +143,7 @@ TEST(GenerateSwing, RendersTheSameSamplesEveryTime) {
   EXPECT_TRUE(std::equal(first.begin(), first.end(), document.elements[0].samples.get()));
 
   SoundDocument fresh;
-  Engine freshEngine;
+  Engine freshEngine(KindGenerators());
   AddElement(fresh, Swing, 0, 100);
   ApplyKindDefaults(fresh, 0);
   RenderAndMix(fresh, freshEngine);

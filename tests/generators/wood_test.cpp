@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render.h"
+#include "generators/generators.h"
 #include "generators/wood.h"
 #include "support/generator_render.h"
 #include "support/sound_hash.h"
@@ -87,7 +88,7 @@ TEST(Wood, EveryAudibleModeOfEveryHitDrawsTwice) {
     const WoodPlan plan = PlanWood(params, RenderLengthOf(60));
     const long long draws = 20 + 2LL * plan.hitCount * plan.audibleModes;
 
-    Engine engine;
+    Engine engine(KindGenerators());
     RawRender(engine, ElementWith(Wood, params, 60));
     EXPECT_EQ(engine.random.state, AfterDraws(params[1], draws).state);
   }
@@ -100,7 +101,7 @@ TEST(Wood, ModesOutsideEveryBumpAreSilent) {
     ElementParams params = KindDefaults(Wood);
     params[1] = seed;
     params[6] = 0;  // a flat spectral curve, so the comb alone sets the weights
-    Engine engine;
+    Engine engine(KindGenerators());
     RawRender(engine, ElementWith(Wood, params, 20));
     for (int mode = 0; mode < 7; ++mode)
       EXPECT_EQ(engine.spectralCurve[mode], 0.0) << mode;

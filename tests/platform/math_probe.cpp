@@ -39,6 +39,7 @@
 #include "engine/power.h"
 #include "engine/render.h"
 #include "engine/tables.h"
+#include "generators/generators.h"
 #include "support/composition_corpus.h"
 #include "support/math_input_families.h"
 #include "support/sound_hash.h"
@@ -318,7 +319,7 @@ uint64_t TraceEntry(int index, bool keep) {
   recorder.keep = keep;
   uint64_t fingerprint = 0;
   {
-    Engine engine;
+    Engine engine(KindGenerators());
     SoundDocument document;
     if (LoadParameterFile(document, krva, LoadMode::Replace) == LoadResult::Loaded) {
       document.soloMode = false;

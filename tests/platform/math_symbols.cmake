@@ -1,10 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when the sound core calls a C library function whose results differ between libraries: every
 # power goes through Power, and sin and cos are called only where the tables are built (their floats
-# are pinned). Run as: cmake -DARCHIVE=libkorvane_sound.a -DNM=nm -P math_symbols.cmake
-execute_process(COMMAND ${NM} -A -u ${ARCHIVE} OUTPUT_VARIABLE undefined RESULT_VARIABLE status)
+# are pinned). Run as: cmake -DARCHIVES=libkorvane_document.a,libkorvane_engine.a,… -DNM=nm -P math_symbols.cmake
+string(REPLACE "," ";" archives "${ARCHIVES}")
+execute_process(COMMAND ${NM} -A -u ${archives} OUTPUT_VARIABLE undefined RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${NM} could not read ${ARCHIVE}")
+  message(FATAL_ERROR "${NM} could not read ${ARCHIVES}")
 endif()
 
 set(denied "")

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "editor/sprites.h"
 #include "generators/generators.h"

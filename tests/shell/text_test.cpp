@@ -7,6 +7,7 @@
 #include "document/parameter_file.h"
 #include "editor/editor.h"
 #include "editor/greys.h"
+#include "generators/generators.h"
 #include "shell/font.h"
 
 namespace korvane {
@@ -92,7 +93,7 @@ TEST_F(TextTest, DocumentNameIsShortenedAsDrawn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     SoundDocument document;
-    Engine engine;
+    Engine engine(KindGenerators());
     Editor editor;
     EditorNotices notices(editor, document);
     document.notices = &notices;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/kinds.h"
 #include "document/sound_document.h"
 #include "generators/generators.h"
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/wav_import.h"

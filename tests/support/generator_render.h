@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/kinds.h"
 #include "document/sound_document.h"
 #include "engine/engine.h"
 #include "engine/random.h"
@@ -82,7 +83,7 @@ inline std::vector<int16_t> RenderThroughDocument(Engine& engine, const SoundEle
 }
 
 inline std::vector<int16_t> RenderThroughDocument(const SoundElement& element) {
-  Engine engine;
+  Engine engine(KindGenerators());
   return RenderThroughDocument(engine, element);
 }
 

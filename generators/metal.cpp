@@ -1,7 +1,7 @@
 // Metal: strikes and clangs. Every partial is a resonator that rings only while the excitation signal
 // feeds it (its damping lets it die within milliseconds otherwise), so the time curve shapes the whole
 // strike; the spectral curve, applied twice, sets which partials carry the tone.
-#include "engine/metal.h"
+#include "generators/metal.h"
 
 #include <algorithm>
 #include <atomic>

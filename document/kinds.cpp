@@ -1,4 +1,4 @@
-#include "generators/generators.h"
+#include "document/kinds.h"
 
 namespace korvane {
 
