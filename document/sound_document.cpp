@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <new>
 
+#include "document/kinds.h"
+
 namespace korvane {
 
 namespace {
 
 constexpr int RowBand = 10;  // rows are the centres of 10-pixel bands: 5, 15, …, 275
-constexpr int DefaultLength = 144;       // about 0.36 s
-constexpr int ShortDefaultLength = 40;   // samples and the equaliser
 constexpr int32_t NewElementVolume = 170000;
-// A sample has its volume and playback rate, Eq its fourteen bands.
-constexpr std::array<uint8_t, KindCount> VisibleParameterCounts = {2, 13, 11, 6, 8, 14, 14, 13, 4, 3, 14};
 
 // Everything but the buffer, which stays with its slot or is exchanged.
 void CopyFields(const SoundElement& from, SoundElement& to) {
@@ -37,11 +35,11 @@ void DeselectAll(SoundDocument& document) {
 }
 
 int VisibleParameterCount(int kind) {
-  return kind >= 0 && kind < KindCount ? VisibleParameterCounts[kind] : 0;
+  return IsKnownKind(kind) ? Kinds[kind].sliderCount : 0;
 }
 
 int GeneratedSampleSpan(int32_t length) {
-  const double span = std::max(6000.0, length * TimeUnit + 2000);
+  const double span = std::max(static_cast<double>(MinimumWorkLength), length * TimeUnit + TailSamples);
   return static_cast<int>(std::min(static_cast<double>(ElementBufferLength), span));
 }
 
@@ -72,7 +70,7 @@ void AddElement(SoundDocument& document, int kind, int canvasX, int canvasY) {
   element.muted = 0;
   element.start = canvasX;
   element.row = static_cast<uint16_t>((canvasY / RowBand) * RowBand + 5);
-  element.length = (kind == Sample || kind == Eq) ? ShortDefaultLength : DefaultLength;
+  element.length = NewElementLength(kind);
   element.params[0] = NewElementVolume;
   element.params[1] = 0;
   element.needsRender = true;

@@ -17,6 +17,8 @@ constexpr int ParameterSlots = 14;            // p0 … p13
 constexpr int ParamMaximum = 200000;          // top of the slider scale
 constexpr int MaxElementLength = 800;         // timeline pixels: the whole output
 constexpr int MaxElementStart = 799;
+constexpr int TailSamples = 2000;        // a generator may write this far past its render length
+constexpr int MinimumWorkLength = 6000;  // samples a generator's render clears, scans and stores at least
 
 enum ElementKind : uint8_t {
   Sample = 0,
@@ -35,7 +37,8 @@ constexpr int KindCount = 11;
 
 inline bool IsGeneratorKind(int kind) { return kind >= Swing && kind <= Fire; }
 inline bool IsEffectKind(int kind) { return kind >= Vol && kind <= Eq; }
-// Sliders the parameter panel shows for a kind: p0 … p(count − 1). The others are stored but unused.
+// Sliders the parameter panel shows for a kind: p0 … p(count − 1), as the table of kinds
+// (document/kinds.h) gives them. The others are stored but unused.
 int VisibleParameterCount(int kind);
 
 using ElementParams = std::array<int32_t, ParameterSlots>;
@@ -94,7 +97,8 @@ void DeselectAll(SoundDocument& document);
 // Allocates the slot's zero-filled buffer if it has none. False only when memory ran out.
 bool EnsureSampleBuffer(SoundDocument& document, int slot);
 
-// Samples of a generated element that the mix reads: min(90240, max(6000, trunc(length · 110.25 + 2000))).
+// Samples of a generated element that the mix reads:
+// min(ElementBufferLength, trunc(max(MinimumWorkLength, length · TimeUnit + TailSamples))).
 int GeneratedSampleSpan(int32_t length);
 
 }  // namespace korvane

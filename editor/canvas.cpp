@@ -40,7 +40,7 @@ void DrawBlock(Editor& editor, const SoundElement& element, int index, int x, in
   Surface& canvas = editor.canvasBuffer;
   const Surface& swatches = editor.sheets.swatchStrip;
   const int form = element.selected ? BlockHeight : 0;
-  const int edgeColumn = 2 * element.kind, bodyColumn = edgeColumn + 1;
+  const int edgeColumn = 2 * ColourIndexOf(element.kind), bodyColumn = edgeColumn + 1;
   StretchCopy(canvas, x, y, element.length, BlockHeight, swatches, bodyColumn, form, 1, BlockHeight);
   if (x >= 0 && x <= CanvasWidth - 1) {
     CopyRect(canvas, x, y, 1, BlockHeight, swatches, edgeColumn, form);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/kinds.h"
 #include "document/sound_document.h"
 #include "document/variation.h"
 #include "document/wav_export.h"
@@ -296,7 +297,7 @@ void ShowResizeHint(Editor& editor, const SoundDocument& document);
 
 // Samples and the equaliser keep the length they were made with.
 inline bool IsResizableKind(int kind) {
-  return kind != Sample && kind != Eq;
+  return !IsKnownKind(kind) || Kinds[kind].resizable;
 }
 
 // Mouse editing on the canvas; x and y are client coordinates. A press selects, mutes (right button)

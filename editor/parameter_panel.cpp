@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "document/kinds.h"
 #include "editor/greys.h"
 #include "editor/panel.h"
 
@@ -44,7 +45,7 @@ constexpr std::array<KindRow, KindCount> SliderGroups = {{
 }};
 
 bool ValidColumn(int kind, int column) {
-  return kind >= 0 && kind < KindCount && column >= 0 && column < VisibleParameterCount(kind);
+  return column >= 0 && column < VisibleParameterCount(kind);
 }
 
 // A band's left edge from its column's left edge, and its width. Bands of one group overlap so that

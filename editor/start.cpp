@@ -33,7 +33,7 @@ void SetInitialState(Editor& editor) {
     const Rect icon = PlaceOf(editor, {Control::PaletteIcon, kind}).picture;
     editor.palette.home[kind] = {icon.x, icon.y};
     editor.palette.position[kind] = editor.palette.home[kind];
-    editor.kindColour[kind] = GetPixel(editor.sheets.swatchStrip, 2 * kind, BlockHeight);
+    editor.kindColour[kind] = GetPixel(editor.sheets.swatchStrip, 2 * ColourIndexOf(kind), BlockHeight);
   }
   editor.transport.home = TransportHome(editor.layout);
   editor.transport.box = editor.transport.home;

@@ -16,11 +16,9 @@
 
 namespace korvane {
 
-constexpr int MixBufferLength = 96440;  // ElementBufferLength + 6200
-constexpr int PcmBufferLength = 90440;  // ElementBufferLength + 200; the first 88200 are the output
-constexpr int EffectBufferLength = 90240;
-constexpr int TailSamples = 2000;  // a generator may write this far past its RenderLength
-constexpr int MinimumWorkLength = 6000;
+constexpr int MixBufferLength = ElementBufferLength + 6200;
+constexpr int PcmBufferLength = ElementBufferLength + 200;  // the first OutputCapacity are the output
+constexpr int EffectBufferLength = ElementBufferLength;
 
 // The editor's side of a render: the "Mixing" label before the first long computation, and the new
 // waveform behind the canvas after every re-mix.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "document/kinds.h"
 #include "engine/power.h"
 #include "engine/worker_pool.h"
 
@@ -87,7 +88,8 @@ void RenderElement(Engine& engine, SoundElement& element) {
 
 void MixGenerated(Engine& engine, const SoundElement& element, double gain) {
   const int offset = static_cast<int>(element.start * TimeUnit);
-  const int span = static_cast<int>(std::max(element.length * TimeUnit + TailSamples, 6000.0));
+  const int span =
+      static_cast<int>(std::max(element.length * TimeUnit + TailSamples, static_cast<double>(MinimumWorkLength)));
   const int end = std::min(offset + span, OutputCapacity);
   const int16_t* samples = element.samples.get();
   ForEachRange(engine, offset, end, [&](int, int begin, int rangeEnd) {
@@ -147,22 +149,15 @@ void MixPass(SoundDocument& document, Engine& engine) {
   }
 }
 
-// Kinds whose generators add into the mix only through RunGrain, or flush before they touch it. The
-// orb and sparkles of Magic are rung into the mix directly, and the whole sound is light.
-bool BatchesGrains(int kind) {
-  return kind == Swing || kind == Explosion || kind == Wood || kind == Metal || kind == Electric ||
-         kind == Fire;
-}
-
 }  // namespace
 
 void GenerateElement(Engine& engine, const SoundElement& element) {
-  if (element.kind >= KindCount)
+  if (!IsKnownKind(element.kind))
     return;
   const GenerateFunction generate = engine.generators.generate[element.kind];
   if (!generate)
     return;
-  const bool batched = engine.fastRender && BatchesGrains(element.kind);
+  const bool batched = engine.fastRender && Kinds[element.kind].batchesGrains;
   if (batched) {
     if (!engine.grainBatch)
       engine.grainBatch = std::make_unique<GrainBatch>();

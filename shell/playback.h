@@ -12,7 +12,7 @@
 namespace korvane {
 
 constexpr int PlaybackRate = 44100;
-constexpr size_t PlaybackBytes = 176400;  // 88200 samples of two bytes: the whole output
+constexpr size_t PlaybackBytes = OutputCapacity * sizeof(int16_t);  // the whole output
 
 class SdlPlayback final : public PlaybackDevice {
  public:

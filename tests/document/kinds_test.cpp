@@ -1,6 +1,10 @@
+#include "document/kinds.h"
+
 #include <gtest/gtest.h>
 
-#include "document/kinds.h"
+#include <cctype>
+#include <set>
+#include <string>
 
 namespace korvane {
 namespace {
@@ -65,6 +69,40 @@ TEST(ApplyKindDefaults, KindsWithoutARowOnlyClearTheKindParameters) {
   sample.params.fill(9);
   ApplyKindDefaults(sample);
   EXPECT_EQ(sample.params, (ElementParams{9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// What a tooltip shows and what a program reads must name the same role: the machine name is the
+// shown name in lower case, every run of other characters one "_".
+std::string MachineNameOf(const std::string& name) {
+  std::string machine;
+  for (char c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      machine += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (!machine.empty() && machine.back() != '_') {
+      machine += '_';
+    }
+  }
+  return machine;
+}
+
+TEST(KindTable, EveryShownSliderHasOneRoleAndNoHiddenSliderHasOne) {
+  for (int kind = 0; kind < KindCount; ++kind) {
+    const KindInfo& info = Kinds[kind];
+    SCOPED_TRACE(info.name);
+    EXPECT_EQ(MachineNameOf(info.name), info.machineName);
+    std::set<std::string> machineNames;
+    for (int slot = 0; slot < ParameterSlots; ++slot) {
+      const ParameterRole& role = info.roles[slot];
+      if (slot >= info.sliderCount) {
+        EXPECT_EQ(role.name, nullptr) << "p" << slot;
+        continue;
+      }
+      ASSERT_NE(role.name, nullptr) << "p" << slot;
+      ASSERT_NE(role.machineName, nullptr) << "p" << slot;
+      EXPECT_EQ(MachineNameOf(role.name), role.machineName) << "p" << slot;
+      EXPECT_TRUE(machineNames.insert(role.machineName).second) << "two sliders named " << role.machineName;
+    }
+  }
 }
 
 }  // namespace
