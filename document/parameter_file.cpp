@@ -34,14 +34,8 @@ constexpr int LongestTitleCharacters = 40;
 
 const char* const ParameterFileExtension = ".krva";
 
-// The element table as a file stores it, checked and limited, not yet in the document.
-struct StoredElement {
-  uint8_t kind = Sample;
-  uint8_t muted = 0;
-  int32_t start = 0;
-  uint16_t row = 0;
-  int32_t length = 0;
-  ElementParams params{};
+// One element of the file's table, checked and limited, not yet in the document.
+struct StoredElement : ElementFields {
   const uint8_t* samples = nullptr;  // kind 0: sampleCount little-endian int16 inside the file's bytes
   int32_t sampleCount = 0;
 };
@@ -226,12 +220,7 @@ void PlaceElements(SoundDocument& document, const StoredComposition& stored, int
   for (int n = 0; n < added; ++n) {
     const StoredElement& from = stored.elements[n];
     SoundElement& to = elements[firstNew + n];
-    to.kind = from.kind;
-    to.muted = from.muted;
-    to.start = from.start;
-    to.row = from.row;
-    to.length = from.length;
-    to.params = from.params;
+    to.fields() = from;
     to.needsRender = true;
   }
   document.count = firstNew + added;

@@ -12,16 +12,6 @@ namespace {
 constexpr int RowBand = 10;  // rows are the centres of 10-pixel bands: 5, 15, …, 275
 constexpr int32_t NewElementVolume = 170000;
 
-// Everything but the buffer, which stays with its slot or is exchanged.
-void CopyFields(const SoundElement& from, SoundElement& to) {
-  to.kind = from.kind;
-  to.muted = from.muted;
-  to.start = from.start;
-  to.row = from.row;
-  to.length = from.length;
-  to.params = from.params;
-}
-
 int CopiedSampleCount(const SoundElement& element) {
   if (element.kind == Sample) return std::clamp(element.params[3], 0, ElementBufferLength);
   if (IsGeneratorKind(element.kind)) return GeneratedSampleSpan(element.length);
@@ -93,7 +83,7 @@ void DuplicateSelected(SoundDocument& document, const DragStarts& dragStarts) {
     if (!EnsureSampleBuffer(document, copy)) break;
     SoundElement& source = document.elements[d];
     SoundElement& target = document.elements[copy];
-    CopyFields(source, target);
+    target.fields() = source.fields();
     source.start = dragStarts[d].start;
     source.row = dragStarts[d].row;
     std::copy_n(source.samples.get(), CopiedSampleCount(source), target.samples.get());
@@ -122,7 +112,7 @@ void DeleteSelected(SoundDocument& document) {
     if (from == k) continue;
     SoundElement& source = document.elements[from];
     SoundElement& target = document.elements[k];
-    CopyFields(source, target);
+    target.fields() = source.fields();
     target.selected = source.selected;
     target.needsRender = source.needsRender;
     std::swap(target.samples, source.samples);

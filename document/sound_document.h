@@ -43,13 +43,23 @@ int VisibleParameterCount(int kind);
 
 using ElementParams = std::array<int32_t, ParameterSlots>;
 
-struct SoundElement {
+// An element as a parameter file stores it: a plain record, copied whole wherever an element's
+// settings move to another slot.
+struct ElementFields {
   uint8_t kind = Sample;
   uint8_t muted = 0;
-  int32_t start = 0;    // timeline pixels; the first sample is trunc(start · TimeUnit)
-  uint16_t row = 0;     // canvas pixels from the canvas top; sets the processing order only
-  int32_t length = 0;   // timeline pixels
+  int32_t start = 0;   // timeline pixels; the first sample is trunc(start · TimeUnit)
+  uint16_t row = 0;    // canvas pixels from the canvas top; sets the processing order only
+  int32_t length = 0;  // timeline pixels
   ElementParams params{};
+};
+
+// A slot of the document: its fields, and beside them the slot's sample buffer and its flags. The
+// buffer cannot be copied: it stays with its slot or is exchanged.
+struct SoundElement : ElementFields {
+  ElementFields& fields() { return *this; }
+  const ElementFields& fields() const { return *this; }
+
   // ElementBufferLength samples once the slot was first used, null before. Buffers are exchanged
   // between slots, never freed while the document lives.
   std::unique_ptr<int16_t[]> samples;

@@ -80,17 +80,32 @@ double InverseSample(const Tables& tables, const Spectrum& spectrum, int n) {
   return sum / FrameLength;
 }
 
-// The offset pulls the new frame toward where the previous one ended and fades along the frame;
-// the first kept sample overwrites the previous frame's last. Returns the new carry.
-double SpliceFrame(const Tables& tables, const Spectrum& spectrum, int pos, double carry, double* out) {
-  std::array<double, LastKept + 1> kept;
+// The kept samples of one frame's inverse, kept[0] being sample FirstKept.
+void KeptSamples(const Tables& tables, const EqBinGains& gains, const Frame& frame, double* kept) {
+  Spectrum spectrum;
+  ForwardTransform(tables, frame, spectrum);
+  ScaleBins(gains, spectrum);
   for (int n = FirstKept; n <= LastKept; ++n)
-    kept[n] = InverseSample(tables, spectrum, n);
-  const double offset = carry - kept[FirstKept];
+    kept[n - FirstKept] = InverseSample(tables, spectrum, n);
+}
+
+// The offset pulls the frame at pos toward where the previous one ended and fades along the frame;
+// the first kept sample overwrites the previous frame's last. Returns the new carry.
+double SpliceFrame(const double* kept, int pos, double carry, double* out) {
+  const double offset = carry - kept[0];
   for (int n = FirstKept; n <= LastKept; ++n) {
-    out[pos + n] = kept[n] + offset * (1 - n / SpliceFadeLength);
+    out[pos + n] = kept[n - FirstKept] + offset * (1 - n / SpliceFadeLength);
   }
   return out[pos + LastKept];
+}
+
+// The output starts silent and fades in; then it replaces the mix.
+void FinishOutput(Engine& engine) {
+  double* out = engine.effectBuffer.data();
+  std::fill(out, out + SilentLead, 0.0);
+  for (int j = 0; j < FadeInLength; ++j)
+    out[SilentLead + j] *= 0.1 * j;
+  std::copy(out, out + OutputCapacity, engine.mixBuffer.begin());
 }
 
 }  // namespace
@@ -122,28 +137,24 @@ EqBinGains BuildEqBinGains(const ElementParams& params) {
 
 namespace {
 
+constexpr int KeptPerFrame = LastKept - FirstKept + 1;
+
 void ApplyEqStraight(Engine& engine, const SoundElement& element) {
   const EqBinGains gains = BuildEqBinGains(element.params);
-  const Tables& tables = engine.tables;
   double* out = engine.effectBuffer.data();
   Frame frame;
-  Spectrum spectrum;
+  std::array<double, KeptPerFrame> kept;
   double carry = 0;
   for (int pos = 0; pos < FramesEnd; pos += FrameHop) {
     ReadFrame(engine, pos, frame);
-    ForwardTransform(tables, frame, spectrum);
-    ScaleBins(gains, spectrum);
-    carry = SpliceFrame(tables, spectrum, pos, carry, out);
+    KeptSamples(engine.tables, gains, frame, kept.data());
+    carry = SpliceFrame(kept.data(), pos, carry, out);
   }
-
-  std::fill(out, out + SilentLead, 0.0);
-  for (int j = 0; j < FadeInLength; ++j)
-    out[SilentLead + j] *= 0.1 * j;
-  std::copy(out, out + OutputCapacity, engine.mixBuffer.begin());
+  FinishOutput(engine);
 }
 
 constexpr int FrameCount = (FramesEnd + FrameHop - 1) / FrameHop;
-constexpr int KeptPerFrame = 136;  // the 129 kept samples, and room for the last group of four
+constexpr int KeptStride = 136;  // the 129 kept samples of a frame, and room for the kernels' last group
 constexpr int FramesPerClaim = 4;
 
 // The transform tables turned on their side, so that the bins of one sample (forward) or the samples
@@ -168,15 +179,6 @@ const ColumnTables& SharedColumnTables() {
   return *columns;
 }
 
-// The kept samples of one frame's inverse, as SpliceFrame computes them before splicing.
-void KeptSamplesStraight(const Tables& tables, const EqBinGains& gains, const Frame& frame, double* kept) {
-  Spectrum spectrum;
-  ForwardTransform(tables, frame, spectrum);
-  ScaleBins(gains, spectrum);
-  for (int n = FirstKept; n <= LastKept; ++n)
-    kept[n - FirstKept] = InverseSample(tables, spectrum, n);
-}
-
 // Frames are transformed in parallel, each on its own; the splice, which carries each frame's end into
 // the next, then runs through them in order.
 void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
@@ -188,8 +190,8 @@ void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
   const ColumnTables& columns = SharedColumnTables();
   const LaneKernel kernel = ResolveLaneKernel(engine.fastKernel);
   std::vector<double>& keptFrames = engine.fastScratch;
-  if (keptFrames.size() < static_cast<size_t>(FrameCount) * KeptPerFrame) {
-    keptFrames.resize(static_cast<size_t>(FrameCount) * KeptPerFrame);
+  if (keptFrames.size() < static_cast<size_t>(FrameCount) * KeptStride) {
+    keptFrames.resize(static_cast<size_t>(FrameCount) * KeptStride);
   }
 
   std::atomic<int> nextFrame{0};
@@ -201,7 +203,7 @@ void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
         return;
       for (int index = first; index < std::min(first + FramesPerClaim, FrameCount); ++index) {
         ReadFrame(engine, index * FrameHop, frame);
-        double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptPerFrame;
+        double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptStride;
         // Read by the vector kernels only, which processors other than x86 do not have.
         [[maybe_unused]] const SpectrumFrame spectrum{columns.cosine.data(),
                                                       columns.sine.data(),
@@ -220,7 +222,7 @@ void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
             break;
 #endif
           default:
-            KeptSamplesStraight(tables, gains, frame, kept);
+            KeptSamples(tables, gains, frame, kept);
             break;
         }
       }
@@ -230,19 +232,10 @@ void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
   double* out = engine.effectBuffer.data();
   double carry = 0;
   for (int index = 0; index < FrameCount; ++index) {
-    const int pos = index * FrameHop;
-    const double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptPerFrame;
-    const double offset = carry - kept[0];
-    for (int n = FirstKept; n <= LastKept; ++n) {
-      out[pos + n] = kept[n - FirstKept] + offset * (1 - n / SpliceFadeLength);
-    }
-    carry = out[pos + LastKept];
+    const double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptStride;
+    carry = SpliceFrame(kept, index * FrameHop, carry, out);
   }
-
-  std::fill(out, out + SilentLead, 0.0);
-  for (int j = 0; j < FadeInLength; ++j)
-    out[SilentLead + j] *= 0.1 * j;
-  std::copy(out, out + OutputCapacity, engine.mixBuffer.begin());
+  FinishOutput(engine);
 }
 
 }  // namespace

@@ -563,18 +563,8 @@ uint64_t GrainBatch::RunStraight(QueuedGrain* grains, int count, double* mix) co
     ResonatorStart(r, grain.position, grain.velocity, grain.excitation, grain.stiffness, 0, grain.damping);
     r.excitation = grain.excitation;
     r.polarity = grain.polarity;
-    double* out = mix + grain.offset;
-    int t = 0;
-    for (;;) {
-      const bool driven = t < grain.drivenSteps;
-      out[t] += (driven ? StepDriven(r) : StepFree(r)) * grain.amplitude;
-      ++t;
-      if (t >= grain.steps)
-        break;
-      if (!driven && std::fabs(r.velocity) < grain.quietLevel && std::fabs(r.position) < grain.quietLevel)
-        break;
-    }
-    steps += static_cast<uint64_t>(t);
+    steps += static_cast<uint64_t>(
+        RingGrain(r, mix + grain.offset, grain.steps, grain.drivenSteps, grain.amplitude, grain.quietLevel));
   }
   return steps;
 }

@@ -2,6 +2,8 @@
 // an excitation store that feeds energy into the motion over several samples, like a strike or a bow.
 #pragma once
 
+#include <cmath>
+
 #include "engine/tables.h"
 
 namespace korvane {
@@ -56,5 +58,24 @@ inline double StepStruck(Resonator& r) {
 }
 
 double StepPartial(Resonator& r);
+
+// The grain's own loop: rings r into out[0 …], each sample times amplitude, with drivenSteps driven
+// steps first and free steps after them. It stops after `steps` samples, or after a free step that
+// leaves both |velocity| and |position| below quietLevel; the driven steps always run. Returns the
+// samples it added.
+inline int RingGrain(Resonator& r, double* out, int steps, int drivenSteps, double amplitude,
+                     double quietLevel) {
+  int t = 0;
+  for (;;) {
+    const bool driven = t < drivenSteps;
+    out[t] += (driven ? StepDriven(r) : StepFree(r)) * amplitude;
+    ++t;
+    if (t >= steps)
+      break;
+    if (!driven && std::fabs(r.velocity) < quietLevel && std::fabs(r.position) < quietLevel)
+      break;
+  }
+  return t;
+}
 
 }  // namespace korvane

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "generators/generators.h"
 
 namespace korvane {
@@ -35,17 +33,8 @@ void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, dou
     // No memory for the queue: this grain runs here, after all before it.
     FlushGrains(engine);
   }
-  double* out = engine.mixBuffer.data() + offset;
-  Resonator& grain = engine.grain;
-  int t = 0;
-  for (;;) {
-    const bool driven = t < drivenSteps;
-    out[t] += (driven ? StepDriven(grain) : StepFree(grain)) * amplitude;
-    ++t;
-    if (t >= steps) break;
-    if (!driven && std::fabs(grain.velocity) < quietLevel && std::fabs(grain.position) < quietLevel) break;
-  }
-  engine.resonatorSteps += t;
+  engine.resonatorSteps +=
+      RingGrain(engine.grain, engine.mixBuffer.data() + offset, steps, drivenSteps, amplitude, quietLevel);
 }
 
 }  // namespace korvane

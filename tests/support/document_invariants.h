@@ -103,13 +103,7 @@ inline std::string CheckDocumentInvariants(const SoundDocument& document) {
 
 // [SECTION] Comparing a document with an earlier state of itself
 
-struct ElementSnapshot {
-  uint8_t kind = 0;
-  uint8_t muted = 0;
-  int32_t start = 0;
-  uint16_t row = 0;
-  int32_t length = 0;
-  ElementParams params{};
+struct ElementSnapshot : ElementFields {
   bool needsRender = false;
   bool selected = false;
   const int16_t* buffer = nullptr;  // which buffer the slot held: buffers move between slots, never copied
@@ -137,12 +131,7 @@ inline void TakeSnapshot(const SoundDocument& document, DocumentSnapshot& snapsh
   for (int slot = 0; slot < MaxElements; ++slot) {
     const SoundElement& from = document.elements[slot];
     ElementSnapshot& to = snapshot.elements[slot];
-    to.kind = from.kind;
-    to.muted = from.muted;
-    to.start = from.start;
-    to.row = from.row;
-    to.length = from.length;
-    to.params = from.params;
+    static_cast<ElementFields&>(to) = from.fields();
     to.needsRender = from.needsRender;
     to.selected = from.selected;
     to.buffer = from.samples.get();

@@ -96,12 +96,7 @@ inline void CopyDocument(const SoundDocument& from, SoundDocument& to) {
   for (int slot = 0; slot < MaxElements; ++slot) {
     const SoundElement& source = from.elements[slot];
     SoundElement& target = to.elements[slot];
-    target.kind = source.kind;
-    target.muted = source.muted;
-    target.start = source.start;
-    target.row = source.row;
-    target.length = source.length;
-    target.params = source.params;
+    target.fields() = source.fields();
     target.needsRender = source.needsRender;
     target.selected = source.selected;
     if (!source.samples) {
