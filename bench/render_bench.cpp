@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "document/kinds.h"
+#include "engine/fast/worker_pool.h"
 #include "engine/render.h"
+#include "engine/render_path.h"
 #include "generators/generators.h"
 
 namespace korvane {
@@ -61,7 +63,8 @@ struct Timing {
 class CaseRenderer {
  public:
   CaseRenderer(const RenderCase& c, bool fast) : case_(c) {
-    engine_.fastRender = fast;
+    if (!fast)
+      UseReferencePath(engine_);
     // The sound element lies low on the canvas, so an effect above it is mixed after it.
     AddElement(document_, c.kind, 0, 200);
     ApplyKindDefaults(document_, 0);

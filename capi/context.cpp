@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/worker_pool.h"
+#include "engine/fast/fast_path.h"
+#include "engine/render_path.h"
 #include "generators/generators.h"
 
 namespace {
@@ -101,8 +102,11 @@ korvane_result korvane_context_init(const korvane_context_config* config, korvan
     auto made = std::make_unique<korvane_context>();
     made->threadCount = std::min(settings.thread_count, KORVANE_MAX_THREADS);
     made->engine = std::make_unique<korvane::Engine>(korvane::KindGenerators());
+    korvane::FastPathOptions fastPath;
+    fastPath.threads = made->threadCount;
+    korvane::UseFastPath(*made->engine, fastPath);
     // Made here rather than at the first render, so a render never fails for want of a thread.
-    made->engine->workers = std::make_unique<korvane::WorkerPool>(made->threadCount);
+    korvane::Workers(*made->engine->fast);
     *context = made.release();
     return KORVANE_SUCCESS;
   } catch (const std::bad_alloc&) {

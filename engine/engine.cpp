@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/fast/fast_path.h"
+
 namespace korvane {
 
 Engine::Engine(const GeneratorTable& generatorTable)
@@ -7,19 +9,9 @@ Engine::Engine(const GeneratorTable& generatorTable)
       generators(generatorTable),
       mixBuffer(MixBufferLength, 0.0),
       pcmBuffer(PcmBufferLength, 0),
-      effectBuffer(EffectBufferLength, 0.0) {}
+      effectBuffer(EffectBufferLength, 0.0),
+      fast(std::make_unique<FastPath>(FastPathOptions{})) {}
 
-WorkerPool& FastWorkers(Engine& engine) {
-  if (!engine.workers)
-    engine.workers = std::make_unique<WorkerPool>();
-  return *engine.workers;
-}
-
-void FlushGrains(Engine& engine) {
-  if (!engine.grainBatch || engine.grainBatch->Empty())
-    return;
-  engine.resonatorSteps +=
-      engine.grainBatch->Flush(engine.mixBuffer.data(), FastWorkers(engine), engine.fastKernel);
-}
+Engine::~Engine() = default;
 
 }  // namespace korvane

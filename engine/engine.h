@@ -8,11 +8,9 @@
 
 #include "engine/curves.h"
 #include "engine/generator_table.h"
-#include "engine/grain_batch.h"
 #include "engine/random.h"
 #include "engine/resonator.h"
 #include "engine/tables.h"
-#include "engine/worker_pool.h"
 
 namespace korvane {
 
@@ -29,9 +27,16 @@ class RenderNotices {
   virtual void ShowMixWaveform(const int16_t* /*output*/) {}
 };
 
+// The fast path's own state (engine/fast/fast_path.h): only the fast path reads it.
+struct FastPath;
+
 struct Engine {
+  // On the fast path with its defaults (engine/render_path.h switches it).
   explicit Engine(const GeneratorTable& generators);
   Engine(GeneratorTable&&) = delete;  // the engine keeps a reference: the table must outlive it
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
   const Tables& tables;
   const GeneratorTable& generators;  // the generator of every kind
@@ -63,21 +68,9 @@ struct Engine {
   // the benchmarks.
   uint64_t resonatorSteps = 0;
 
-  // The fast path: the same samples, computed side by side. Off, every grain runs one after the other
-  // as the generators read; the tests hold the two paths against each other.
-  bool fastRender = true;
-  LaneKernel fastKernel = LaneKernel::Automatic;   // the instruction set of its kernels
-  std::unique_ptr<WorkerPool> workers;             // made on first use, one per processor
-  std::unique_ptr<GrainBatch> grainBatch;          // made on the first fast render
-  std::vector<double> fastScratch;                 // the fast path's working memory, kept between renders
-  std::vector<std::vector<double>> workerScratch;  // the same, one per worker of the pool
+  // Null on the reference path: every operation of render_path.h then runs in the procedures' own
+  // order.
+  std::unique_ptr<FastPath> fast;
 };
-
-// The fast path's threads, made on first use.
-WorkerPool& FastWorkers(Engine& engine);
-
-// On the fast path a grain may be queued instead of run at once: a generator that then reads or writes
-// the mix buffer itself flushes the queue first, so the additions keep their order. A no-op otherwise.
-void FlushGrains(Engine& engine);
 
 }  // namespace korvane

@@ -4,13 +4,11 @@
 #include "engine/equaliser.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <memory>
 
-#include "engine/grain_lanes.h"
 #include "engine/power.h"
 #include "engine/render.h"
+#include "engine/render_path.h"
 
 namespace korvane {
 
@@ -22,27 +20,16 @@ constexpr int BandEdges[BandCount + 2] = {0, 1, 2, 3, 4, 5, 7, 9, 12, 15, 20, 30
 constexpr double BandGainExponent = 3.6;
 
 constexpr int FrameLength = DftSize;
-constexpr int FrameHop = 128;
-constexpr int FirstKept = 40;  // the samples of a frame's inverse that are kept, 40 … 168
-constexpr int LastKept = 168;
-constexpr int FramesEnd = OutputCapacity + 260;  // frames start below this: the last one at 88448
-constexpr double SpliceFadeLength = 512;         // a frame's splice offset fades along 1 − n/512
-constexpr int SilentLead = 50;                   // the output starts silent and fades in over 10 samples
+constexpr double SpliceFadeLength = 512;  // a frame's splice offset fades along 1 − n/512
+constexpr int SilentLead = 50;            // the output starts silent and fades in over 10 samples
 constexpr int FadeInLength = 10;
 
-using Frame = std::array<double, FrameLength>;
+using Frame = EqFrame;
 
 struct Spectrum {
   Frame re;
   Frame im;
 };
-
-// Entries past the output read as silence, whatever an earlier render left there.
-void ReadFrame(const Engine& engine, int pos, Frame& frame) {
-  for (int n = 0; n < FrameLength; ++n) {
-    frame[n] = pos + n < OutputCapacity ? engine.mixBuffer[pos + n] : 0.0;
-  }
-}
 
 void ForwardTransform(const Tables& tables, const Frame& frame, Spectrum& spectrum) {
   for (int k = 0; k < FrameLength; ++k) {
@@ -80,23 +67,14 @@ double InverseSample(const Tables& tables, const Spectrum& spectrum, int n) {
   return sum / FrameLength;
 }
 
-// The kept samples of one frame's inverse, kept[0] being sample FirstKept.
-void KeptSamples(const Tables& tables, const EqBinGains& gains, const Frame& frame, double* kept) {
-  Spectrum spectrum;
-  ForwardTransform(tables, frame, spectrum);
-  ScaleBins(gains, spectrum);
-  for (int n = FirstKept; n <= LastKept; ++n)
-    kept[n - FirstKept] = InverseSample(tables, spectrum, n);
-}
-
 // The offset pulls the frame at pos toward where the previous one ended and fades along the frame;
 // the first kept sample overwrites the previous frame's last. Returns the new carry.
 double SpliceFrame(const double* kept, int pos, double carry, double* out) {
   const double offset = carry - kept[0];
-  for (int n = FirstKept; n <= LastKept; ++n) {
-    out[pos + n] = kept[n - FirstKept] + offset * (1 - n / SpliceFadeLength);
+  for (int n = EqFirstKept; n <= EqLastKept; ++n) {
+    out[pos + n] = kept[n - EqFirstKept] + offset * (1 - n / SpliceFadeLength);
   }
-  return out[pos + LastKept];
+  return out[pos + EqLastKept];
 }
 
 // The output starts silent and fades in; then it replaces the mix.
@@ -135,117 +113,29 @@ EqBinGains BuildEqBinGains(const ElementParams& params) {
   return gains;
 }
 
-namespace {
-
-constexpr int KeptPerFrame = LastKept - FirstKept + 1;
-
-void ApplyEqStraight(Engine& engine, const SoundElement& element) {
-  const EqBinGains gains = BuildEqBinGains(element.params);
-  double* out = engine.effectBuffer.data();
-  Frame frame;
-  std::array<double, KeptPerFrame> kept;
-  double carry = 0;
-  for (int pos = 0; pos < FramesEnd; pos += FrameHop) {
-    ReadFrame(engine, pos, frame);
-    KeptSamples(engine.tables, gains, frame, kept.data());
-    carry = SpliceFrame(kept.data(), pos, carry, out);
+void ReadEqFrame(const Engine& engine, int frame, EqFrame& samples) {
+  const int pos = frame * EqFrameHop;
+  for (int n = 0; n < FrameLength; ++n) {
+    samples[n] = pos + n < OutputCapacity ? engine.mixBuffer[pos + n] : 0.0;
   }
-  FinishOutput(engine);
 }
 
-constexpr int FrameCount = (FramesEnd + FrameHop - 1) / FrameHop;
-constexpr int KeptStride = 136;  // the 129 kept samples of a frame, and room for the kernels' last group
-constexpr int FramesPerClaim = 4;
-
-// The transform tables turned on their side, so that the bins of one sample (forward) or the samples
-// of one bin (inverse) lie next to each other: [a][b] = DftCos[b][a]. Built once, never changed.
-struct ColumnTables {
-  std::array<float, DftSize * DftSize> cosine;
-  std::array<float, DftSize * DftSize> sine;
-};
-
-const ColumnTables& SharedColumnTables() {
-  static const std::unique_ptr<ColumnTables> columns = [] {
-    auto built = std::make_unique<ColumnTables>();
-    const Tables& tables = SharedTables();
-    for (int a = 0; a < DftSize; ++a) {
-      for (int b = 0; b < DftSize; ++b) {
-        built->cosine[a * DftSize + b] = tables.dftCos[b][a];
-        built->sine[a * DftSize + b] = tables.dftSin[b][a];
-      }
-    }
-    return built;
-  }();
-  return *columns;
+void EqKeptSamples(const Tables& tables, const EqBinGains& gains, const EqFrame& frame, double* kept) {
+  Spectrum spectrum;
+  ForwardTransform(tables, frame, spectrum);
+  ScaleBins(gains, spectrum);
+  for (int n = EqFirstKept; n <= EqLastKept; ++n)
+    kept[n - EqFirstKept] = InverseSample(tables, spectrum, n);
 }
-
-// Frames are transformed in parallel, each on its own; the splice, which carries each frame's end into
-// the next, then runs through them in order.
-void ApplyEqSideBySide(Engine& engine, const SoundElement& element) {
-  const EqBinGains gains = BuildEqBinGains(element.params);
-  std::array<double, FrameLength> binGains;
-  for (int i = 0; i < EqBinCount; ++i)
-    binGains[i] = binGains[FrameLength - 1 - i] = gains[i];
-  const Tables& tables = engine.tables;
-  const ColumnTables& columns = SharedColumnTables();
-  const LaneKernel kernel = ResolveLaneKernel(engine.fastKernel);
-  std::vector<double>& keptFrames = engine.fastScratch;
-  if (keptFrames.size() < static_cast<size_t>(FrameCount) * KeptStride) {
-    keptFrames.resize(static_cast<size_t>(FrameCount) * KeptStride);
-  }
-
-  std::atomic<int> nextFrame{0};
-  FastWorkers(engine).RunOnAll([&](int) {
-    Frame frame;
-    for (;;) {
-      const int first = nextFrame.fetch_add(FramesPerClaim);
-      if (first >= FrameCount)
-        return;
-      for (int index = first; index < std::min(first + FramesPerClaim, FrameCount); ++index) {
-        ReadFrame(engine, index * FrameHop, frame);
-        double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptStride;
-        // Read by the vector kernels only, which processors other than x86 do not have.
-        [[maybe_unused]] const SpectrumFrame spectrum{columns.cosine.data(),
-                                                      columns.sine.data(),
-                                                      frame.data(),
-                                                      binGains.data(),
-                                                      kept,
-                                                      FirstKept,
-                                                      LastKept};
-        switch (kernel) {
-#if KORVANE_X86_LANES
-          case LaneKernel::Wide:
-            TransformFrameWide(spectrum);
-            break;
-          case LaneKernel::Narrow:
-            TransformFrameNarrow(spectrum);
-            break;
-#endif
-          default:
-            KeptSamples(tables, gains, frame, kept);
-            break;
-        }
-      }
-    }
-  });
-
-  double* out = engine.effectBuffer.data();
-  double carry = 0;
-  for (int index = 0; index < FrameCount; ++index) {
-    const double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptStride;
-    carry = SpliceFrame(kept, index * FrameHop, carry, out);
-  }
-  FinishOutput(engine);
-}
-
-}  // namespace
 
 void ApplyEq(Engine& engine, const SoundElement& element) {
-  if (engine.fastRender) {
-    ApplyEqSideBySide(engine, element);
-  } else {
-    ApplyEqStraight(engine, element);
-  }
+  const EqBinGains gains = BuildEqBinGains(element.params);
+  double* out = engine.effectBuffer.data();
+  double carry = 0;
+  ForEachKeptFrame(engine, gains, [&](int frame, const double* kept) {
+    carry = SpliceFrame(kept, frame * EqFrameHop, carry, out);
+  });
+  FinishOutput(engine);
 }
 
 }  // namespace korvane

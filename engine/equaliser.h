@@ -1,10 +1,12 @@
 // The fourteen-band equaliser: the gain of every frequency bin of its 256-point frames, worked out
-// from the element's sliders, so that the effect and its tests read the same values.
+// from the element's sliders, and the frames it filters, so that the effect, its fast form and its
+// tests read the same values.
 #pragma once
 
 #include <array>
 
 #include "document/sound_document.h"
+#include "engine/engine.h"
 
 namespace korvane {
 
@@ -16,5 +18,23 @@ double EqBandGain(int32_t param);
 
 // Each band gain is reached at its edge bin; between edges the gain moves along a raised cosine.
 EqBinGains BuildEqBinGains(const ElementParams& params);
+
+// The mix is filtered in frames of DftSize samples at a hop of 128; the last one starts at 88448.
+constexpr int EqFrameHop = 128;
+constexpr int EqFramesEnd = OutputCapacity + 260;  // frames start below this
+constexpr int EqFrameCount = (EqFramesEnd + EqFrameHop - 1) / EqFrameHop;
+// The samples of a frame's inverse that are spliced into the output: 40 … 168, the middle 129.
+constexpr int EqFirstKept = 40;
+constexpr int EqLastKept = 168;
+constexpr int EqKeptCount = EqLastKept - EqFirstKept + 1;
+
+using EqFrame = std::array<double, DftSize>;
+
+// The mix samples of a frame; entries past the output read as silence, whatever an earlier render
+// left there.
+void ReadEqFrame(const Engine& engine, int frame, EqFrame& samples);
+// The frame through the forward transform, its bins scaled by the gains, and the kept samples of the
+// inverse: kept[0] is sample EqFirstKept.
+void EqKeptSamples(const Tables& tables, const EqBinGains& gains, const EqFrame& frame, double* kept);
 
 }  // namespace korvane

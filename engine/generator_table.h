@@ -17,6 +17,9 @@ using GenerateFunction = void (*)(Engine& engine, const SoundElement& element);
 
 struct GeneratorTable {
   std::array<GenerateFunction, KindCount> generate{};  // null for kinds that generate nothing
+  // A generator's own fast form, where it shares out work of its own: the same samples and draws. The
+  // fast path runs it instead of `generate`; null where `generate` serves both paths.
+  std::array<GenerateFunction, KindCount> generateSideBySide{};
 };
 
 }  // namespace korvane

@@ -33,6 +33,26 @@ inline double RandomSpread(RandomState& random, double x) {
   return NextRandom(random) * (2 * x) * InverseRandomMax - x;
 }
 
+// The state `draws` draws later, found in O(log draws) steps: one draw maps the state s to a·s + c, so
+// n draws together are an affine map as well, built from the maps of 1, 2, 4, … draws.
+inline RandomState AdvanceRandom(RandomState random, uint64_t draws) {
+  uint32_t multiplier = 214013u;
+  uint32_t increment = 2531011u;
+  uint32_t totalMultiplier = 1;
+  uint32_t totalIncrement = 0;
+  while (draws != 0) {
+    if (draws & 1) {
+      totalMultiplier *= multiplier;
+      totalIncrement = totalIncrement * multiplier + increment;
+    }
+    increment *= multiplier + 1;
+    multiplier *= multiplier;
+    draws >>= 1;
+  }
+  random.state = totalMultiplier * random.state + totalIncrement;
+  return random;
+}
+
 // +1 for 16383 of the 32768 draws.
 inline double RandomSign(RandomState& random) { return NextRandom(random) > 16384 ? 1.0 : -1.0; }
 

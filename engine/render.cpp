@@ -1,12 +1,10 @@
 #include "engine/render.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
-#include "document/kinds.h"
 #include "engine/power.h"
-#include "engine/worker_pool.h"
+#include "engine/render_path.h"
 
 namespace korvane {
 
@@ -27,63 +25,24 @@ void ShowMixing(Engine& engine) {
     engine.notices->ShowMixingIndicator();
 }
 
-// The driver's passes treat every entry on its own (a peak is the same whichever order the entries are
-// searched in), so the fast path cuts them into ranges the pool's workers share; the straightforward
-// path runs each pass in one sweep.
-constexpr int SharedRangeLength = 4096;
-constexpr int MostRanges = (MixBufferLength + SharedRangeLength - 1) / SharedRangeLength;
-
-template <typename Work>
-void ForEachRange(Engine& engine, int from, int to, Work&& work) {
-  if (!engine.fastRender || to - from <= SharedRangeLength) {
-    work(0, from, to);
-    return;
-  }
-  ShareRanges(FastWorkers(engine), from, to, SharedRangeLength, work);
-}
-
-double PeakOf(const double* mix, int from, int to, double peak) {
-  for (int i = from; i < to; ++i) {
-    if (std::fabs(mix[i]) > peak)
-      peak = std::fabs(mix[i]);
-  }
-  return peak;
-}
-
-// The largest magnitude of mixBuffer[from … to − 1], at least PeakFloor.
-double PeakOver(Engine& engine, int from, int to) {
-  if (to - from > MostRanges * SharedRangeLength)
-    return PeakOf(engine.mixBuffer.data(), from, to, PeakFloor);
-  std::array<double, MostRanges> peaks;
-  peaks.fill(PeakFloor);
-  ForEachRange(engine, from, to, [&](int range, int begin, int end) {
-    peaks[range] = PeakOf(engine.mixBuffer.data(), begin, end, PeakFloor);
-  });
-  return *std::max_element(peaks.begin(), peaks.end());
-}
-
 void ConvertScaled(const double* mix, int16_t* samples, int from, int to, double scale) {
   for (int j = from; j < to; ++j)
     samples[j] = static_cast<int16_t>(mix[j] * scale);
+}
+
+void ClearMix(Engine& engine, int from, int to) {
+  ForEachRange(engine, from, to, [&](int, int begin, int end) {
+    std::fill(engine.mixBuffer.begin() + begin, engine.mixBuffer.begin() + end, 0.0);
+  });
 }
 
 void RenderElement(Engine& engine, SoundElement& element) {
   engine.renderLength = RenderLengthOf(element.length);
   engine.writeEnd = engine.renderLength + TailSamples;
   engine.workLength = std::max(engine.renderLength + TailSamples, MinimumWorkLength);
-  ForEachRange(engine, 0, engine.workLength, [&](int, int begin, int end) {
-    std::fill(engine.mixBuffer.begin() + begin, engine.mixBuffer.begin() + end, 0.0);
-  });
+  ClearMix(engine, 0, engine.workLength);
   GenerateElement(engine, element);
-  if (!engine.fastRender) {
-    StoreNormalised(engine, element.samples.get());
-    return;
-  }
-  const double scale = NormalisedPeak / PeakOver(engine, 0, engine.workLength);
-  int16_t* samples = element.samples.get();
-  ForEachRange(engine, 0, engine.workLength, [&](int, int begin, int end) {
-    ConvertScaled(engine.mixBuffer.data(), samples, begin, end, scale);
-  });
+  StoreNormalised(engine, element.samples.get());
 }
 
 void MixGenerated(Engine& engine, const SoundElement& element, double gain) {
@@ -151,32 +110,25 @@ void MixPass(SoundDocument& document, Engine& engine) {
 
 }  // namespace
 
-void GenerateElement(Engine& engine, const SoundElement& element) {
-  if (!IsKnownKind(element.kind))
-    return;
-  const GenerateFunction generate = engine.generators.generate[element.kind];
-  if (!generate)
-    return;
-  const bool batched = engine.fastRender && Kinds[element.kind].batchesGrains;
-  if (batched) {
-    if (!engine.grainBatch)
-      engine.grainBatch = std::make_unique<GrainBatch>();
-    engine.grainBatch->enabled = true;
-  }
-  generate(engine, element);
-  if (batched) {
-    FlushGrains(engine);
-    engine.grainBatch->enabled = false;
-  }
-}
-
 int RenderLengthOf(int32_t length) {
   return static_cast<int>(std::min(length * TimeUnit, static_cast<double>(OutputCapacity)));
 }
 
-double StoreNormalised(const Engine& engine, int16_t* samples) {
-  const double peak = PeakOf(engine.mixBuffer.data(), 0, engine.workLength, PeakFloor);
-  ConvertScaled(engine.mixBuffer.data(), samples, 0, engine.workLength, NormalisedPeak / peak);
+double StoreNormalised(Engine& engine, int16_t* samples) {
+  const double peak = PeakOver(engine, 0, engine.workLength, PeakFloor);
+  const double scale = NormalisedPeak / peak;
+  ForEachRange(engine, 0, engine.workLength, [&](int, int begin, int end) {
+    ConvertScaled(engine.mixBuffer.data(), samples, begin, end, scale);
+  });
+  return peak;
+}
+
+double LargestMagnitude(const double* values, int from, int to, double floor) {
+  double peak = floor;
+  for (int i = from; i < to; ++i) {
+    if (std::fabs(values[i]) > peak)
+      peak = std::fabs(values[i]);
+  }
   return peak;
 }
 
@@ -215,7 +167,7 @@ void Saturate(double* mix, int from, int to, double peak, double exponent) {
 }  // namespace
 
 double SoftSaturate(Engine& engine, int from, int to, double exponent) {
-  const double peak = PeakOver(engine, from, to);
+  const double peak = PeakOver(engine, from, to, PeakFloor);
   ForEachRange(engine, from, to, [&](int, int begin, int end) {
     Saturate(engine.mixBuffer.data(), begin, end, peak, exponent);
   });
@@ -240,10 +192,7 @@ void RenderAndMix(SoundDocument& document, Engine& engine) {
   if (!document.mixStale)
     return;
   ShowMixing(engine);
-  // On the fast path the mix was last written by many workers: they clear it faster than one can.
-  ForEachRange(engine, 0, OutputCapacity, [&](int, int begin, int end) {
-    std::fill(engine.mixBuffer.begin() + begin, engine.mixBuffer.begin() + end, 0.0);
-  });
+  ClearMix(engine, 0, OutputCapacity);
   document.mixStale = false;
 
   MixPass(document, engine);

@@ -12,14 +12,14 @@ int RenderLengthOf(int32_t length);  // min(trunc(length · 110.25), 88200)
 
 void RenderAndMix(SoundDocument& document, Engine& engine);
 
-// Runs the generator of the element's kind from engine.generators (on the fast path with its grains
-// queued where the kind allows it). The driver's lengths must be set and the mix cleared.
-void GenerateElement(Engine& engine, const SoundElement& element);
 
 // The render pass's store of one generator's raw output: mixBuffer[0 … workLength − 1] scaled so that
 // its loudest sample becomes ±32766, truncated into `samples`. A peak below 1e-8 counts as 1e-8, so a
 // silent render stays silent. Returns the peak it scaled by.
-double StoreNormalised(const Engine& engine, int16_t* samples);
+double StoreNormalised(Engine& engine, int16_t* samples);
+
+// The largest |values[i]| for i = from … to − 1, and at least floor: one sweep.
+double LargestMagnitude(const double* values, int from, int to, double floor);
 
 // Peak-normalising saturator over mixBuffer[from … to − 1] with exponent p ≥ 1; returns the peak.
 double SoftSaturate(Engine& engine, int from, int to, double exponent);

@@ -6,9 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/grain_lanes.h"
 #include "engine/render.h"
-#include "engine/worker_pool.h"
+#include "engine/render_path.h"
 
 namespace korvane {
 
@@ -105,46 +104,6 @@ void AddTap(Engine& engine, int span, int offset, double gain) {
   }
 }
 
-namespace {
-
-// The echoes added range by range of the mix, the ranges side by side: each entry still receives its
-// echoes one after the other in the order of the list, with the same products, so the sum is the
-// same to the last bit.
-constexpr int EchoRangeLength = 2048;  // entries: the range and a stretch of the dry copy stay in L1
-
-void AddTapsSideBySide(Engine& engine, int span, int taps) {
-  const int lastEntry = std::min(OutputCapacity, static_cast<int>(engine.mixBuffer.size()) - 1);
-  const TapAddition addition{engine.effectBuffer.data(),
-                             engine.mixBuffer.data(),
-                             engine.tapOffsets.data(),
-                             engine.tapTable.data(),
-                             taps,
-                             std::min(span, static_cast<int>(engine.effectBuffer.size())),
-                             0,
-                             0};
-  const LaneKernel kernel = ResolveLaneKernel(engine.fastKernel);
-  ShareRanges(FastWorkers(engine), 0, lastEntry + 1, EchoRangeLength, [&](int, int begin, int end) {
-    TapAddition part = addition;
-    part.begin = begin;
-    part.end = end;
-    switch (kernel) {
-#if KORVANE_X86_LANES
-      case LaneKernel::Wide:
-        AddTapsWide(part);
-        break;
-      case LaneKernel::Narrow:
-        AddTapsNarrow(part);
-        break;
-#endif
-      default:
-        AddTapsScalar(part);
-        break;
-    }
-  });
-}
-
-}  // namespace
-
 ReverbPlan PlanReverb(const SoundElement& element) {
   const ElementParams& p = element.params;
   ReverbPlan plan;
@@ -200,13 +159,7 @@ void ApplyReverb(Engine& engine, const SoundElement& element) {
     const int jitter = RandomInt(random, TapJitter);
     offsets[k] = base + (k * plan.lateSpan) / late + jitter;
   }
-  const int taps = std::max(early, late);
-  if (engine.fastRender) {
-    AddTapsSideBySide(engine, span, taps);
-  } else {
-    for (int i = 0; i < taps; ++i)
-      AddTap(engine, span, offsets[i], gains[i]);
-  }
+  AddEchoes(engine, span, std::max(early, late));
 }
 
 }  // namespace korvane

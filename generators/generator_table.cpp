@@ -1,5 +1,7 @@
 #include "generators/generators.h"
 
+#include "generators/fast/side_by_side.h"
+
 namespace korvane {
 
 namespace {
@@ -18,6 +20,8 @@ constexpr GeneratorTable Generators = [] {
   table.generate[Metal] = GenerateMetal;
   table.generate[Electric] = GenerateElectric;
   table.generate[Fire] = GenerateFireWithCrackle;
+  table.generateSideBySide[Magic] = GenerateMagicSideBySide;
+  table.generateSideBySide[Metal] = GenerateMetalSideBySide;
   return table;
 }();
 

@@ -14,8 +14,8 @@ void StartGrain(Engine& engine, double frequency, double damping);
 // Runs engine.grain into the mix from offset on, amplitude a, `drivenSteps` driven steps, then free
 // steps until both |velocity| and |position| fall below quietLevel or the write end is reached.
 void RunGrain(Engine& engine, int offset, double amplitude, int drivenSteps, double quietLevel);
-// On the fast path RunGrain only queues its grain: a generator that then reads or writes the mix
-// buffer itself flushes the queue first (FlushGrains, engine/engine.h).
+// On the fast path RunGrain may only queue its grain: a generator that then reads or writes the mix
+// buffer itself flushes the queue first (FlushGrains, engine/render_path.h).
 
 void GenerateSwing(Engine& engine, const SoundElement& element);
 void GenerateExplosion(Engine& engine, const SoundElement& element);

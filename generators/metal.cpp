@@ -4,7 +4,6 @@
 #include "generators/metal.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "generators/generators.h"
@@ -21,7 +20,6 @@ constexpr double LowestSinglePitch = 55;  // hertz: a lone partial never rings b
 constexpr double SinglePartialAmplitude = 800;
 constexpr double AccentLift = 1.3;
 constexpr int SilentExcitationTail = 256;  // the excitation's last samples stay 0
-constexpr int LatestPartialStart = 200;    // partials start at a random sample 0 … 199
 constexpr double PartialReleaseRate = 0.14142;
 constexpr double PartialDamping = 0.95;
 constexpr double RattleDamping = 0.991;
@@ -127,179 +125,31 @@ void BuildMetalExcitation(Engine& engine) {
   }
 }
 
+Resonator MetalPartialResonator(const Tables& tables, const MetalPartials& partials, int index) {
+  const double omega = partials.frequency[index] * RadiansPerSampleOfOneHertz;
+  Resonator partial;
+  ResonatorStart(partial, 0, 0, 0, partials.count == 1 ? omega : omega * omega, PartialReleaseRate,
+                 PartialDamping);
+  partial.polarity = tables.sign[index & 1];
+  return partial;
+}
+
 void RingMetalPartials(Engine& engine, const MetalPartials& partials, int sparsityOdds) {
   const int renderLength = engine.renderLength;
   const double* excitation = engine.effectBuffer.data();
   double* mix = engine.mixBuffer.data();
-  RandomState& random = engine.random;
   const bool single = partials.count == 1;
 
-  for (int i = 0; i < partials.count; ++i) {
-    const double frequency = partials.frequency[i];
-    if (frequency >= HighestMetalFrequency)
-      continue;
-    const double amplitude = partials.amplitude[i];
-    const double omega = frequency * RadiansPerSampleOfOneHertz;
-    Resonator partial;
-    ResonatorStart(partial, 0, 0, 0, single ? omega : omega * omega, PartialReleaseRate, PartialDamping);
-    partial.polarity = engine.tables.sign[i & 1];
-
-    const int start = RandomInt(random, LatestPartialStart);
-    for (int j = start; j < renderLength; ++j) {
-      // The draw is made wherever the signal is non-zero, also when every sample is fed.
-      if (excitation[j] != 0 && RandomInt(random, sparsityOdds) == 0) {
-        partial.excitation = partial.excitation + excitation[j] * amplitude;
-      }
-      mix[j] += single ? StepPartial(partial) : StepStruck(partial);
-    }
-    if (start < renderLength) engine.resonatorSteps += renderLength - start;
-  }
-}
-
-RandomState AdvanceRandom(RandomState random, uint64_t draws) {
-  // One draw maps the state s to a·s + c. n draws together are an affine map as well, built from the
-  // maps of 1, 2, 4, … draws.
-  uint32_t multiplier = 214013u;
-  uint32_t increment = 2531011u;
-  uint32_t totalMultiplier = 1;
-  uint32_t totalIncrement = 0;
-  while (draws != 0) {
-    if (draws & 1) {
-      totalMultiplier *= multiplier;
-      totalIncrement = totalIncrement * multiplier + increment;
-    }
-    increment *= multiplier + 1;
-    multiplier *= multiplier;
-    draws >>= 1;
-  }
-  random.state = totalMultiplier * random.state + totalIncrement;
-  return random;
-}
-
-namespace {
-
-// A partial that rings, as it stands at the start of a window: its place in the table, its resonator
-// and its random state.
-struct RingingPartial {
-  int index;
-  int start;  // the sample its excitation begins at
-  Resonator resonator;
-  RandomState random;
-};
-
-// Sets the partial up as RingMetalPartials does and draws its start.
-RingingPartial StartPartial(const Engine& engine, const MetalPartials& partials, int index,
-                            RandomState random) {
-  RingingPartial ringing;
-  ringing.index = index;
-  const double omega = partials.frequency[index] * RadiansPerSampleOfOneHertz;
-  ResonatorStart(ringing.resonator, 0, 0, 0, partials.count == 1 ? omega : omega * omega, PartialReleaseRate,
-                 PartialDamping);
-  ringing.resonator.polarity = engine.tables.sign[index & 1];
-  ringing.start = RandomInt(random, LatestPartialStart);
-  ringing.random = random;
-  return ringing;
-}
-
-// Samples first … last − 1 of one partial into samples[0 …], exactly as RingMetalPartials steps them.
-// The state is stepped in locals: the stores of samples could otherwise be taken to change it.
-void RingPartial(const Engine& engine, const MetalPartials& partials, RingingPartial& ringing, int sparsityOdds,
-                 int first, int last, double* samples) {
-  const double* excitation = engine.effectBuffer.data();
-  const bool single = partials.count == 1;
-  const double amplitude = partials.amplitude[ringing.index];
-  Resonator partial = ringing.resonator;
-  RandomState random = ringing.random;
-  for (int j = first; j < last; ++j) {
-    if (excitation[j] != 0 && RandomInt(random, sparsityOdds) == 0) {
-      partial.excitation = partial.excitation + excitation[j] * amplitude;
-    }
-    samples[j - first] = single ? StepPartial(partial) : StepStruck(partial);
-  }
-  ringing.resonator = partial;
-  ringing.random = random;
-}
-
-constexpr int PartialWindowLength = 16384;  // samples every partial rings before the window is added
-constexpr int PartialRangeLength = 512;    // mix entries one worker adds the window's partials into at once
-
-}  // namespace
-
-void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds) {
-  FlushGrains(engine);
-  // Alone, a worker gains nothing from the windows: every partial rings straight into the mix.
-  if (FastWorkers(engine).ThreadCount() == 1) {
-    RingMetalPartials(engine, partials, sparsityOdds);
-    return;
-  }
-  const int renderLength = engine.renderLength;
-  const double* excitation = engine.effectBuffer.data();
-
-  // Each ringing partial draws its start, then once per non-zero excitation sample from its start on.
-  // Starts lie below LatestPartialStart, so the counts before it are all that is needed.
-  int excited = 0;
-  for (int j = 0; j < renderLength; ++j)
-    excited += excitation[j] != 0;
-  int excitedBefore[LatestPartialStart + 1];
-  excitedBefore[0] = 0;
-  for (int j = 0; j < LatestPartialStart; ++j) {
-    excitedBefore[j + 1] = excitedBefore[j] + (j < renderLength && excitation[j] != 0);
-  }
-  RingingPartial ringing[MaxMetalPartials];
-  int ringingCount = 0;
   for (int i = 0; i < partials.count; ++i) {
     if (partials.frequency[i] >= HighestMetalFrequency)
       continue;
-    RingingPartial& partial = ringing[ringingCount++];
-    partial = StartPartial(engine, partials, i, engine.random);
-    engine.random =
-        AdvanceRandom(partial.random, static_cast<uint64_t>(excited - excitedBefore[partial.start]));
-    if (partial.start < renderLength)
-      engine.resonatorSteps += renderLength - partial.start;
+    Resonator partial = MetalPartialResonator(engine.tables, partials, i);
+    const int start = RandomInt(engine.random, LatestMetalPartialStart);
+    RingMetalPartial(partial, engine.random, excitation, partials.amplitude[i], sparsityOdds, single, start,
+                     renderLength, [mix](int j, double sample) { mix[j] += sample; });
+    if (start < renderLength)
+      engine.resonatorSteps += renderLength - start;
   }
-  if (ringingCount == 0 || renderLength <= 0)
-    return;
-
-  // Window after window, every partial rings its part into its own buffer; the window is then added
-  // range by range in parallel, every entry taking the partials in their order.
-  std::vector<double>& buffers = engine.fastScratch;
-  if (buffers.size() < static_cast<size_t>(ringingCount) * PartialWindowLength)
-    buffers.resize(static_cast<size_t>(ringingCount) * PartialWindowLength);
-  WorkerPool& workers = FastWorkers(engine);
-  PhaseBarrier barrier(workers.ThreadCount());
-  std::atomic<int> nextPartial{0};
-  std::atomic<int> nextRange{0};
-  double* mix = engine.mixBuffer.data();
-  workers.RunOnAll([&](int worker) {
-    for (int windowBegin = 0; windowBegin < renderLength; windowBegin += PartialWindowLength) {
-      const int windowEnd = std::min(windowBegin + PartialWindowLength, renderLength);
-      for (int p = nextPartial.fetch_add(1); p < ringingCount; p = nextPartial.fetch_add(1)) {
-        RingingPartial& partial = ringing[p];
-        const int first = std::max(windowBegin, partial.start);
-        if (first < windowEnd) {
-          RingPartial(engine, partials, partial, sparsityOdds, first, windowEnd,
-                      buffers.data() + static_cast<size_t>(p) * PartialWindowLength + (first - windowBegin));
-        }
-      }
-      barrier.Wait();
-      for (int range = nextRange.fetch_add(1); windowBegin + range * PartialRangeLength < windowEnd;
-           range = nextRange.fetch_add(1)) {
-        const int begin = windowBegin + range * PartialRangeLength;
-        const int end = std::min(begin + PartialRangeLength, windowEnd);
-        for (int p = 0; p < ringingCount; ++p) {
-          const double* samples = buffers.data() + static_cast<size_t>(p) * PartialWindowLength;
-          for (int j = std::max(begin, ringing[p].start); j < end; ++j)
-            mix[j] += samples[j - windowBegin];
-        }
-      }
-      barrier.Wait();
-      if (worker == 0) {
-        nextPartial.store(0);
-        nextRange.store(0);
-      }
-      barrier.Wait();
-    }
-  });
 }
 
 void AddMetalRattle(Engine& engine, const ElementParams& p, const MetalPlan& plan,
@@ -330,19 +180,19 @@ void AddMetalRattle(Engine& engine, const ElementParams& p, const MetalPlan& pla
   }
 }
 
-void GenerateMetal(Engine& engine, const SoundElement& element) {
+void GenerateMetalWith(Engine& engine, const SoundElement& element, RingPartials ring) {
   const ElementParams& p = element.params;
   const MetalPlan plan = PlanMetal(p, engine.renderLength);
   const MetalPartials partials = BuildMetalPartials(engine, p, plan);
   BuildMetalExcitation(engine);
   SeedRandom(engine.random, p[1]);
-  if (engine.fastRender) {
-    RingMetalPartialsSideBySide(engine, partials, plan.sparsityOdds);
-  } else {
-    RingMetalPartials(engine, partials, plan.sparsityOdds);
-  }
+  ring(engine, partials, plan.sparsityOdds);
   if (plan.rattle)
     AddMetalRattle(engine, p, plan, partials);
+}
+
+void GenerateMetal(Engine& engine, const SoundElement& element) {
+  GenerateMetalWith(engine, element, RingMetalPartials);
 }
 
 }  // namespace korvane

@@ -52,19 +52,37 @@ MetalPartials BuildMetalPartials(Engine& engine, const ElementParams& params, co
 // samples of the render, which stay silent.
 void BuildMetalExcitation(Engine& engine);
 
+constexpr int LatestMetalPartialStart = 200;  // a partial's excitation begins at a random sample 0 … 199
+
+// Partial `index` at rest, before its excitation begins: its stiffness from its frequency (the phase
+// step itself for a lone partial), its polarity alternating from −1.
+Resonator MetalPartialResonator(const Tables& tables, const MetalPartials& partials, int index);
+
+// One partial over samples first … last − 1, fed by the excitation signal: wherever the signal is
+// non-zero one draw, and where it gives 0 the signal times amplitude goes into the partial's
+// excitation. Hands each sample to sink(j, sample).
+template <typename Sink>
+void RingMetalPartial(Resonator& partial, RandomState& random, const double* excitation, double amplitude,
+                      int sparsityOdds, bool single, int first, int last, Sink&& sink) {
+  for (int j = first; j < last; ++j) {
+    // The draw is made wherever the signal is non-zero, also when every sample is fed.
+    if (excitation[j] != 0 && RandomInt(random, sparsityOdds) == 0) {
+      partial.excitation = partial.excitation + excitation[j] * amplitude;
+    }
+    sink(j, single ? StepPartial(partial) : StepStruck(partial));
+  }
+}
+
 // Rings every partial below HighestMetalFrequency into the mix, fed by the excitation signal; one draw
 // for its start, then one per sample where the excitation is non-zero.
 void RingMetalPartials(Engine& engine, const MetalPartials& partials, int sparsityOdds);
-// The same samples and draws, the partials rung side by side on the engine's workers: each partial's
-// random state at its start is found first, in order, by counting the draws of those before it. On a
-// pool of one thread it is RingMetalPartials.
-void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds);
-
-// The random state `draws` draws later, found in O(log draws) steps.
-RandomState AdvanceRandom(RandomState random, uint64_t draws);
 
 // The rattle: rattleGrainsPerPartial short pings per partial, scattered over the render.
 void AddMetalRattle(Engine& engine, const ElementParams& params, const MetalPlan& plan,
                     const MetalPartials& partials);
+
+// The generator, its partials rung by `ring`: RingMetalPartials, or the fast path's form of it.
+using RingPartials = void (*)(Engine& engine, const MetalPartials& partials, int sparsityOdds);
+void GenerateMetalWith(Engine& engine, const SoundElement& element, RingPartials ring);
 
 }  // namespace korvane

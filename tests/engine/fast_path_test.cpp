@@ -13,6 +13,7 @@
 #include "document/sound_document.h"
 #include "generators/metal.h"
 #include "engine/render.h"
+#include "engine/render_path.h"
 #include "generators/generators.h"
 
 namespace korvane {
@@ -210,7 +211,7 @@ struct Path {
   bool fast;
   LaneKernel kernel;
   int threads;
-  int queueCapacity = GrainBatch::DefaultCapacity;
+  int queueCapacity = DefaultGrainQueueCapacity;
 };
 
 // The effects whose fast path has kernels of its own.
@@ -223,13 +224,11 @@ bool HasKernelEffect(const Composition& composition) {
 }
 
 Rendered Render(const Composition& composition, Engine& engine, const Path& path, bool wholeRender) {
-  engine.fastRender = path.fast;
-  engine.fastKernel = path.kernel;
-  if (path.fast && (!engine.workers || engine.workers->ThreadCount() != path.threads)) {
-    engine.workers = std::make_unique<WorkerPool>(path.threads);
+  if (path.fast) {
+    UseFastPath(engine, {path.kernel, path.threads, path.queueCapacity});
+  } else {
+    UseReferencePath(engine);
   }
-  if (path.fast)
-    engine.grainBatch = std::make_unique<GrainBatch>(path.queueCapacity);
   Rendered rendered;
   for (const ElementSpec& spec : composition.elements) {
     if (!IsGeneratorKind(spec.kind))
@@ -300,7 +299,7 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
     SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(path.kernel) << ", " << path.threads
                                     << " threads, queues of " << path.queueCapacity);
     const bool wholeRender =
-        p == 0 || (HasKernelEffect(composition) && path.queueCapacity == GrainBatch::DefaultCapacity);
+        p == 0 || (HasKernelEffect(composition) && path.queueCapacity == DefaultGrainQueueCapacity);
     const Rendered fast = Render(composition, engine, path, wholeRender);
     ASSERT_EQ(fast.raw.size(), reference.raw.size());
     for (size_t e = 0; e < fast.raw.size(); ++e) {

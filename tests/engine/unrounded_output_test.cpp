@@ -10,6 +10,7 @@
 #include "document/parameter_file.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "engine/render_path.h"
 #include "generators/generators.h"
 #include "support/composition_corpus.h"
 
@@ -43,7 +44,8 @@ TEST(UnroundedOutput, LeavesTheSixteenBitOutputAsItIsOnBothPaths) {
         SoundDocument document;
         ASSERT_EQ(LoadParameterFile(document, krva, LoadMode::Replace), LoadResult::Loaded);
         Engine engine(KindGenerators());
-        engine.fastRender = fast;
+        if (!fast)
+          UseReferencePath(engine);
         engine.unroundedOutput = asked ? unrounded.data() : nullptr;
         document.mixStale = true;
         RenderAndMix(document, engine);

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/random.h"
 #include "engine/render.h"
+#include "engine/render_path.h"
 #include "generators/generators.h"
 #include "generators/mode_bank.h"
 

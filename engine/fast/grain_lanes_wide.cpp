@@ -1,7 +1,7 @@
 // The fast path's kernels for processors with AVX2: four doubles a register, three registers stepped
 // side by side (twelve grains), enough to keep the adder and multiplier busy through the latency of
 // one resonator step. Built with -mavx2 -mno-fma and called only where the processor has AVX2.
-#include "engine/grain_lanes.h"
+#include "engine/fast/grain_lanes.h"
 
 #if KORVANE_X86_LANES
 #include <immintrin.h>
@@ -44,7 +44,7 @@ struct Isa {
 }  // namespace korvane
 
 #define KORVANE_LANE_VECTORS 3
-#include "engine/grain_lanes.inc"
+#include "engine/fast/grain_lanes.inc"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 // The equaliser's frame transforms for processors with AVX2: four bins (forward) or four samples
 // (inverse) a register. Built with -mavx2 -mno-fma and called only where the processor has AVX2.
-#include "engine/grain_lanes.h"
+#include "engine/fast/grain_lanes.h"
 
 #if KORVANE_X86_LANES
 #include <immintrin.h>

@@ -6,22 +6,9 @@
 
 #include <cstdint>
 
-// The wide and narrow kernels are x86 instruction sets. Elsewhere their files build to nothing, every
-// request resolves to the scalar kernel, and the wide and narrow names forward to it.
-#if defined(__x86_64__) || defined(__i386__)
-#define KORVANE_X86_LANES 1
-#else
-#define KORVANE_X86_LANES 0
-#endif
+#include "engine/fast/fast_options.h"
 
 namespace korvane {
-
-enum class LaneKernel { Automatic, Wide, Narrow, Scalar };
-
-bool ProcessorHasWideLanes();
-// Automatic becomes the widest kernel the processor runs; a forced Wide on a processor without AVX2
-// becomes Narrow. On processors other than x86 every kernel becomes Scalar.
-LaneKernel ResolveLaneKernel(LaneKernel kernel);
 
 // A grain as StartGrain left it, with what RunGrain was asked for; its polarity is ±1. A grain that
 // rings past the end of a window is rewritten in place into its own continuation: the state it

@@ -1,4 +1,4 @@
-#include "engine/worker_pool.h"
+#include "engine/fast/worker_pool.h"
 
 #include <sched.h>
 

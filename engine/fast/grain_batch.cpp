@@ -1,4 +1,4 @@
-#include "engine/grain_batch.h"
+#include "engine/fast/grain_batch.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -13,7 +13,7 @@
 #include <span>
 
 #include "engine/resonator.h"
-#include "engine/worker_pool.h"
+#include "engine/fast/worker_pool.h"
 
 namespace korvane {
 

@@ -1,5 +1,5 @@
 // The equaliser's frame transforms in SSE2: two bins (forward) or two samples (inverse) a register.
-#include "engine/grain_lanes.h"
+#include "engine/fast/grain_lanes.h"
 
 #if KORVANE_X86_LANES
 #include <emmintrin.h>

@@ -32,7 +32,7 @@ struct Isa {
 }  // namespace korvane
 
 #define KORVANE_LANE_VECTORS 4
-#include "engine/grain_lanes.inc"
+#include "engine/fast/grain_lanes.inc"
 
 namespace korvane {
 

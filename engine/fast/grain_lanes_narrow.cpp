@@ -1,6 +1,6 @@
 // The fast path's kernels in SSE2, which every x86-64 processor has: two doubles a register, four
 // registers stepped side by side (eight grains).
-#include "engine/grain_lanes.h"
+#include "engine/fast/grain_lanes.h"
 
 #if KORVANE_X86_LANES
 #include <emmintrin.h>
@@ -40,7 +40,7 @@ struct Isa {
 }  // namespace korvane
 
 #define KORVANE_LANE_VECTORS 4
-#include "engine/grain_lanes.inc"
+#include "engine/fast/grain_lanes.inc"
 
 namespace korvane {
 

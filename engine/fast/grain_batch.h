@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/grain_lanes.h"
+#include "engine/fast/grain_lanes.h"
 
 namespace korvane {
 
@@ -19,7 +19,7 @@ class WorkerPool;
 
 class GrainBatch {
  public:
-  static constexpr int DefaultCapacity = 65536;  // grains queued before a flush starts
+  static constexpr int DefaultCapacity = DefaultGrainQueueCapacity;
   static constexpr int MaxCapacity = 1 << 22;
   explicit GrainBatch(int capacity = DefaultCapacity);
   ~GrainBatch();

@@ -1,0 +1,232 @@
+#include "engine/fast/fast_path.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+#include "engine/fast/grain_batch.h"
+#include "engine/fast/grain_lanes.h"
+#include "engine/fast/worker_pool.h"
+#include "engine/render.h"
+
+namespace korvane {
+
+FastPath::FastPath(const FastPathOptions& fastOptions) : options(fastOptions) {}
+
+FastPath::~FastPath() = default;
+
+WorkerPool& Workers(FastPath& fast) {
+  if (!fast.workers)
+    fast.workers = std::make_unique<WorkerPool>(fast.options.threads);
+  return *fast.workers;
+}
+
+LaneKernel KernelOf(const FastPath& fast) {
+  return ResolveLaneKernel(fast.options.kernel);
+}
+
+// [SECTION] The driver's passes
+
+namespace {
+
+// The driver's passes treat every entry on its own (a peak is the same whichever order the entries are
+// searched in), so they are cut into ranges the pool's workers share.
+constexpr int SharedRangeLength = 4096;
+constexpr int MostRanges = (MixBufferLength + SharedRangeLength - 1) / SharedRangeLength;
+
+}  // namespace
+
+void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work) {
+  if (to - from <= SharedRangeLength) {
+    work(0, from, to);
+    return;
+  }
+  ShareRanges(Workers(fast), from, to, SharedRangeLength, work);
+}
+
+double PeakSideBySide(FastPath& fast, const double* mix, int from, int to, double floor) {
+  if (to - from > MostRanges * SharedRangeLength)
+    return LargestMagnitude(mix, from, to, floor);
+  std::array<double, MostRanges> peaks;
+  peaks.fill(floor);
+  ForEachRangeSideBySide(fast, from, to, [&](int range, int begin, int end) {
+    peaks[range] = LargestMagnitude(mix, begin, end, floor);
+  });
+  return *std::max_element(peaks.begin(), peaks.end());
+}
+
+// [SECTION] Generators and their grains
+
+void GenerateSideBySide(FastPath& fast, Engine& engine, const SoundElement& element, GenerateFunction generate,
+                        bool queueGrains) {
+  if (!queueGrains) {
+    generate(engine, element);
+    return;
+  }
+  if (!fast.grains)
+    fast.grains = std::make_unique<GrainBatch>(fast.options.grainQueueCapacity);
+  fast.grains->enabled = true;
+  generate(engine, element);
+  FlushGrainsSideBySide(fast, engine);
+  fast.grains->enabled = false;
+}
+
+bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amplitude, int drivenSteps,
+                          double quietLevel, int steps) {
+  GrainBatch* batch = fast.grains.get();
+  if (!batch || !batch->enabled)
+    return false;
+  const Resonator& r = engine.grain;
+  // The lanes fold the polarity into the amplitude, which is exact for ±1 only; any other grain runs
+  // at once, after everything queued before it.
+  if (r.polarity != 1.0 && r.polarity != -1.0) {
+    FlushGrainsSideBySide(fast, engine);
+    return false;
+  }
+  const QueuedGrain grain{r.position, r.velocity, r.excitation, r.stiffness, r.damping,  r.polarity,
+                          amplitude,  quietLevel, offset,       steps,       drivenSteps};
+  double* mix = engine.mixBuffer.data();
+  if (batch->Queue(grain)) {
+    if (batch->ReadyToStart() && Workers(fast).ThreadCount() > 1)
+      batch->StartFlush(mix, Workers(fast), KernelOf(fast));
+    return true;
+  }
+  batch->StartFlush(mix, Workers(fast), KernelOf(fast));
+  if (batch->Queue(grain))
+    return true;
+  // No memory for the queue: this grain runs at once, after all before it.
+  FlushGrainsSideBySide(fast, engine);
+  return false;
+}
+
+void FlushGrainsSideBySide(FastPath& fast, Engine& engine) {
+  if (!fast.grains || fast.grains->Empty())
+    return;
+  engine.resonatorSteps += fast.grains->Flush(engine.mixBuffer.data(), Workers(fast), KernelOf(fast));
+}
+
+// [SECTION] Effects
+
+namespace {
+
+// The echoes are added range by range of the mix, the ranges side by side: each entry still receives
+// its echoes one after the other in the order of the list, with the same products, so the sum is the
+// same to the last bit.
+constexpr int EchoRangeLength = 2048;  // entries: the range and a stretch of the dry copy stay in L1
+
+}  // namespace
+
+void AddEchoesSideBySide(FastPath& fast, Engine& engine, int span, int taps) {
+  const int lastEntry = std::min(OutputCapacity, static_cast<int>(engine.mixBuffer.size()) - 1);
+  const TapAddition addition{engine.effectBuffer.data(),
+                             engine.mixBuffer.data(),
+                             engine.tapOffsets.data(),
+                             engine.tapTable.data(),
+                             taps,
+                             std::min(span, static_cast<int>(engine.effectBuffer.size())),
+                             0,
+                             0};
+  const LaneKernel kernel = KernelOf(fast);
+  ShareRanges(Workers(fast), 0, lastEntry + 1, EchoRangeLength, [&](int, int begin, int end) {
+    TapAddition part = addition;
+    part.begin = begin;
+    part.end = end;
+    switch (kernel) {
+#if KORVANE_X86_LANES
+      case LaneKernel::Wide:
+        AddTapsWide(part);
+        break;
+      case LaneKernel::Narrow:
+        AddTapsNarrow(part);
+        break;
+#endif
+      default:
+        AddTapsScalar(part);
+        break;
+    }
+  });
+}
+
+namespace {
+
+constexpr int KeptStride = 136;  // the 129 kept samples of a frame, and room for the kernels' last group
+constexpr int FramesPerClaim = 4;
+
+// The transform tables turned on their side, so that the bins of one sample (forward) or the samples
+// of one bin (inverse) lie next to each other: [a][b] = DftCos[b][a]. Built once, never changed.
+struct ColumnTables {
+  std::array<float, DftSize * DftSize> cosine;
+  std::array<float, DftSize * DftSize> sine;
+};
+
+const ColumnTables& SharedColumnTables() {
+  static const std::unique_ptr<ColumnTables> columns = [] {
+    auto built = std::make_unique<ColumnTables>();
+    const Tables& tables = SharedTables();
+    for (int a = 0; a < DftSize; ++a) {
+      for (int b = 0; b < DftSize; ++b) {
+        built->cosine[a * DftSize + b] = tables.dftCos[b][a];
+        built->sine[a * DftSize + b] = tables.dftSin[b][a];
+      }
+    }
+    return built;
+  }();
+  return *columns;
+}
+
+}  // namespace
+
+// Frames are transformed in parallel, each on its own; the work on them (the splice, which carries
+// each frame's end into the next) then runs through them in order.
+void ForEachKeptFrameSideBySide(FastPath& fast, Engine& engine, const EqBinGains& gains,
+                                const KeptFrameWork& work) {
+  std::array<double, DftSize> binGains;
+  for (int i = 0; i < EqBinCount; ++i)
+    binGains[i] = binGains[DftSize - 1 - i] = gains[i];
+  const Tables& tables = engine.tables;
+  const ColumnTables& columns = SharedColumnTables();
+  const LaneKernel kernel = KernelOf(fast);
+  std::vector<double>& keptFrames = fast.scratch;
+  if (keptFrames.size() < static_cast<size_t>(EqFrameCount) * KeptStride)
+    keptFrames.resize(static_cast<size_t>(EqFrameCount) * KeptStride);
+
+  std::atomic<int> nextFrame{0};
+  Workers(fast).RunOnAll([&](int) {
+    EqFrame frame;
+    for (;;) {
+      const int first = nextFrame.fetch_add(FramesPerClaim);
+      if (first >= EqFrameCount)
+        return;
+      for (int index = first; index < std::min(first + FramesPerClaim, EqFrameCount); ++index) {
+        ReadEqFrame(engine, index, frame);
+        double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptStride;
+        // Read by the vector kernels only, which processors other than x86 do not have.
+        [[maybe_unused]] const SpectrumFrame spectrum{columns.cosine.data(),
+                                                      columns.sine.data(),
+                                                      frame.data(),
+                                                      binGains.data(),
+                                                      kept,
+                                                      EqFirstKept,
+                                                      EqLastKept};
+        switch (kernel) {
+#if KORVANE_X86_LANES
+          case LaneKernel::Wide:
+            TransformFrameWide(spectrum);
+            break;
+          case LaneKernel::Narrow:
+            TransformFrameNarrow(spectrum);
+            break;
+#endif
+          default:
+            EqKeptSamples(tables, gains, frame, kept);
+            break;
+        }
+      }
+    }
+  });
+
+  for (int index = 0; index < EqFrameCount; ++index)
+    work(index, keptFrames.data() + static_cast<size_t>(index) * KeptStride);
+}
+
+}  // namespace korvane

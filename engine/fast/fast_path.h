@@ -1,0 +1,61 @@
+// The fast path: the reference path's samples, computed side by side. Grains, partials and sparkles
+// are stepped in SIMD lanes and on the threads of a worker pool, the driver's passes, the reverb's
+// echoes and the equaliser's frames are shared out in ranges, and every mix entry still receives its
+// additions one after the other in their order, so every sample is the reference's to the last bit.
+//
+// An Engine on the fast path owns one FastPath. Only engine/render_path.cpp calls the forms below
+// (render_path.h says what each computes); the generators' own side-by-side forms
+// (generators/fast/) take the pool and the scratch memory from here.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "document/sound_document.h"
+#include "engine/engine.h"
+#include "engine/equaliser.h"
+#include "engine/fast/fast_options.h"
+#include "engine/generator_table.h"
+#include "engine/render_path.h"
+
+namespace korvane {
+
+class WorkerPool;
+class GrainBatch;
+
+struct FastPath {
+  explicit FastPath(const FastPathOptions& options);
+  ~FastPath();
+  FastPath(const FastPath&) = delete;
+  FastPath& operator=(const FastPath&) = delete;
+
+  const FastPathOptions options;
+  std::unique_ptr<WorkerPool> workers;             // made on first use
+  std::unique_ptr<GrainBatch> grains;              // made for the first generator whose grains queue
+  std::vector<double> scratch;                     // working memory, kept between renders
+  std::vector<std::vector<double>> workerScratch;  // the same, one per worker of the pool
+};
+
+// The pool's threads, made on first use.
+WorkerPool& Workers(FastPath& fast);
+// The kernels' instruction set on this processor.
+LaneKernel KernelOf(const FastPath& fast);
+
+// [SECTION] The fast forms of the seam's operations
+
+void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work);
+double PeakSideBySide(FastPath& fast, const double* mix, int from, int to, double floor);
+
+// The generator with its grains queued while it runs when queueGrains, all of them run before it
+// returns.
+void GenerateSideBySide(FastPath& fast, Engine& engine, const SoundElement& element, GenerateFunction generate,
+                        bool queueGrains);
+bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amplitude, int drivenSteps,
+                          double quietLevel, int steps);
+void FlushGrainsSideBySide(FastPath& fast, Engine& engine);
+
+void AddEchoesSideBySide(FastPath& fast, Engine& engine, int span, int taps);
+void ForEachKeptFrameSideBySide(FastPath& fast, Engine& engine, const EqBinGains& gains,
+                                const KeptFrameWork& work);
+
+}  // namespace korvane
