@@ -18,7 +18,7 @@ bool ResampleSignal(const AudioSignal& input, int outputRate, AudioSignal& outpu
   }
   const double ratio = static_cast<double>(outputRate) / input.rate;
   // libsoxr produces the rounded count; one more frame of room.
-  const std::size_t capacity = static_cast<std::size_t>(std::ceil(frames * ratio)) + 1;
+  const std::size_t capacity = static_cast<std::size_t>(std::ceil(static_cast<double>(frames) * ratio)) + 1;
   AudioSignal resampled;
   resampled.rate = outputRate;
   resampled.channels = input.channels;

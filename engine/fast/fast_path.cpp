@@ -6,6 +6,7 @@
 
 #include "engine/fast/grain_batch.h"
 #include "engine/fast/grain_lanes.h"
+#include "engine/fast/rules.h"
 #include "engine/fast/worker_pool.h"
 #include "engine/render.h"
 
@@ -65,6 +66,7 @@ void GenerateSideBySide(FastPath& fast, Engine& engine, const SoundElement& elem
   }
   if (!fast.grains)
     fast.grains = std::make_unique<GrainBatch>(fast.options.grainQueueCapacity);
+  KORVANE_RULE(!fast.grains->enabled);  // one generator at a time
   fast.grains->enabled = true;
   generate(engine, element);
   FlushGrainsSideBySide(fast, engine);

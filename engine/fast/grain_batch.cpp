@@ -12,14 +12,15 @@
 #include <cstdlib>
 #include <span>
 
-#include "engine/resonator.h"
+#include "engine/fast/rules.h"
+#include "engine/fast/spinning.h"
 #include "engine/fast/worker_pool.h"
+#include "engine/resonator.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr int SpinsBeforeSleeping = 100000;  // pauses: about 2.5 ms before a waiting worker sleeps
 constexpr int EagerFlushGrains = 4096;       // below this a flush costs more in waking workers than it saves
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
@@ -49,12 +50,6 @@ T* AllocateLarge(size_t count, bool largePages = true) {
   if (largePages)
     madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: without large pages all still works
   return static_cast<T*>(memory);
-}
-
-inline void PauseBriefly() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
 }
 
 using LaneRunner = int (*)(LaneFeed&);
@@ -184,6 +179,8 @@ class GrainBatch::Sweep {
   // A claim word: the window in the top bits, so a claim made on a slot since given to a later window
   // fails; then the segment's number and its first list position.
   static uint64_t ClaimWord(int window, int number, int first) {
+    KORVANE_RULE(window >= 0 && window < (1 << 20) && number >= 0 && number < (1 << 20) && first >= 0 &&
+                 first < (1 << 24));
     return (static_cast<uint64_t>(window) << 44) | (static_cast<uint64_t>(number) << 24) |
            static_cast<uint64_t>(first);
   }
@@ -226,6 +223,15 @@ class GrainBatch::Sweep {
   // into queue order.
   void MakeWindow(int window) {
     WindowSlot& slot = slots_[window & 1];
+#if defined(KORVANE_CHECKS)
+    if (window >= 2) {
+      // The slot's window before this one is added in full: every range has passed every segment.
+      const int segments = slot.segmentCount.load(std::memory_order_acquire);
+      KORVANE_RULE(slot.addedSegments.load(std::memory_order_acquire) == segments);
+      for (int range = 0; range < rangesPerWindow_; ++range)
+        KORVANE_RULE(slot.turns[range].segment.load(std::memory_order_acquire) == segments);
+    }
+#endif
     if (window > 0) {
       const WindowSlot& before = slots_[(window - 1) & 1];
       batch_.carried_.clear();
@@ -237,6 +243,8 @@ class GrainBatch::Sweep {
     const int32_t* newFirst = batch_.newGrains_.data() + batch_.windowStarts_[window];
     const int32_t* newLast = batch_.newGrains_.data() + batch_.windowStarts_[window + 1];
     slot.nextSegment.store(ClaimWord(window, 0, 0), std::memory_order_release);
+    KORVANE_RULE(batch_.carried_.size() + static_cast<size_t>(newLast - newFirst) <=
+                 static_cast<size_t>(batch_.capacity_));
     const int32_t* listEnd =
         std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast, slot.list);
     slot.listLength.store(static_cast<int>(listEnd - slot.list), std::memory_order_relaxed);
@@ -323,7 +331,7 @@ class GrainBatch::Sweep {
     const int window = sweep.current_.load(std::memory_order_acquire);
     if (window >= sweep.windowCount_ || sweep.OpenNextWindow(window))
       return;
-    for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
+    for (int spin = 0; spin < SweepSpinsBeforeSleeping; ++spin) {
       if (sweep.current_.load(std::memory_order_acquire) != window || sweep.OpenNextWindow(window))
         return;
       PauseBriefly();
@@ -376,6 +384,7 @@ class GrainBatch::Sweep {
   // goes on with the next range. A lone worker never waits for a turn and adds all ranges in one pass,
   // grain after grain. Returns whether it added anything.
   bool AddAvailableRanges(GrainSegment& segment) {
+    KORVANE_RULE(segment.unfinished == 0);  // only a segment whose grains have all run is added in full
     RangeTurn* turns = TurnsOf(segment);
     bool added = false;
     while (segment.nextRange < rangesPerWindow_) {
@@ -409,7 +418,7 @@ class GrainBatch::Sweep {
         added |= AddAvailableRanges(segment);
       }
       while (open.size > 0 && open[0].unfinished == 0 && open[0].nextRange == rangesPerWindow_) {
-        slots_[open[0].window & 1].addedSegments.fetch_add(1, std::memory_order_acq_rel);
+        CountAdded(slots_[open[0].window & 1]);
         open.head = (open.head + 1) % MaxOpenSegments;
         --open.size;
       }
@@ -420,8 +429,20 @@ class GrainBatch::Sweep {
     }
   }
 
+  // A segment added into every range counts as added in its window.
+  static void CountAdded(WindowSlot& slot) {
+#if defined(KORVANE_CHECKS)
+    // Read before the segment counts: until then the slot cannot pass to a later window.
+    const int segments = slot.segmentCount.load(std::memory_order_acquire);
+    const int added = slot.addedSegments.fetch_add(1, std::memory_order_acq_rel) + 1;
+    KORVANE_RULE(segments < 0 || added <= segments);
+#else
+    slot.addedSegments.fetch_add(1, std::memory_order_acq_rel);
+#endif
+  }
+
   static void WaitForTurn(std::atomic<int>& turn, int segment) {
-    for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
+    for (int spin = 0; spin < SweepSpinsBeforeSleeping; ++spin) {
       if (turn.load(std::memory_order_acquire) == segment)
         return;
       PauseBriefly();

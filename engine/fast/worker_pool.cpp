@@ -6,20 +6,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/fast/spinning.h"
+
 namespace korvane {
 
 namespace {
 
-constexpr int SpinsBeforeSleeping = 40000;  // pauses: about a millisecond
 // The additions into each mix entry go one after the other, so beyond this many workers the sound does
 // not come faster, while every worker keeps its own lane memory.
 constexpr int MaxThreads = 32;
-
-inline void PauseBriefly() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -60,6 +55,7 @@ void WorkerPool::RunOnAll(const std::function<void(int)>& task) {
     task(0);
     return;
   }
+  KORVANE_RULE(running_.load(std::memory_order_acquire) == 0);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     task_ = &task;
@@ -85,6 +81,8 @@ void WorkerPool::AwaitRunning() {
 }
 
 void WorkerPool::Start(std::function<void(int)> task) {
+  KORVANE_RULE(!threads_.empty());
+  KORVANE_RULE(running_.load(std::memory_order_acquire) == 0);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     started_ = std::move(task);
@@ -98,6 +96,7 @@ void WorkerPool::Start(std::function<void(int)> task) {
 }
 
 void WorkerPool::Wait() {
+  KORVANE_RULE(task_ == &started_);  // once after each Start
   AwaitRunning();
 }
 
@@ -116,12 +115,17 @@ void WorkerPool::WorkerLoop(int worker) {
       if (stopping_)
         return;
     }
-    seen = generation_.load(std::memory_order_acquire);
+    const uint64_t generation = generation_.load(std::memory_order_acquire);
+    KORVANE_RULE(generation == seen + 1);  // no run begins before every worker has finished the last
+    seen = generation;
+    KORVANE_RULE(task_ != nullptr);
     const bool started = firstWorker_ == 0;
     (*task_)(worker - 1 + firstWorker_);
     if (started)
       unfinished_.fetch_sub(1, std::memory_order_release);
-    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    const int stillRunning = running_.fetch_sub(1, std::memory_order_acq_rel);
+    KORVANE_RULE(stillRunning >= 1);
+    if (stillRunning == 1) {
       std::lock_guard<std::mutex> lock(mutex_);
       done_.notify_one();
     }
@@ -132,7 +136,9 @@ void PhaseBarrier::Wait() {
   if (workers_ <= 1)
     return;
   const uint32_t phase = phase_.load(std::memory_order_acquire);
-  if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == workers_) {
+  const int arrived = arrived_.fetch_add(1, std::memory_order_acq_rel) + 1;
+  KORVANE_RULE(arrived <= workers_);  // a worker waits at a barrier only once per phase
+  if (arrived == workers_) {
     arrived_.store(0, std::memory_order_relaxed);
     phase_.fetch_add(1, std::memory_order_release);
     phase_.notify_all();

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/fast/rules.h"
+
 namespace korvane {
 
 class WorkerPool {
@@ -23,7 +25,8 @@ class WorkerPool {
   int ThreadCount() const { return static_cast<int>(threads_.size()) + 1; }
 
   // Calls task(worker) once on each of ThreadCount() workers (worker 0 is the caller) and returns when
-  // every call has returned. Tasks share work through their own atomic counters.
+  // every call has returned. Tasks share work through their own atomic counters. Not while a started
+  // task runs, and not from inside a task of a pool with threads.
   void RunOnAll(const std::function<void(int worker)>& task);
 
   // Calls task(worker) once on each of the pool's own threads, workers 0 … ThreadCount() − 2, and
@@ -56,6 +59,7 @@ class WorkerPool {
 // one another.
 template <typename Work>
 void ShareRanges(WorkerPool& pool, int from, int to, int rangeLength, Work&& work) {
+  KORVANE_RULE(rangeLength > 0);
   const int ranges = to > from ? (to - from + rangeLength - 1) / rangeLength : 0;
   std::atomic<int> next{0};
   pool.RunOnAll([&](int) {
