@@ -5,7 +5,8 @@
 
 int main(int argc, char** argv) {
   int exitStatus = korvane::ExitSuccess;
-  if (korvane::RunHeadlessCommand(argc, argv, exitStatus)) return exitStatus;
+  if (korvane::RunHeadlessCommand(argc, argv, exitStatus))
+    return exitStatus;
   std::fprintf(stderr, "korvane: the editor is not part of this build; see korvane --help\n");
   return korvane::ExitUsage;
 }

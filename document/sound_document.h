@@ -10,12 +10,12 @@
 namespace korvane {
 
 constexpr int MaxElements = 3;
-constexpr double TimeUnit = 110.25;           // samples per timeline pixel: 2.5 ms at 44100 Hz
-constexpr int OutputCapacity = 88200;         // two seconds at 44100 Hz, 800 timeline pixels
-constexpr int ElementBufferLength = 90240;    // samples held by every element's buffer
-constexpr int ParameterSlots = 14;            // p0 … p13
-constexpr int ParamMaximum = 200000;          // top of the slider scale
-constexpr int MaxElementLength = 800;         // timeline pixels: the whole output
+constexpr double TimeUnit = 110.25;         // samples per timeline pixel: 2.5 ms at 44100 Hz
+constexpr int OutputCapacity = 88200;       // two seconds at 44100 Hz, 800 timeline pixels
+constexpr int ElementBufferLength = 90240;  // samples held by every element's buffer
+constexpr int ParameterSlots = 14;          // p0 … p13
+constexpr int ParamMaximum = 200000;        // top of the slider scale
+constexpr int MaxElementLength = 800;       // timeline pixels: the whole output
 constexpr int MaxElementStart = 799;
 constexpr int TailSamples = 2000;        // a generator may write this far past its render length
 constexpr int MinimumWorkLength = 6000;  // samples a generator's render clears, scans and stores at least
@@ -35,8 +35,12 @@ enum ElementKind : uint8_t {
 };
 constexpr int KindCount = 11;
 
-inline bool IsGeneratorKind(int kind) { return kind >= Swing && kind <= Fire; }
-inline bool IsEffectKind(int kind) { return kind >= Vol && kind <= Eq; }
+inline bool IsGeneratorKind(int kind) {
+  return kind >= Swing && kind <= Fire;
+}
+inline bool IsEffectKind(int kind) {
+  return kind >= Vol && kind <= Eq;
+}
 // Sliders the parameter panel shows for a kind: p0 … p(count − 1), as the table of kinds
 // (document/kinds.h) gives them. The others are stored but unused.
 int VisibleParameterCount(int kind);

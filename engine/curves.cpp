@@ -10,7 +10,8 @@ namespace korvane {
 namespace {
 
 template <typename RisingShape, typename FallingShape>
-void BuildTwoHalves(EnvelopeCurve& curve, int split, double exponent, RisingShape rising, FallingShape falling) {
+void BuildTwoHalves(EnvelopeCurve& curve, int split, double exponent, RisingShape rising,
+                    FallingShape falling) {
   if (split != 0) {
     const double step = 1.0 / split;
     for (int i = 0; i < split && i < CurvePoints; ++i) {
@@ -29,16 +30,19 @@ void BuildTwoHalves(EnvelopeCurve& curve, int split, double exponent, RisingShap
 // also across entries that lie outside the curve.
 template <typename Apply>
 void WalkBump(EnvelopeCurve& curve, int center, int width, Apply apply) {
-  if (width <= 0) return;
+  if (width <= 0)
+    return;
   const double step = 1.0 / width;
   double t = 0;
   for (int i = center - width; i < center; ++i) {
-    if (i >= 0 && i < CurvePoints) apply(curve[i], RaisedCosineStep(t));
+    if (i >= 0 && i < CurvePoints)
+      apply(curve[i], RaisedCosineStep(t));
     t = t + step;
   }
   t = 0;
   for (int i = center; i < center + width; ++i) {
-    if (i >= 0 && i < CurvePoints) apply(curve[i], 1 - RaisedCosineStep(t));
+    if (i >= 0 && i < CurvePoints)
+      apply(curve[i], 1 - RaisedCosineStep(t));
     t = t + step;
   }
 }
@@ -66,9 +70,11 @@ void AddBump(EnvelopeCurve& curve, int center, int width, double amount) {
 }
 
 void AddPlateau(EnvelopeCurve& curve, int center, int width, double amount) {
-  if (width <= 0) return;
+  if (width <= 0)
+    return;
   for (int i = center - width; i < center + width; ++i) {
-    if (i >= 0 && i < CurvePoints) curve[i] = curve[i] + amount;
+    if (i >= 0 && i < CurvePoints)
+      curve[i] = curve[i] + amount;
   }
 }
 

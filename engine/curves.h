@@ -13,8 +13,10 @@ using EnvelopeCurve = std::array<double, CurvePoints>;
 // Reads entry trunc(position), limited to 0 … 255 so that an index the arithmetic pushes just outside
 // the curve reads its nearest end.
 inline double CurveAt(const EnvelopeCurve& curve, long long index) {
-  if (index < 0) index = 0;
-  if (index > CurvePoints - 1) index = CurvePoints - 1;
+  if (index < 0)
+    index = 0;
+  if (index > CurvePoints - 1)
+    index = CurvePoints - 1;
   return curve[static_cast<size_t>(index)];
 }
 

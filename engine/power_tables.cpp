@@ -23,9 +23,10 @@
 namespace korvane::power_tables {
 
 const LogTable Log = {
-    0x1.62e42fefa3800p-1,  // ln 2, high part: k · it is exact for every exponent k
+    0x1.62e42fefa3800p-1,   // ln 2, high part: k · it is exact for every exponent k
     0x1.ef35793c76730p-45,  // ln 2, low part
-    {-0x1.0000000000000p-1, -0x1.5555555555560p-1, 0x1.0000000000006p-1, 0x1.999999959554ep-1, -0x1.555555529a47ap-1, -0x1.2495b9b4845e9p+0, 0x1.0002b8b263fc3p+0},
+    {-0x1.0000000000000p-1, -0x1.5555555555560p-1, 0x1.0000000000006p-1, 0x1.999999959554ep-1,
+     -0x1.555555529a47ap-1, -0x1.2495b9b4845e9p+0, 0x1.0002b8b263fc3p+0},
     {
         {0x1.6a00000000000p+0, -0x1.62c82f2b9c800p-2, 0x1.ab42428375680p-48},
         {0x1.6800000000000p+0, -0x1.5d1bdbf580800p-2, -0x1.ca508d8e0f720p-46},
@@ -159,9 +160,9 @@ const LogTable Log = {
 };
 
 const ExpTable Exp = {
-    0x1.71547652b82fep+7,  // N / ln 2
-    0x1.8000000000000p+52,  // 1.5 · 2^52: adding it rounds to an integer
-    -0x1.62e42fefa0000p-8,  // −ln 2 / N, high part
+    0x1.71547652b82fep+7,    // N / ln 2
+    0x1.8000000000000p+52,   // 1.5 · 2^52: adding it rounds to an integer
+    -0x1.62e42fefa0000p-8,   // −ln 2 / N, high part
     -0x1.cf79abc9e3b3ap-47,  // −ln 2 / N, low part
     {0x1.ffffffffffdbdp-2, 0x1.555555555543cp-3, 0x1.55555cf172b91p-5, 0x1.1111167a4d017p-7},
     {

@@ -13,7 +13,9 @@ struct RandomState {
 
 constexpr double InverseRandomMax = 3.0518509475997e-05;  // a hair below 1/32767
 
-inline void SeedRandom(RandomState& random, int32_t seed) { random.state = static_cast<uint32_t>(seed); }
+inline void SeedRandom(RandomState& random, int32_t seed) {
+  random.state = static_cast<uint32_t>(seed);
+}
 
 inline int NextRandom(RandomState& random) {
   random.state = random.state * 214013u + 2531011u;
@@ -26,7 +28,9 @@ inline int RandomInt(RandomState& random, int n) {
 }
 
 // [0, x]
-inline double RandomUpTo(RandomState& random, double x) { return NextRandom(random) * x * InverseRandomMax; }
+inline double RandomUpTo(RandomState& random, double x) {
+  return NextRandom(random) * x * InverseRandomMax;
+}
 
 // [−x, x]
 inline double RandomSpread(RandomState& random, double x) {
@@ -54,6 +58,8 @@ inline RandomState AdvanceRandom(RandomState random, uint64_t draws) {
 }
 
 // +1 for 16383 of the 32768 draws.
-inline double RandomSign(RandomState& random) { return NextRandom(random) > 16384 ? 1.0 : -1.0; }
+inline double RandomSign(RandomState& random) {
+  return NextRandom(random) > 16384 ? 1.0 : -1.0;
+}
 
 }  // namespace korvane

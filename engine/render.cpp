@@ -47,8 +47,8 @@ void RenderElement(Engine& engine, SoundElement& element) {
 
 void MixGenerated(Engine& engine, const SoundElement& element, double gain) {
   const int offset = static_cast<int>(element.start * TimeUnit);
-  const int span =
-      static_cast<int>(std::max(element.length * TimeUnit + TailSamples, static_cast<double>(MinimumWorkLength)));
+  const int span = static_cast<int>(
+      std::max(element.length * TimeUnit + TailSamples, static_cast<double>(MinimumWorkLength)));
   const int end = std::min(offset + span, OutputCapacity);
   const int16_t* samples = element.samples.get();
   ForEachRange(engine, offset, end, [&](int, int begin, int rangeEnd) {

@@ -12,7 +12,6 @@ int RenderLengthOf(int32_t length);  // min(trunc(length · 110.25), 88200)
 
 void RenderAndMix(SoundDocument& document, Engine& engine);
 
-
 // The render pass's store of one generator's raw output: mixBuffer[0 … workLength − 1] scaled so that
 // its loudest sample becomes ±32766, truncated into `samples`. A peak below 1e-8 counts as 1e-8, so a
 // silent render stays silent. Returns the peak it scaled by.

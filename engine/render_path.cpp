@@ -53,7 +53,8 @@ void GenerateElement(Engine& engine, const SoundElement& element) {
 }
 
 bool QueueGrain(Engine& engine, int offset, double amplitude, int drivenSteps, double quietLevel, int steps) {
-  return engine.fast && QueueGrainSideBySide(*engine.fast, engine, offset, amplitude, drivenSteps, quietLevel, steps);
+  return engine.fast &&
+         QueueGrainSideBySide(*engine.fast, engine, offset, amplitude, drivenSteps, quietLevel, steps);
 }
 
 void FlushGrains(Engine& engine) {

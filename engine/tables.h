@@ -10,7 +10,7 @@ namespace korvane {
 constexpr int SineTableSize = 32768;   // half a turn, [0, π)
 constexpr int PitchTableSize = 14004;  // 2^(i/1000): thousandths of an octave, used directly as hertz
 constexpr int DftSize = 256;
-constexpr double ParamScale = 5e-06;                      // a slider value onto 0 … 1
+constexpr double ParamScale = 5e-06;                            // a slider value onto 0 … 1
 constexpr double RadiansPerSampleOfOneHertz = 0.0001424758573;  // 2π/44100
 
 struct Tables {
@@ -32,11 +32,17 @@ double TableSin(double angle);
 double QuarterSine(double t);        // sin(t·π/2) on [0, 1]
 double QuarterCosineRise(double t);  // 1 − cos(t·π/2) on [0, 1]
 double RaisedCosineStep(double t);   // 0.5 − 0.5·cos(π·t) on [0, 1]
-inline double SignOf(double x) { return x < 0 ? -1.0 : 1.0; }
+inline double SignOf(double x) {
+  return x < 0 ? -1.0 : 1.0;
+}
 
 // a + ((b − a) · p) · 5e-06: the mapping of a slider value p onto a … b, in exactly this order.
-inline double ParamLerp(double a, double b, double p) { return a + ((b - a) * p) * ParamScale; }
+inline double ParamLerp(double a, double b, double p) {
+  return a + ((b - a) * p) * ParamScale;
+}
 // c · p/200000 of the generator formulas: (p · c) · 5e-06.
-inline double ParamFraction(double c, double p) { return (p * c) * ParamScale; }
+inline double ParamFraction(double c, double p) {
+  return (p * c) * ParamScale;
+}
 
 }  // namespace korvane

@@ -140,7 +140,8 @@ std::string PresetFilePath(const Preset& preset) {
 }
 
 LoadResult OpenPreset(SoundDocument& document, const Preset& preset, const std::string& stem) {
-  const LoadResult result = LoadParameterBytes(document, preset.bytes.data(), preset.bytes.size(), LoadMode::Replace);
+  const LoadResult result =
+      LoadParameterBytes(document, preset.bytes.data(), preset.bytes.size(), LoadMode::Replace);
   if (result != LoadResult::Loaded)
     return result;
   // Opened as a file of this name would be: the title shows it and the old waveform goes.

@@ -58,7 +58,8 @@ static inline int pthread_cond_clockwait(pthread_cond_t* condition, pthread_mute
   return pthread_cond_timedwait(condition, mutex, &moved);
 }
 
-static inline int pthread_mutex_clocklock(pthread_mutex_t* mutex, clockid_t clock, const struct timespec* deadline) {
+static inline int pthread_mutex_clocklock(pthread_mutex_t* mutex, clockid_t clock,
+                                          const struct timespec* deadline) {
   const struct timespec moved = KorvaneRealtimeDeadline(clock, deadline);
   return pthread_mutex_timedlock(mutex, &moved);
 }

@@ -23,7 +23,7 @@ constexpr int DefaultGrainQueueCapacity = 65536;
 
 struct FastPathOptions {
   LaneKernel kernel = LaneKernel::Automatic;
-  int threads = 0;  // 0: DefaultThreadCount()
+  int threads = 0;                                     // 0: DefaultThreadCount()
   int grainQueueCapacity = DefaultGrainQueueCapacity;  // grains queued before a flush starts
 };
 

@@ -58,8 +58,8 @@ double PeakSideBySide(FastPath& fast, const double* mix, int from, int to, doubl
 
 // [SECTION] Generators and their grains
 
-void GenerateSideBySide(FastPath& fast, Engine& engine, const SoundElement& element, GenerateFunction generate,
-                        bool queueGrains) {
+void GenerateSideBySide(FastPath& fast, Engine& engine, const SoundElement& element,
+                        GenerateFunction generate, bool queueGrains) {
   if (!queueGrains) {
     generate(engine, element);
     return;
@@ -203,13 +203,9 @@ void ForEachKeptFrameSideBySide(FastPath& fast, Engine& engine, const EqBinGains
         ReadEqFrame(engine, index, frame);
         double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptStride;
         // Read by the vector kernels only, which processors other than x86 do not have.
-        [[maybe_unused]] const SpectrumFrame spectrum{columns.cosine.data(),
-                                                      columns.sine.data(),
-                                                      frame.data(),
-                                                      binGains.data(),
-                                                      kept,
-                                                      EqFirstKept,
-                                                      EqLastKept};
+        [[maybe_unused]] const SpectrumFrame spectrum{
+            columns.cosine.data(), columns.sine.data(), frame.data(), binGains.data(), kept,
+            EqFirstKept,           EqLastKept};
         switch (kernel) {
 #if KORVANE_X86_LANES
           case LaneKernel::Wide:

@@ -48,8 +48,8 @@ double PeakSideBySide(FastPath& fast, const double* mix, int from, int to, doubl
 
 // The generator with its grains queued while it runs when queueGrains, all of them run before it
 // returns.
-void GenerateSideBySide(FastPath& fast, Engine& engine, const SoundElement& element, GenerateFunction generate,
-                        bool queueGrains);
+void GenerateSideBySide(FastPath& fast, Engine& engine, const SoundElement& element,
+                        GenerateFunction generate, bool queueGrains);
 bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amplitude, int drivenSteps,
                           double quietLevel, int steps);
 void FlushGrainsSideBySide(FastPath& fast, Engine& engine);

@@ -21,7 +21,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int EagerFlushGrains = 4096;       // below this a flush costs more in waking workers than it saves
+constexpr int EagerFlushGrains = 4096;  // below this a flush costs more in waking workers than it saves
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
 constexpr int OrderedBlockSpan = 4096;  // entries: a block of queued grains spanning less is in time order
@@ -30,7 +30,8 @@ constexpr int OrderedRangeLength = 64;
 constexpr int ScatteredWindowLength = 8192;
 constexpr int ScatteredRangeLength = 256;
 static_assert(OrderedWindowLength / OrderedRangeLength <= MaxGrainRangesPerWindow, "a turn for every range");
-static_assert(ScatteredWindowLength / ScatteredRangeLength <= MaxGrainRangesPerWindow, "a turn for every range");
+static_assert(ScatteredWindowLength / ScatteredRangeLength <= MaxGrainRangesPerWindow,
+              "a turn for every range");
 static_assert(ScatteredWindowLength <= MaxGrainWindowLength && LoneRingRows >= 2 * LoneWindowLength,
               "every ring holds two windows");
 // The rings of all workers together take about this much memory; each holds at least two windows.
@@ -184,9 +185,15 @@ class GrainBatch::Sweep {
     return (static_cast<uint64_t>(window) << 44) | (static_cast<uint64_t>(number) << 24) |
            static_cast<uint64_t>(first);
   }
-  static int WindowOf(uint64_t word) { return static_cast<int>(word >> 44); }
-  static int NumberOf(uint64_t word) { return static_cast<int>((word >> 24) & 0xfffff); }
-  static int FirstOf(uint64_t word) { return static_cast<int>(word & 0xffffff); }
+  static int WindowOf(uint64_t word) {
+    return static_cast<int>(word >> 44);
+  }
+  static int NumberOf(uint64_t word) {
+    return static_cast<int>((word >> 24) & 0xfffff);
+  }
+  static int FirstOf(uint64_t word) {
+    return static_cast<int>(word & 0xffffff);
+  }
 
   // One of the two windows the workers may be in at once.
   struct WindowSlot {
@@ -361,7 +368,9 @@ class GrainBatch::Sweep {
                        fetchMix_};
   }
 
-  RangeTurn* TurnsOf(const GrainSegment& segment) { return slots_[segment.window & 1].turns; }
+  RangeTurn* TurnsOf(const GrainSegment& segment) {
+    return slots_[segment.window & 1].turns;
+  }
 
   // The grains the oldest segment has run so far go into every range now, each range when its turn
   // has come; the turns stay with the segment, whose later grains still follow in every range.

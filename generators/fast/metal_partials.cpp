@@ -37,19 +37,19 @@ RingingPartial StartPartial(const Engine& engine, const MetalPartials& partials,
 
 // Samples first … last − 1 of one partial into samples[0 …], exactly as RingMetalPartials steps them.
 // The state is stepped in locals: the stores of samples could otherwise be taken to change it.
-void RingPartial(const Engine& engine, const MetalPartials& partials, RingingPartial& ringing, int sparsityOdds,
-                 int first, int last, double* samples) {
+void RingPartial(const Engine& engine, const MetalPartials& partials, RingingPartial& ringing,
+                 int sparsityOdds, int first, int last, double* samples) {
   Resonator partial = ringing.resonator;
   RandomState random = ringing.random;
-  RingMetalPartial(partial, random, engine.effectBuffer.data(), partials.amplitude[ringing.index], sparsityOdds,
-                   partials.count == 1, first, last,
+  RingMetalPartial(partial, random, engine.effectBuffer.data(), partials.amplitude[ringing.index],
+                   sparsityOdds, partials.count == 1, first, last,
                    [samples, first](int j, double sample) { samples[j - first] = sample; });
   ringing.resonator = partial;
   ringing.random = random;
 }
 
 constexpr int PartialWindowLength = 16384;  // samples every partial rings before the window is added
-constexpr int PartialRangeLength = 512;    // mix entries one worker adds the window's partials into at once
+constexpr int PartialRangeLength = 512;     // mix entries one worker adds the window's partials into at once
 
 }  // namespace
 

@@ -121,7 +121,8 @@ TEST_F(SamplePlayback, PlaysAtItsRecordedSpeed) {
     const std::vector<int16_t> converted = AtOutputRate(SoxValues(wav), c.rate);
     ASSERT_EQ(converted.size(), static_cast<std::size_t>(c.storedSamples));
     SoundDocument imported;
-    ASSERT_EQ(LoadParameterFile(imported, files.File("imported.krva"), LoadMode::Replace), LoadResult::Loaded);
+    ASSERT_EQ(LoadParameterFile(imported, files.File("imported.krva"), LoadMode::Replace),
+              LoadResult::Loaded);
     EXPECT_EQ(imported.elements[0].params[3], c.storedSamples);
 
     const std::vector<uint8_t> out = ReadBytes(files.File("out.wav"));

@@ -212,7 +212,8 @@ TEST_F(CommandTest, DroppedRecordingsOfOtherFormatsAreConvertedIntoANewSlot) {
   AddWithDefaults(Swing, 100, 200);
   const auto made = [&](const std::string& name, const std::string& format) {
     const std::string path = (directory / name).string();
-    const std::string command = "sox -n -r 96000 -c 2 " + format + " '" + path + "' synth 0.5 sine 440 sine 660";
+    const std::string command =
+        "sox -n -r 96000 -c 2 " + format + " '" + path + "' synth 0.5 sine 440 sine 660";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return path;
   };

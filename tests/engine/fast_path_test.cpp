@@ -11,10 +11,10 @@
 
 #include "document/kinds.h"
 #include "document/sound_document.h"
-#include "generators/metal.h"
 #include "engine/render.h"
 #include "engine/render_path.h"
 #include "generators/generators.h"
+#include "generators/metal.h"
 
 namespace korvane {
 namespace {

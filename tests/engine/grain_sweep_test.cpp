@@ -25,10 +25,10 @@ struct GrainSet {
   const char* name;
   int count;
   int firstOffset;
-  int offsetSpan;     // offsets are drawn from firstOffset … firstOffset + offsetSpan − 1
-  bool inTimeOrder;   // offsets rise through the queue, as the hits of Wood, Electric and Fire do
-  double damping;     // 0.98 dies within a few hundred samples, 0.9999 rings through whole windows
-  int writeEnd;       // no grain rings past it
+  int offsetSpan;    // offsets are drawn from firstOffset … firstOffset + offsetSpan − 1
+  bool inTimeOrder;  // offsets rise through the queue, as the hits of Wood, Electric and Fire do
+  double damping;    // 0.98 dies within a few hundred samples, 0.9999 rings through whole windows
+  int writeEnd;      // no grain rings past it
 };
 
 const GrainSet GrainSets[] = {
@@ -109,9 +109,12 @@ struct SweepPath {
 };
 
 const SweepPath SweepPaths[] = {
-    {1, LaneKernel::Scalar, GrainBatch::DefaultCapacity}, {1, LaneKernel::Automatic, 97},
-    {2, LaneKernel::Narrow, GrainBatch::DefaultCapacity}, {3, LaneKernel::Wide, GrainBatch::DefaultCapacity},
-    {3, LaneKernel::Automatic, 97},                       {8, LaneKernel::Scalar, 211},
+    {1, LaneKernel::Scalar, GrainBatch::DefaultCapacity},
+    {1, LaneKernel::Automatic, 97},
+    {2, LaneKernel::Narrow, GrainBatch::DefaultCapacity},
+    {3, LaneKernel::Wide, GrainBatch::DefaultCapacity},
+    {3, LaneKernel::Automatic, 97},
+    {8, LaneKernel::Scalar, 211},
     {8, LaneKernel::Automatic, GrainBatch::DefaultCapacity},
 };
 
@@ -151,7 +154,9 @@ TEST_P(GrainSweep, AddsWhatRunningTheGrainsOneByOneAdds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, GrainSweep, testing::ValuesIn(GrainSets),
-                         [](const testing::TestParamInfo<GrainSet>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<GrainSet>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace korvane

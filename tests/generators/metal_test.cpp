@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render.h"
 #include "generators/generators.h"
 #include "generators/metal.h"
-#include "engine/render.h"
 #include "support/generator_render.h"
 #include "support/sound_hash.h"
 
