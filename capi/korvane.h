@@ -218,8 +218,8 @@ KORVANE_API int korvane_kind_param_count(int kind);
 KORVANE_API const char* korvane_param_name(int kind, int param);
 
 /* The same names as programs write them: lower case, words joined by "_" ("swing", "pitch_spread_a"),
- * static, null where korvane_kind_name or korvane_param_name is null. Null also in the unlikely case that
- * memory ran out when they were first asked for. */
+ * static, null where korvane_kind_name or korvane_param_name is null. The volume and the seed of every
+ * generator are "volume" and "seed", also where their name is longer (Metal's "element volume"). */
 KORVANE_API const char* korvane_kind_identifier(int kind);
 KORVANE_API const char* korvane_param_identifier(int kind, int param);
 

@@ -12,7 +12,9 @@
 namespace korvane {
 
 // What one parameter does in the sound, as a tooltip shows it ("pitch spread A") and as an interface
-// for programs names it ("pitch_spread_a": lower case, words joined by "_").
+// for programs names it ("pitch_spread_a": lower case, words joined by "_"). The volume and the seed,
+// which every generator has, keep one machine name across the generators, also where their shown name
+// is longer (Metal's "element volume" is "volume").
 struct ParameterRole {
   const char* name = nullptr;
   const char* machineName = nullptr;
@@ -148,8 +150,8 @@ inline constexpr std::array<KindInfo, KindCount> Kinds = [] {
       .name = "Metal",
       .machineName = "metal",
       .sliderCount = 14,
-      .roles = {{{"element volume", "element_volume"},
-                 {"random seed", "random_seed"},
+      .roles = {{{"element volume", "volume"},
+                 {"random seed", "seed"},
                  {"base pitch", "base_pitch"},
                  {"frequency spread", "frequency_spread"},
                  {"spectral curve split", "spectral_curve_split"},

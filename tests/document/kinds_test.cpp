@@ -85,6 +85,13 @@ std::string MachineNameOf(const std::string& name) {
   return machine;
 }
 
+// What programs address a role by: the volume and the seed of every generator by the same names.
+std::string ExpectedMachineName(int kind, int slot, const char* name) {
+  if (IsGeneratorKind(kind) && slot < 2)
+    return slot == 0 ? "volume" : "seed";
+  return MachineNameOf(name);
+}
+
 TEST(KindTable, EveryShownSliderHasOneRoleAndNoHiddenSliderHasOne) {
   for (int kind = 0; kind < KindCount; ++kind) {
     const KindInfo& info = Kinds[kind];
@@ -99,7 +106,7 @@ TEST(KindTable, EveryShownSliderHasOneRoleAndNoHiddenSliderHasOne) {
       }
       ASSERT_NE(role.name, nullptr) << "p" << slot;
       ASSERT_NE(role.machineName, nullptr) << "p" << slot;
-      EXPECT_EQ(MachineNameOf(role.name), role.machineName) << "p" << slot;
+      EXPECT_EQ(ExpectedMachineName(kind, slot, role.name), role.machineName) << "p" << slot;
       EXPECT_TRUE(machineNames.insert(role.machineName).second) << "two sliders named " << role.machineName;
     }
   }
