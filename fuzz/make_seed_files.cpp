@@ -89,10 +89,8 @@ int main(int argc, char** argv) {
   };
 
   both("empty.krva", Composition({}));
-  const char* const kindNames[KindCount] = {"sample",   "swing", "explosion", "magic", "wood", "metal",
-                                            "electric", "fire",  "vol",       "rv",    "eq"};
   for (int kind = Sample; kind < KindCount; ++kind) {
-    const std::string name = std::string("one-") + kindNames[kind] + ".krva";
+    const std::string name = std::string("one-") + Kinds[kind].machineName + ".krva";
     written = Write(replace, name, Composition({{kind, 120 + 30 * kind, 20 * kind, 200}})) && written;
   }
   both("two-sample-and-rv.krva", Composition({{Sample, 0, 100, 300}, {Rv, 10, 20}}));
