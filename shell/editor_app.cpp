@@ -10,8 +10,8 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "generators/generators.h"
 #include "editor/recovery.h"
+#include "generators/generators.h"
 #include "shell/clipboard.h"
 #include "shell/default_stem.h"
 #include "shell/event_loop.h"

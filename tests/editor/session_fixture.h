@@ -130,7 +130,7 @@ class EditorSession {
   std::string Notice() const { return editor.title.noticeShown ? editor.title.notice : ""; }
 
   SoundDocument document;
-  Engine engine;
+  Engine engine{KindGenerators()};
   Editor editor;
   EditorNotices notices{editor, document};
   ClockedWindow window;

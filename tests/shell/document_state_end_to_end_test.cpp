@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "generators/generators.h"
 

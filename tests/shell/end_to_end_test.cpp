@@ -91,7 +91,8 @@ class EndToEndTest : public ::testing::Test {
     // Start the search for a free display at a number of our own, so parallel tests rarely meet.
     const int firstDisplay = 100 + static_cast<int>(::getpid() % 500);
     std::ostringstream command;
-    command << "cd '" << directory.string() << "' && " << SanitizerOptions
+    command << "cd '" << directory.string() << "' && "
+            << SanitizerOptions
             // Recovery files of its own, never the user's.
             << "XDG_STATE_HOME='" << (directory / "state").string() << "' "
             << "SDL_AUDIODRIVER=" << audioDriver << " KORVANE='" << KORVANE_EXECUTABLE

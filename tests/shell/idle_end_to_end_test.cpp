@@ -74,7 +74,8 @@ class IdleEndToEndTest : public ::testing::Test {
     std::ofstream(directory / "session.sh") << "set -u\n" << body;
     const int firstDisplay = 100 + static_cast<int>((::getpid() + 125) % 500);
     std::ostringstream command;
-    command << "cd '" << directory.string() << "' && " << SanitizerOptions
+    command << "cd '" << directory.string() << "' && "
+            << SanitizerOptions
             // Recovery files of its own, never the user's.
             << "XDG_STATE_HOME='" << (directory / "state").string() << "' "
             << "SDL_AUDIODRIVER=dummy KORVANE='" << program.string() << "' timeout 40 xvfb-run -a -n "
