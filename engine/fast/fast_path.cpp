@@ -67,10 +67,20 @@ void GenerateSideBySide(FastPath& fast, Engine& engine, const SoundElement& elem
   if (!fast.grains)
     fast.grains = std::make_unique<GrainBatch>(fast.options.grainQueueCapacity);
   KORVANE_RULE(!fast.grains->enabled);  // one generator at a time
+  // A generator that runs out of memory leaves by an exception: its grains are dropped with it.
+  struct AbandonUnlessDone {
+    GrainBatch& grains;
+    bool done = false;
+    ~AbandonUnlessDone() {
+      if (!done)
+        grains.Abandon();
+    }
+  } guard{*fast.grains};
   fast.grains->enabled = true;
   generate(engine, element);
   FlushGrainsSideBySide(fast, engine);
   fast.grains->enabled = false;
+  guard.done = true;
 }
 
 bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amplitude, int drivenSteps,

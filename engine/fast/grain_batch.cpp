@@ -547,6 +547,13 @@ uint64_t GrainBatch::Flush(double* mix, WorkerPool& workers, LaneKernel kernel) 
   return steps;
 }
 
+void GrainBatch::Abandon() {
+  FinishStarted();
+  counts_[0] = counts_[1] = 0;
+  steps_ = 0;
+  enabled = false;
+}
+
 // On the pool's own threads the queue runs while the caller goes on; otherwise every worker, the caller
 // first among them, runs it now.
 void GrainBatch::RunQueue(int queue, double* mix, WorkerPool& workers, LaneKernel kernel,

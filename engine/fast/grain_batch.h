@@ -41,6 +41,9 @@ class GrainBatch {
   // Runs every grain queued or started and adds it into mix, which must hold every entry a grain can
   // reach. Returns the resonator steps the grains run since the last Flush took.
   uint64_t Flush(double* mix, WorkerPool& workers, LaneKernel kernel);
+  // After a generator was cut short (out of memory): waits for a started flush and drops what is still
+  // queued, so that none of that sound reaches the next render.
+  void Abandon();
 
  private:
   class Sweep;
