@@ -5,8 +5,13 @@
 // to RenderCases.
 //
 //   korvane_render_bench [--only TEXT] [--seconds S] [--fast-only]
+//   korvane_render_bench --whole-process KORVANE [--only TEXT] [--repeat N]
+//   korvane_render_bench --shared-machine KORVANE [--only TEXT]
 //
-// KORVANE_THREADS sets the fast path's threads (default: one per processor).
+// KORVANE_THREADS sets the fast path's threads (default: as many as the machine and the work allow).
+// The whole-process section (process_bench.cpp) runs the executable as a user does, on a parameter file
+// of each case, against this program rendering the same file on the straightforward path in a process
+// of its own; the shared-machine section starts many such renders at once.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,10 +22,12 @@
 #include <vector>
 
 #include "document/kinds.h"
+#include "document/parameter_file.h"
 #include "engine/fast/worker_pool.h"
 #include "engine/render.h"
 #include "engine/render_path.h"
 #include "generators/generators.h"
+#include "process_bench.h"
 
 namespace korvane {
 namespace {
@@ -80,6 +87,8 @@ class CaseRenderer {
     RenderAndMix(document_, engine_);  // threads, tables and buffers made before timing starts
   }
 
+  const SoundDocument& document() const { return document_; }
+
   // Renders until `budget` seconds have passed (at least once) and returns the fastest render: on a
   // shared machine the other jobs only ever add time.
   Timing Measure(double budget, int maximumRenders) {
@@ -110,10 +119,32 @@ class CaseRenderer {
   Engine engine_{KindGenerators()};
 };
 
+// The parameter file of every case, for the sections that run whole processes.
+std::vector<CaseFile> WriteCaseFiles(const std::string& directory, const char* only) {
+  std::vector<CaseFile> files;
+  for (const RenderCase& c : RenderCases) {
+    if (only && !std::strstr(c.name, only))
+      continue;
+    std::string name = c.name;
+    std::replace(name.begin(), name.end(), '/', '-');
+    const std::string path = directory + "/" + name + ".krva";
+    CaseRenderer renderer(c, false);
+    if (WriteParameterFile(renderer.document(), path) != SaveResult::Written) {
+      std::fprintf(stderr, "korvane_render_bench: cannot write %s\n", path.c_str());
+      return {};
+    }
+    files.push_back({c.name, path, c.effectKind == 0 && c.length == 800});
+  }
+  return files;
+}
+
 int Run(int argc, char** argv) {
   const char* only = nullptr;
   double seconds = 1.0;
   bool fastOnly = false;
+  const char* wholeProcess = nullptr;
+  const char* sharedMachine = nullptr;
+  int repeat = 10;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
@@ -121,10 +152,33 @@ int Run(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
     } else if (std::strcmp(argv[i], "--fast-only") == 0) {
       fastOnly = true;
+    } else if (std::strcmp(argv[i], "--whole-process") == 0 && i + 1 < argc) {
+      wholeProcess = argv[++i];
+    } else if (std::strcmp(argv[i], "--shared-machine") == 0 && i + 1 < argc) {
+      sharedMachine = argv[++i];
+    } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--render-reference") == 0 && i + 1 < argc) {
+      return RenderOnReferencePath(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: korvane_render_bench [--only TEXT] [--seconds S] [--fast-only]\n");
+      std::fprintf(stderr,
+                   "usage: korvane_render_bench [--only TEXT] [--seconds S] [--fast-only]\n"
+                   "       korvane_render_bench --whole-process KORVANE [--only TEXT] [--repeat N]\n"
+                   "       korvane_render_bench --shared-machine KORVANE [--only TEXT]\n");
       return 1;
     }
+  }
+  if (wholeProcess || sharedMachine) {
+    const std::string directory = MakeScratchDirectory();
+    const std::vector<CaseFile> files = WriteCaseFiles(directory, only);
+    if (files.empty())
+      return 1;
+    if (wholeProcess)
+      RunWholeProcessSection(wholeProcess, argv[0], files, repeat);
+    if (sharedMachine)
+      RunSharedMachineSection(sharedMachine, files);
+    RemoveScratchDirectory(directory);
+    return 0;
   }
 
   const int threads = DefaultThreadCount();
