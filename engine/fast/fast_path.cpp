@@ -37,8 +37,10 @@ constexpr int MostRanges = (MixBufferLength + SharedRangeLength - 1) / SharedRan
 
 }  // namespace
 
+// A pass over the whole mix takes one thread a fraction of a millisecond: it is shared out only among
+// threads that the render has already started for heavier work.
 void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work) {
-  if (to - from <= SharedRangeLength) {
+  if (to - from <= SharedRangeLength || !fast.workers || fast.workers->ThreadCount() == 1) {
     work(0, from, to);
     return;
   }
@@ -114,6 +116,11 @@ bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amp
 void FlushGrainsSideBySide(FastPath& fast, Engine& engine) {
   if (!fast.grains || fast.grains->Empty())
     return;
+  // A sound of few grains has them all queued by now, and needs no thread of its own.
+  if (!fast.workers && fast.grains->SmallEnoughAlone()) {
+    engine.resonatorSteps += fast.grains->FlushAlone(engine.mixBuffer.data(), KernelOf(fast));
+    return;
+  }
   engine.resonatorSteps += fast.grains->Flush(engine.mixBuffer.data(), Workers(fast), KernelOf(fast));
 }
 

@@ -22,6 +22,11 @@ namespace korvane {
 namespace {
 
 constexpr int EagerFlushGrains = 4096;  // below this a flush costs more in waking workers than it saves
+// One thread steps about a thousand million grain samples a second: a queue of fewer steps than this
+// takes it about 2 ms, less than starting and waking the threads would save. A grain's steps reach to
+// the write end but most go quiet long before; they are counted up to this many.
+constexpr int64_t StepsWorthThreads = 2'000'000;
+constexpr int TypicalGrainSteps = 2048;  // below this a flush costs more in waking workers than it saves
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
 constexpr int OrderedBlockSpan = 4096;  // entries: a block of queued grains spanning less is in time order
@@ -338,11 +343,10 @@ class GrainBatch::Sweep {
     const int window = sweep.current_.load(std::memory_order_acquire);
     if (window >= sweep.windowCount_ || sweep.OpenNextWindow(window))
       return;
-    for (int spin = 0; spin < SweepSpinsBeforeSleeping; ++spin) {
-      if (sweep.current_.load(std::memory_order_acquire) != window || sweep.OpenNextWindow(window))
-        return;
-      PauseBriefly();
-    }
+    if (ThisThreadSpin().SpinUntil([&] {
+          return sweep.current_.load(std::memory_order_acquire) != window || sweep.OpenNextWindow(window);
+        }))
+      return;
     sweep.current_.wait(window, std::memory_order_acquire);
   }
 
@@ -451,11 +455,8 @@ class GrainBatch::Sweep {
   }
 
   static void WaitForTurn(std::atomic<int>& turn, int segment) {
-    for (int spin = 0; spin < SweepSpinsBeforeSleeping; ++spin) {
-      if (turn.load(std::memory_order_acquire) == segment)
-        return;
-      PauseBriefly();
-    }
+    if (ThisThreadSpin().SpinUntil([&] { return turn.load(std::memory_order_acquire) == segment; }))
+      return;
     for (;;) {
       const int seen = turn.load(std::memory_order_acquire);
       if (seen == segment)
@@ -535,13 +536,13 @@ void GrainBatch::StartFlush(double* mix, WorkerPool& workers, LaneKernel kernel)
     return;
   const int queue = filling_;
   filling_ ^= 1;
-  RunQueue(queue, mix, workers, kernel, workers.ThreadCount() > 1);
+  RunQueue(queue, mix, &workers, kernel, workers.ThreadCount() > 1);
 }
 
 uint64_t GrainBatch::Flush(double* mix, WorkerPool& workers, LaneKernel kernel) {
   FinishStarted();
   if (counts_[filling_] > 0)
-    RunQueue(filling_, mix, workers, kernel, false);
+    RunQueue(filling_, mix, &workers, kernel, false);
   const uint64_t steps = steps_;
   steps_ = 0;
   return steps;
@@ -554,14 +555,33 @@ void GrainBatch::Abandon() {
   enabled = false;
 }
 
+uint64_t GrainBatch::FlushAlone(double* mix, LaneKernel kernel) {
+  KORVANE_RULE(!runningOn_);
+  if (counts_[filling_] > 0)
+    RunQueue(filling_, mix, nullptr, kernel, false);
+  const uint64_t steps = steps_;
+  steps_ = 0;
+  return steps;
+}
+
+bool GrainBatch::SmallEnoughAlone() const {
+  if (runningOn_)
+    return false;
+  int64_t steps = 0;
+  for (const QueuedGrain& grain : std::span(queues_[filling_].get(), counts_[filling_]))
+    steps += std::min(grain.steps, TypicalGrainSteps);
+  return steps <= StepsWorthThreads;
+}
+
 // On the pool's own threads the queue runs while the caller goes on; otherwise every worker, the caller
 // first among them, runs it now.
-void GrainBatch::RunQueue(int queue, double* mix, WorkerPool& workers, LaneKernel kernel,
+void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKernel kernel,
                           bool onPoolThreads) {
   QueuedGrain* grains = queues_[queue].get();
   const int count = counts_[queue];
   counts_[queue] = 0;
-  const int participants = onPoolThreads ? workers.ThreadCount() - 1 : workers.ThreadCount();
+  const int threads = workers ? workers->ThreadCount() : 1;
+  const int participants = onPoolThreads ? threads - 1 : threads;
   if (!PrepareWorkers(participants)) {
     steps_ += RunStraight(grains, count, mix);
     return;
@@ -569,11 +589,15 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool& workers, LaneKerne
   running_ = std::make_unique<Sweep>(*this, grains, count, mix, participants, ResolveLaneKernel(kernel));
   Sweep* sweep = running_.get();
   if (onPoolThreads) {
-    runningOn_ = &workers;
-    workers.Start([sweep](int worker) { sweep->Work(worker); });
+    runningOn_ = workers;
+    workers->Start([sweep](int worker) { sweep->Work(worker); });
     return;
   }
-  workers.RunOnAll([sweep](int worker) { sweep->Work(worker); });
+  if (workers) {
+    workers->RunOnAll([sweep](int worker) { sweep->Work(worker); });
+  } else {
+    sweep->Work(0);
+  }
   steps_ += sweep->Steps();
   running_.reset();
 }

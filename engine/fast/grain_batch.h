@@ -44,6 +44,12 @@ class GrainBatch {
   // After a generator was cut short (out of memory): waits for a started flush and drops what is still
   // queued, so that none of that sound reaches the next render.
   void Abandon();
+  // The same on the calling thread alone, for a queue too small to be worth threads; never while a
+  // started flush runs.
+  uint64_t FlushAlone(double* mix, LaneKernel kernel);
+  // Whether nothing has been started and what waits would take one thread only a moment: the
+  // grains' steps, each counted up to the length a grain typically rings, are few.
+  bool SmallEnoughAlone() const;
 
  private:
   class Sweep;
@@ -61,7 +67,7 @@ class GrainBatch {
   using LargeArray = std::unique_ptr<T[], FreeMemory>;
 
   void FinishStarted();
-  void RunQueue(int queue, double* mix, WorkerPool& workers, LaneKernel kernel, bool onPoolThreads);
+  void RunQueue(int queue, double* mix, WorkerPool* workers, LaneKernel kernel, bool onPoolThreads);
   bool PrepareWorkers(int workers);
   SweepShape ShapeFor(const QueuedGrain* grains, int count, int workers) const;
   void SortIntoWindows(const QueuedGrain* grains, int count, int windowLength, int& firstWindow,

@@ -1,11 +1,10 @@
 #include "engine/fast/worker_pool.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
+#include "engine/fast/machine_share.h"
 #include "engine/fast/spinning.h"
 
 namespace korvane {
@@ -24,13 +23,7 @@ int DefaultThreadCount() {
     if (count >= 1)
       return std::min(count, MaxThreads);
   }
-  int count = 0;
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-    count = CPU_COUNT(&allowed);
-  if (count < 1)
-    count = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(count, 1, MaxThreads);
+  return std::clamp(ThreadsFor(ReadMachineShare()), 1, MaxThreads);
 }
 
 WorkerPool::WorkerPool(int threadCount) {
@@ -71,9 +64,9 @@ void WorkerPool::RunOnAll(const std::function<void(int)>& task) {
 // The runs of one render follow each other closely: the caller spins for a moment before it sleeps,
 // and so do the workers between two runs, so that no run waits for threads to be woken.
 void WorkerPool::AwaitRunning() {
-  for (int spin = 0; spin < SpinsBeforeSleeping && running_.load(std::memory_order_acquire) != 0; ++spin)
-    PauseBriefly();
-  if (running_.load(std::memory_order_acquire) != 0) {
+  const bool finished =
+      ThisThreadSpin().SpinUntil([this] { return running_.load(std::memory_order_acquire) == 0; });
+  if (!finished) {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return running_.load(std::memory_order_acquire) == 0; });
   }
@@ -106,10 +99,9 @@ void WorkerPool::Wait() {
 void WorkerPool::WorkerLoop(int worker) {
   uint64_t seen = 0;
   for (;;) {
-    for (int spin = 0; spin < SpinsBeforeSleeping && generation_.load(std::memory_order_acquire) == seen;
-         ++spin)
-      PauseBriefly();
-    if (generation_.load(std::memory_order_acquire) == seen) {
+    const bool runSeen =
+        ThisThreadSpin().SpinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; });
+    if (!runSeen) {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || generation_.load(std::memory_order_relaxed) != seen; });
       if (stopping_)
@@ -144,11 +136,8 @@ void PhaseBarrier::Wait() {
     phase_.notify_all();
     return;
   }
-  for (int spin = 0; spin < SpinsBeforeSleeping; ++spin) {
-    if (phase_.load(std::memory_order_acquire) != phase)
-      return;
-    PauseBriefly();
-  }
+  if (ThisThreadSpin().SpinUntil([&] { return phase_.load(std::memory_order_acquire) != phase; }))
+    return;
   while (phase_.load(std::memory_order_acquire) == phase)
     phase_.wait(phase, std::memory_order_acquire);
 }

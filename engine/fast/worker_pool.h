@@ -70,8 +70,8 @@ void ShareRanges(WorkerPool& pool, int from, int to, int rangeLength, Work&& wor
   });
 }
 
-// One per processor this process may run on, at most 32; KORVANE_THREADS in the environment
-// overrides it.
+// One per processor this process may run on, within its control group's CPU quota and the
+// processors other work leaves free, at most 32; KORVANE_THREADS in the environment overrides it.
 int DefaultThreadCount();
 
 // The meeting point of the workers of one run between two phases of work. It spins for a moment, as

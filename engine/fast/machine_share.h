@@ -1,0 +1,35 @@
+// How many threads a render may take of the machine it runs on: the processors the process may run
+// on, the processor time its control group allows, and the processors other work leaves free. None of
+// it changes a sample: the sound never depends on the thread count.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+struct MachineShare {
+  int allowedProcessors = 1;   // the affinity mask
+  double quotaProcessors = 0;  // the control group's CPU quota in processors; 0: none
+  int onlineProcessors = 1;
+  double busyProcessors = 0;  // processors other work keeps busy now
+};
+
+// The most threads worth starting on such a machine: the allowed processors, no more than the quota
+// rounds up to, and no more than the processors left free (at least one).
+int ThreadsFor(const MachineShare& share);
+
+// The quota of a control group file in processors, or nothing where it sets none: cpu.max of the
+// unified hierarchy ("max 100000" or "QUOTA PERIOD"), or the first hierarchy's cpu.cfs_quota_us and
+// cpu.cfs_period_us (a quota of −1 is none).
+std::optional<double> QuotaOfCpuMax(const std::string& text);
+std::optional<double> QuotaOfCfs(const std::string& quota, const std::string& period);
+
+// Busy processors as /proc/loadavg tells them: the larger of the minute's load and the threads running
+// now besides the one asking. Nothing where the text is not a load line.
+std::optional<double> BusyOfLoadLine(const std::string& text);
+
+// This process's share of this machine, read from the system.
+MachineShare ReadMachineShare();
+
+}  // namespace korvane
