@@ -7,6 +7,7 @@
 //   korvane_render_bench [--only TEXT] [--seconds S] [--fast-only]
 //   korvane_render_bench --whole-process KORVANE [--only TEXT] [--repeat N]
 //   korvane_render_bench --shared-machine KORVANE [--only TEXT]
+//   korvane_render_bench [--only TEXT] --write-cases DIR     (the cases' parameter files, for runs by hand)
 //
 // KORVANE_THREADS sets the fast path's threads (default: as many as the machine and the work allow).
 // The whole-process section (process_bench.cpp) runs the executable as a user does, on a parameter file
@@ -158,6 +159,8 @@ int Run(int argc, char** argv) {
       sharedMachine = argv[++i];
     } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--write-cases") == 0 && i + 1 < argc) {
+      return WriteCaseFiles(argv[++i], only).empty() ? 1 : 0;
     } else if (std::strcmp(argv[i], "--render-reference") == 0 && i + 1 < argc) {
       return RenderOnReferencePath(argv[++i]);
     } else {

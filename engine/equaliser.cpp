@@ -31,7 +31,7 @@ struct Spectrum {
   Frame im;
 };
 
-void ForwardTransform(const Tables& tables, const Frame& frame, Spectrum& spectrum) {
+void ForwardTransform(const DftTables& tables, const Frame& frame, Spectrum& spectrum) {
   for (int k = 0; k < FrameLength; ++k) {
     const auto& cosRow = tables.dftCos[k];
     const auto& sinRow = tables.dftSin[k];
@@ -57,7 +57,7 @@ void ScaleBins(const EqBinGains& gains, Spectrum& spectrum) {
 }
 
 // Real part of the inverse at sample n: one running sum over the bins in ascending order.
-double InverseSample(const Tables& tables, const Spectrum& spectrum, int n) {
+double InverseSample(const DftTables& tables, const Spectrum& spectrum, int n) {
   const auto& cosRow = tables.dftCos[n];
   const auto& sinRow = tables.dftSin[n];
   double sum = 0;
@@ -120,7 +120,8 @@ void ReadEqFrame(const Engine& engine, int frame, EqFrame& samples) {
   }
 }
 
-void EqKeptSamples(const Tables& tables, const EqBinGains& gains, const EqFrame& frame, double* kept) {
+void EqKeptSamples(const EqBinGains& gains, const EqFrame& frame, double* kept) {
+  const DftTables& tables = SharedDftTables();
   Spectrum spectrum;
   ForwardTransform(tables, frame, spectrum);
   ScaleBins(gains, spectrum);

@@ -35,6 +35,6 @@ using EqFrame = std::array<double, DftSize>;
 void ReadEqFrame(const Engine& engine, int frame, EqFrame& samples);
 // The frame through the forward transform, its bins scaled by the gains, and the kept samples of the
 // inverse: kept[0] is sample EqFirstKept.
-void EqKeptSamples(const Tables& tables, const EqBinGains& gains, const EqFrame& frame, double* kept);
+void EqKeptSamples(const EqBinGains& gains, const EqFrame& frame, double* kept);
 
 }  // namespace korvane

@@ -80,7 +80,7 @@ void ForEachKeptFrame(Engine& engine, const EqBinGains& gains, const KeptFrameWo
   std::array<double, EqKeptCount> kept;
   for (int index = 0; index < EqFrameCount; ++index) {
     ReadEqFrame(engine, index, frame);
-    EqKeptSamples(engine.tables, gains, frame, kept.data());
+    EqKeptSamples(gains, frame, kept.data());
     work(index, kept.data());
   }
 }

@@ -30,6 +30,10 @@ void BuildTables(Tables& tables) {
   for (int i = 0; i < PitchTableSize; ++i) {
     tables.pitch[i] = static_cast<float>(Power(2.0, i * 0.001));
   }
+  tables.sign = {-1.0, 1.0};
+}
+
+void BuildDftTables(DftTables& tables) {
   for (int k = 0; k < DftSize; ++k) {
     for (int n = 0; n < DftSize; ++n) {
       const double angle = n * DftStep * k;
@@ -37,13 +41,21 @@ void BuildTables(Tables& tables) {
       tables.dftCos[k][n] = static_cast<float>(std::cos(angle));
     }
   }
-  tables.sign = {-1.0, 1.0};
 }
 
 const Tables& SharedTables() {
   static const std::unique_ptr<Tables> shared = [] {
     auto built = std::make_unique<Tables>();
     BuildTables(*built);
+    return built;
+  }();
+  return *shared;
+}
+
+const DftTables& SharedDftTables() {
+  static const std::unique_ptr<DftTables> shared = [] {
+    auto built = std::make_unique<DftTables>();
+    BuildDftTables(*built);
     return built;
   }();
   return *shared;

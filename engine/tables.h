@@ -16,16 +16,23 @@ constexpr double RadiansPerSampleOfOneHertz = 0.0001424758573;  // 2π/44100
 struct Tables {
   std::array<float, SineTableSize> sine;
   std::array<float, PitchTableSize> pitch;
+  std::array<double, 2> sign;  // −1, +1: alternating polarity by (i & 1)
+};
+
+// The equaliser's transforms: 131072 sines and cosines, about a millisecond to build, so they are
+// built the first time an equaliser runs rather than for every sound.
+struct DftTables {
   // Row k, column n. In single precision they are not exactly symmetric; readers keep the order of
   // their indexes (forward transform [bin][sample], inverse [sample][bin]).
   std::array<std::array<float, DftSize>, DftSize> dftSin;
   std::array<std::array<float, DftSize>, DftSize> dftCos;
-  std::array<double, 2> sign;  // −1, +1: alternating polarity by (i & 1)
 };
 
 void BuildTables(Tables& tables);
+void BuildDftTables(DftTables& tables);
 // The process-wide tables, built on first use and never changed afterwards.
 const Tables& SharedTables();
+const DftTables& SharedDftTables();
 
 // 65536 steps per turn, no interpolation; negative angles wrap.
 double TableSin(double angle);

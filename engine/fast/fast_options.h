@@ -19,7 +19,8 @@ bool ProcessorHasWideLanes();
 // becomes Narrow. On processors other than x86 every kernel becomes Scalar.
 LaneKernel ResolveLaneKernel(LaneKernel kernel);
 
-constexpr int DefaultGrainQueueCapacity = 65536;
+// Each of the two queues takes up to 80 bytes a grain, and the sweep's lists as much again.
+constexpr int DefaultGrainQueueCapacity = 16384;
 
 struct FastPathOptions {
   LaneKernel kernel = LaneKernel::Automatic;

@@ -181,7 +181,7 @@ struct ColumnTables {
 const ColumnTables& SharedColumnTables() {
   static const std::unique_ptr<ColumnTables> columns = [] {
     auto built = std::make_unique<ColumnTables>();
-    const Tables& tables = SharedTables();
+    const DftTables& tables = SharedDftTables();
     for (int a = 0; a < DftSize; ++a) {
       for (int b = 0; b < DftSize; ++b) {
         built->cosine[a * DftSize + b] = tables.dftCos[b][a];
@@ -202,7 +202,6 @@ void ForEachKeptFrameSideBySide(FastPath& fast, Engine& engine, const EqBinGains
   std::array<double, DftSize> binGains;
   for (int i = 0; i < EqBinCount; ++i)
     binGains[i] = binGains[DftSize - 1 - i] = gains[i];
-  const Tables& tables = engine.tables;
   const ColumnTables& columns = SharedColumnTables();
   const LaneKernel kernel = KernelOf(fast);
   std::vector<double>& keptFrames = fast.scratch;
@@ -233,7 +232,7 @@ void ForEachKeptFrameSideBySide(FastPath& fast, Engine& engine, const EqBinGains
             break;
 #endif
           default:
-            EqKeptSamples(tables, gains, frame, kept);
+            EqKeptSamples(gains, frame, kept);
             break;
         }
       }

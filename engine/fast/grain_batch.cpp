@@ -26,21 +26,26 @@ constexpr int EagerFlushGrains = 4096;  // below this a flush costs more in waki
 // takes it about 2 ms, less than starting and waking the threads would save. A grain's steps reach to
 // the write end but most go quiet long before; they are counted up to this many.
 constexpr int64_t StepsWorthThreads = 2'000'000;
-constexpr int TypicalGrainSteps = 2048;  // below this a flush costs more in waking workers than it saves
+constexpr int TypicalGrainSteps = 2048;
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
 constexpr int OrderedBlockSpan = 4096;  // entries: a block of queued grains spanning less is in time order
 constexpr int OrderedWindowLength = 2048;
 constexpr int OrderedRangeLength = 64;
-constexpr int ScatteredWindowLength = 8192;
-constexpr int ScatteredRangeLength = 256;
+constexpr int ScatteredWindowLength = 2048;
+constexpr int ScatteredRangeLength = 128;
 static_assert(OrderedWindowLength / OrderedRangeLength <= MaxGrainRangesPerWindow, "a turn for every range");
 static_assert(ScatteredWindowLength / ScatteredRangeLength <= MaxGrainRangesPerWindow,
               "a turn for every range");
-static_assert(ScatteredWindowLength <= MaxGrainWindowLength && LoneRingRows >= 2 * LoneWindowLength,
+// A worker's ring is what it touches of its lane memory (the rows of all its lanes: 96 bytes each), so
+// it is kept to two windows: 384 KiB.
+constexpr int SharedRingRows = 4096;
+static_assert(ScatteredWindowLength <= MaxGrainWindowLength && LoneRingRows >= 2 * LoneWindowLength &&
+                  SharedRingRows >= 2 * ScatteredWindowLength && SharedRingRows >= 2 * OrderedWindowLength &&
+                  SharedRingRows <= MaxGrainRingRows,
               "every ring holds two windows");
-// The rings of all workers together take about this much memory; each holds at least two windows.
-constexpr size_t SharedRingBudget = size_t{48} << 20;
+// The queue starts this long and grows as grains come, up to its capacity.
+constexpr int FirstQueueLength = 4096;
 constexpr int LoneSegmentLanes = 2;  // grains per lane in a segment
 constexpr int SharedSegmentLanes = 8;
 constexpr size_t LargePage = size_t{2} << 20;
@@ -96,15 +101,6 @@ LaneKernel ResolveLaneKernel(LaneKernel kernel) {
   return kernel;
 }
 
-int SharedRingRowsFor(int workers) {
-  const size_t rowBytes = sizeof(double) * MaxGrainLanes;
-  const size_t rows = SharedRingBudget / (rowBytes * static_cast<size_t>(std::max(workers, 1)));
-  int ringRows = 2 * MaxGrainWindowLength;
-  while (ringRows * size_t{2} <= rows && ringRows * 2 <= MaxGrainRingRows)
-    ringRows *= 2;
-  return ringRows;
-}
-
 // The work of one flush, shared by every worker: window after window, each worker claims segments of
 // the window's list, steps them and adds them in. The next window's list is made as soon as every grain
 // of the current one has run (its carried grains are then known) and the window before it is added in
@@ -143,7 +139,7 @@ class GrainBatch::Sweep {
     // A lone worker adds each segment soon after stepping it, and a small ring keeps both in its own
     // cache. Several workers hand the mix's lines to each other once per segment and range, so their
     // segments are longer and their rings deeper.
-    ringRows_ = lone_ ? LoneRingRows : SharedRingRowsFor(workers);
+    ringRows_ = lone_ ? LoneRingRows : SharedRingRows;
     segmentGrains_ = lanes * (lone_ ? LoneSegmentLanes : SharedSegmentLanes);
     shortestSegment_ = lanes;
     fetchMix_ = !lone_ && ProcessorFetchesForWriting();
@@ -256,7 +252,7 @@ class GrainBatch::Sweep {
     const int32_t* newLast = batch_.newGrains_.data() + batch_.windowStarts_[window + 1];
     slot.nextSegment.store(ClaimWord(window, 0, 0), std::memory_order_release);
     KORVANE_RULE(batch_.carried_.size() + static_cast<size_t>(newLast - newFirst) <=
-                 static_cast<size_t>(batch_.capacity_));
+                 batch_.newGrains_.size());
     const int32_t* listEnd =
         std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast, slot.list);
     slot.listLength.store(static_cast<int>(listEnd - slot.list), std::memory_order_relaxed);
@@ -494,16 +490,7 @@ void GrainBatch::FreeMemory::operator()(void* memory) const {
   std::free(memory);
 }
 
-GrainBatch::GrainBatch(int capacity) : capacity_(std::clamp(capacity, 1, MaxCapacity)) {
-  for (LargeArray<QueuedGrain>& queue : queues_)
-    queue.reset(AllocateLarge<QueuedGrain>(capacity_));
-  newGrains_.resize(capacity_);
-  carried_.reserve(capacity_);
-  for (int i = 0; i < 2; ++i) {
-    lists_[i].resize(capacity_);
-    runs_[i].resize(capacity_);
-  }
-}
+GrainBatch::GrainBatch(int capacity) : capacity_(std::clamp(capacity, 1, MaxCapacity)) {}
 
 GrainBatch::~GrainBatch() {
   FinishStarted();
@@ -511,10 +498,38 @@ GrainBatch::~GrainBatch() {
 
 bool GrainBatch::Queue(const QueuedGrain& grain) {
   int& count = counts_[filling_];
-  if (count >= capacity_ || !queues_[filling_])
+  if (count >= lengths_[filling_] && !GrowQueue(filling_))
     return false;
   queues_[filling_][count++] = grain;
   return true;
+}
+
+// Twice as long, up to the capacity; the queue stays as it was when no memory can be had. Large pages
+// only for a queue that fills some: a large page is zeroed whole on its first touch.
+bool GrainBatch::GrowQueue(int queue) {
+  const int length = std::min(capacity_, std::max(FirstQueueLength, 2 * lengths_[queue]));
+  if (length <= lengths_[queue])
+    return false;
+  const bool largePages = length * sizeof(QueuedGrain) >= 2 * LargePage;
+  LargeArray<QueuedGrain> grown(AllocateLarge<QueuedGrain>(static_cast<size_t>(length), largePages));
+  if (!grown)
+    return false;
+  std::copy(queues_[queue].get(), queues_[queue].get() + counts_[queue], grown.get());
+  queues_[queue] = std::move(grown);
+  lengths_[queue] = length;
+  return true;
+}
+
+// The sweep's lists hold the grains of one queue at most; they grow with the queues.
+void GrainBatch::PrepareLists(int count) {
+  if (static_cast<int>(newGrains_.size()) >= count)
+    return;
+  newGrains_.resize(static_cast<size_t>(count));
+  carried_.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < 2; ++i) {
+    lists_[i].resize(static_cast<size_t>(count));
+    runs_[i].resize(static_cast<size_t>(count));
+  }
 }
 
 bool GrainBatch::ReadyToStart() const {
@@ -582,6 +597,7 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKerne
   counts_[queue] = 0;
   const int threads = workers ? workers->ThreadCount() : 1;
   const int participants = onPoolThreads ? threads - 1 : threads;
+  PrepareLists(count);
   if (!PrepareWorkers(participants)) {
     steps_ += RunStraight(grains, count, mix);
     return;

@@ -67,6 +67,8 @@ class GrainBatch {
   using LargeArray = std::unique_ptr<T[], FreeMemory>;
 
   void FinishStarted();
+  bool GrowQueue(int queue);
+  void PrepareLists(int count);
   void RunQueue(int queue, double* mix, WorkerPool* workers, LaneKernel kernel, bool onPoolThreads);
   bool PrepareWorkers(int workers);
   SweepShape ShapeFor(const QueuedGrain* grains, int count, int workers) const;
@@ -77,6 +79,7 @@ class GrainBatch {
   // Two queues: the generator fills one while the other runs.
   const int capacity_;
   LargeArray<QueuedGrain> queues_[2];
+  int lengths_[2] = {0, 0};  // grains each queue has room for
   int counts_[2] = {0, 0};
   int filling_ = 0;
   WorkerPool* runningOn_ = nullptr;  // the pool a started flush runs on

@@ -105,8 +105,8 @@ TEST(Tables, BuiltEntries) {
   EXPECT_EQ(tables.pitch[0], 1.0f);
   EXPECT_NEAR(tables.pitch[13000], 8192.0f, 0.01f);
   EXPECT_NEAR(tables.pitch[3700], 13.0f, 0.01f);
-  EXPECT_EQ(tables.dftCos[0][0], 1.0f);
-  EXPECT_EQ(tables.dftSin[64][1], static_cast<float>(std::sin(1 * 0.024543692606170234 * 64)));
+  EXPECT_EQ(SharedDftTables().dftCos[0][0], 1.0f);
+  EXPECT_EQ(SharedDftTables().dftSin[64][1], static_cast<float>(std::sin(1 * 0.024543692606170234 * 64)));
   EXPECT_EQ(tables.sign[0], -1.0);
   EXPECT_EQ(tables.sign[1], 1.0);
 }
@@ -129,8 +129,8 @@ TEST(Tables, EveryEntryIsThePinnedFloat) {
   } cases[] = {
       {"sine", Fnv1a64(tables.sine.data(), tables.sine.size()), 0xa1e9533e1f99974eull},
       {"pitch", Fnv1a64(tables.pitch.data(), tables.pitch.size()), 0x56c60879513f49f6ull},
-      {"transform sines", Fnv1a64(Flattened(tables.dftSin)), 0xc561882bed673d38ull},
-      {"transform cosines", Fnv1a64(Flattened(tables.dftCos)), 0xcde4da41e1f8732aull},
+      {"transform sines", Fnv1a64(Flattened(SharedDftTables().dftSin)), 0xc561882bed673d38ull},
+      {"transform cosines", Fnv1a64(Flattened(SharedDftTables().dftCos)), 0xcde4da41e1f8732aull},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.fingerprint, c.pinned) << c.table << ": 0x" << std::hex << c.fingerprint;
