@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <span>
 
+#include "engine/engine.h"
 #include "engine/fast/rules.h"
 #include "engine/fast/spinning.h"
 #include "engine/fast/worker_pool.h"
@@ -44,6 +46,12 @@ static_assert(ScatteredWindowLength <= MaxGrainWindowLength && LoneRingRows >= 2
                   SharedRingRows >= 2 * ScatteredWindowLength && SharedRingRows >= 2 * OrderedWindowLength &&
                   SharedRingRows <= MaxGrainRingRows,
               "every ring holds two windows");
+// Grains start below the mix's end, and a grain's steps reach no further: the shortest windows cut
+// the mix into at most this many.
+constexpr int MostWindows = MixBufferLength / OrderedWindowLength + 2;
+static_assert(OrderedWindowLength <= ScatteredWindowLength && LoneWindowLength == OrderedWindowLength,
+              "the ordered windows are the shortest");
+
 // The queue starts this long and grows as grains come, up to its capacity.
 constexpr int FirstQueueLength = 4096;
 constexpr int LoneSegmentLanes = 2;  // grains per lane in a segment
@@ -219,10 +227,10 @@ class GrainBatch::Sweep {
     rangesPerWindow_ = windowLength_ / rangeLength_;
     batch_.SortIntoWindows(grains_, count_, windowLength_, firstWindow_, windowCount_);
     for (int i = 0; i < 2; ++i) {
-      slots_[i].list = batch_.lists_[i].data();
-      slots_[i].runs = batch_.runs_[i].data();
+      slots_[i].list = batch_.lists_[i].get();
+      slots_[i].runs = batch_.runs_[i].get();
     }
-    batch_.carried_.clear();
+    batch_.carriedCount_ = 0;
     MakeWindow(0);
     current_.store(0, std::memory_order_release);
   }
@@ -242,19 +250,20 @@ class GrainBatch::Sweep {
 #endif
     if (window > 0) {
       const WindowSlot& before = slots_[(window - 1) & 1];
-      batch_.carried_.clear();
+      int& carried = batch_.carriedCount_;
+      carried = 0;
       for (int position = 0; position < before.listLength; ++position) {
         if (before.runs[position].continues)
-          batch_.carried_.push_back(before.list[position]);
+          batch_.carried_[carried++] = before.list[position];
       }
     }
-    const int32_t* newFirst = batch_.newGrains_.data() + batch_.windowStarts_[window];
-    const int32_t* newLast = batch_.newGrains_.data() + batch_.windowStarts_[window + 1];
+    const int32_t* newFirst = batch_.newGrains_.get() + batch_.windowStarts_[window];
+    const int32_t* newLast = batch_.newGrains_.get() + batch_.windowStarts_[window + 1];
+    const int32_t* carried = batch_.carried_.get();
     slot.nextSegment.store(ClaimWord(window, 0, 0), std::memory_order_release);
-    KORVANE_RULE(batch_.carried_.size() + static_cast<size_t>(newLast - newFirst) <=
-                 batch_.newGrains_.size());
+    KORVANE_RULE(batch_.carriedCount_ + (newLast - newFirst) <= batch_.listCapacity_);
     const int32_t* listEnd =
-        std::merge(batch_.carried_.begin(), batch_.carried_.end(), newFirst, newLast, slot.list);
+        std::merge(carried, carried + batch_.carriedCount_, newFirst, newLast, slot.list);
     slot.listLength.store(static_cast<int>(listEnd - slot.list), std::memory_order_relaxed);
     slot.begin.store((firstWindow_ + window) * windowLength_, std::memory_order_relaxed);
     slot.steppedGrains.store(0, std::memory_order_relaxed);
@@ -520,16 +529,33 @@ bool GrainBatch::GrowQueue(int queue) {
   return true;
 }
 
-// The sweep's lists hold the grains of one queue at most; they grow with the queues.
-void GrainBatch::PrepareLists(int count) {
-  if (static_cast<int>(newGrains_.size()) >= count)
-    return;
-  newGrains_.resize(static_cast<size_t>(count));
-  carried_.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < 2; ++i) {
-    lists_[i].resize(static_cast<size_t>(count));
-    runs_[i].resize(static_cast<size_t>(count));
+// The sweep's lists hold the grains of one queue at most; they grow with the queues. False, with the
+// lists as they were, when no memory can be had.
+bool GrainBatch::PrepareLists(int count) {
+  if (!windowStarts_) {
+    windowStarts_.reset(new (std::nothrow) int32_t[MostWindows + 1]);
+    if (!windowStarts_)
+      return false;
   }
+  if (listCapacity_ >= count)
+    return true;
+  const size_t length = static_cast<size_t>(count);
+  std::unique_ptr<int32_t[]> newGrains(new (std::nothrow) int32_t[length]);
+  std::unique_ptr<int32_t[]> carried(new (std::nothrow) int32_t[length]);
+  std::unique_ptr<int32_t[]> lists[2] = {std::unique_ptr<int32_t[]>(new (std::nothrow) int32_t[length]),
+                                         std::unique_ptr<int32_t[]>(new (std::nothrow) int32_t[length])};
+  std::unique_ptr<GrainRun[]> runs[2] = {std::unique_ptr<GrainRun[]>(new (std::nothrow) GrainRun[length]),
+                                         std::unique_ptr<GrainRun[]>(new (std::nothrow) GrainRun[length])};
+  if (!newGrains || !carried || !lists[0] || !lists[1] || !runs[0] || !runs[1])
+    return false;
+  newGrains_ = std::move(newGrains);
+  carried_ = std::move(carried);
+  for (int i = 0; i < 2; ++i) {
+    lists_[i] = std::move(lists[i]);
+    runs_[i] = std::move(runs[i]);
+  }
+  listCapacity_ = count;
+  return true;
 }
 
 bool GrainBatch::ReadyToStart() const {
@@ -597,8 +623,7 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKerne
   counts_[queue] = 0;
   const int threads = workers ? workers->ThreadCount() : 1;
   const int participants = onPoolThreads ? threads - 1 : threads;
-  PrepareLists(count);
-  if (!PrepareWorkers(participants)) {
+  if (!PrepareLists(count) || !PrepareWorkers(participants)) {
     steps_ += RunStraight(grains, count, mix);
     return;
   }
@@ -683,16 +708,18 @@ void GrainBatch::SortIntoWindows(const QueuedGrain* grains, int count, int windo
   }
   firstWindow = lowest / windowLength;
   windowCount = (highest - 1) / windowLength - firstWindow + 1;
-  windowStarts_.assign(windowCount + 1, 0);
+  KORVANE_RULE(windowCount <= MostWindows);
+  std::fill(windowStarts_.get(), windowStarts_.get() + windowCount + 1, 0);
   for (const QueuedGrain& grain : std::span(grains, count))
     ++windowStarts_[grain.offset / windowLength - firstWindow + 1];
   for (int window = 0; window < windowCount; ++window)
     windowStarts_[window + 1] += windowStarts_[window];
-  std::vector<int32_t>& fill = windowFill_;
-  fill.assign(windowStarts_.begin(), windowStarts_.end() - 1);
-  for (int index = 0; index < count; ++index) {
-    newGrains_[fill[grains[index].offset / windowLength - firstWindow]++] = index;
-  }
+  // windowStarts_ counts on as each group fills, and is moved back by one group after.
+  for (int index = 0; index < count; ++index)
+    newGrains_[windowStarts_[grains[index].offset / windowLength - firstWindow]++] = index;
+  for (int window = windowCount; window > 0; --window)
+    windowStarts_[window] = windowStarts_[window - 1];
+  windowStarts_[0] = 0;
 }
 
 }  // namespace korvane

@@ -68,7 +68,7 @@ class GrainBatch {
 
   void FinishStarted();
   bool GrowQueue(int queue);
-  void PrepareLists(int count);
+  bool PrepareLists(int count);
   void RunQueue(int queue, double* mix, WorkerPool* workers, LaneKernel kernel, bool onPoolThreads);
   bool PrepareWorkers(int workers);
   SweepShape ShapeFor(const QueuedGrain* grains, int count, int workers) const;
@@ -87,12 +87,14 @@ class GrainBatch {
   uint64_t steps_ = 0;  // of the grains run since the last Flush
 
   // The running sweep's own state.
-  std::vector<int32_t> windowStarts_;  // per window: where its new grains begin in newGrains_
-  std::vector<int32_t> newGrains_;     // queue indexes grouped by the window they start in
-  std::vector<int32_t> carried_;       // grains ringing on into the next window, in queue order
-  std::vector<int32_t> windowFill_;
-  std::vector<int32_t> lists_[2];  // the lists and runs of the two windows the workers may be in
-  std::vector<GrainRun> runs_[2];
+  // Made before a sweep starts and never grown while it runs: a sweep's worker cannot fail.
+  int listCapacity_ = 0;                     // grains the lists below hold
+  std::unique_ptr<int32_t[]> windowStarts_;  // per window and one past: where its new grains begin
+  std::unique_ptr<int32_t[]> newGrains_;     // queue indexes grouped by the window they start in
+  std::unique_ptr<int32_t[]> carried_;       // grains ringing on into the next window, in queue order
+  int carriedCount_ = 0;
+  std::unique_ptr<int32_t[]> lists_[2];  // the lists and runs of the two windows the workers may be in
+  std::unique_ptr<GrainRun[]> runs_[2];
   std::vector<LargeArray<double>> columns_;  // per worker: MaxGrainLanes lane columns
 };
 
