@@ -11,6 +11,10 @@ set(KORVANE_APP_ID org.korvane.Korvane)
 set(KORVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Korvane)
 
 install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The editor's library, which the executable loads from its place relative to the executable.
+if(TARGET korvane_editor_library)
+  install(TARGETS korvane_editor_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/korvane)
+endif()
 install(TARGETS korvane_library korvane_library_static EXPORT KorvaneTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

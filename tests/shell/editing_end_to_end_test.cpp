@@ -42,6 +42,8 @@ class EditingEndToEndTest : public ::testing::Test {
     // A copy of its own in a writable directory: the program's default file is that directory's "new".
     program = directory / "korvane";
     fs::copy_file(KORVANE_EXECUTABLE, program);
+    fs::copy_file(KORVANE_EDITOR_LIBRARY,
+                  program.parent_path() / fs::path(KORVANE_EDITOR_LIBRARY).filename());
   }
   void TearDown() override {
     if (!HasFailure())

@@ -64,6 +64,8 @@ class IdleEndToEndTest : public ::testing::Test {
     fs::create_directories(directory);
     program = directory / "korvane";  // its default file, "new", lands beside it
     fs::copy_file(KORVANE_EXECUTABLE, program);
+    fs::copy_file(KORVANE_EDITOR_LIBRARY,
+                  program.parent_path() / fs::path(KORVANE_EDITOR_LIBRARY).filename());
   }
   void TearDown() override {
     if (!HasFailure())
