@@ -1,9 +1,11 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cli/batch_render.h"
 #include "cli/import_command.h"
 #include "cli/info_command.h"
 #include "cli/plot_command.h"
@@ -14,6 +16,7 @@
 #include "cli/sound_source.h"
 #include "cli/vary_command.h"
 #include "document/output_file.h"
+#include "engine/render_path.h"
 #include "presets/preset_library.h"
 
 namespace korvane {
@@ -68,18 +71,43 @@ void ReportFailure(const std::string& file, const std::string& reason) {
   std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
 }
 
-// Loads, plays and exports one file as the editor would: a fresh document and engine, every element
-// that is not muted, solo off. The output may be none of the command's inputs.
-int RenderOne(const std::string& input, const std::string* output, const RenderOptions& options,
-              const std::vector<std::string>& inputs) {
-  RenderedSound sound;
-  std::string reason;
-  if (!RenderParameterFile(input, sound, reason)) {
-    ReportFailure(input, reason);
+// Writes one rendered file as the editor's export would. The output may be none of the command's
+// inputs.
+int WriteOne(const std::string& input, const FileRender& render, const std::string* output,
+             const RenderOptions& options, const std::vector<std::string>& inputs) {
+  if (!render.loaded) {
+    ReportFailure(input, render.reason);
     return ExitBadInput;
   }
-  const std::string target = output ? *output : ExportPathOf(sound.stem, options.settings);
-  return WriteRenderedSound(input, sound, options, target, OutputOptions{inputs});
+  const std::string target = output ? *output : ExportPathOf(render.sound.stem, options.settings);
+  return WriteRenderedSound(input, render.sound, options, target, OutputOptions{inputs});
+}
+
+// Loads, plays and exports one file as the editor would: a fresh document and engine, every element
+// that is not muted, solo off.
+int RenderOne(const std::string& input, const std::string* output, const RenderOptions& options,
+              const std::vector<std::string>& inputs) {
+  FileRender render;
+  render.loaded = RenderParameterFile(input, render.sound, render.reason);
+  return WriteOne(input, render, output, options, inputs);
+}
+
+// Several files: rendered side by side, one engine each, the processors shared among them; written
+// in the order they were named, so the messages keep that order.
+int RenderMany(const std::vector<std::string>& inputs, const RenderOptions& options) {
+  const int processors = MachineThreadCount();
+  const int renderers = std::min(processors, static_cast<int>(inputs.size()));
+  const int threadsEach = std::max(1, processors / renderers);
+  bool anyFailed = false;
+  bool anySilent = false;
+  RenderSideBySide(inputs, renderers, threadsEach, [&](int index, const FileRender& render) {
+    const int status = WriteOne(inputs[static_cast<size_t>(index)], render, nullptr, options, inputs);
+    anyFailed = anyFailed || status == ExitBadInput;
+    anySilent = anySilent || status == ExitSilent;
+  });
+  if (anyFailed)
+    return ExitBadInput;
+  return anySilent ? ExitSilent : ExitSuccess;
 }
 
 // argv[0] is "render".
@@ -121,16 +149,9 @@ int RunRenderCommand(int argc, char** argv) {
   if (std::string problem; !FinishExportOptions(options, haveOutput ? &output : nullptr, problem))
     return UsageError(problem);
 
-  bool anyFailed = false;
-  bool anySilent = false;
-  for (const std::string& input : inputs) {
-    const int status = RenderOne(input, haveOutput ? &output : nullptr, options, inputs);
-    anyFailed = anyFailed || status == ExitBadInput;
-    anySilent = anySilent || status == ExitSilent;
-  }
-  if (anyFailed)
-    return ExitBadInput;
-  return anySilent ? ExitSilent : ExitSuccess;
+  if (inputs.size() == 1)
+    return RenderOne(inputs[0], haveOutput ? &output : nullptr, options, inputs);
+  return RenderMany(inputs, options);
 }
 
 }  // namespace

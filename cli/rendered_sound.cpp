@@ -7,11 +7,12 @@
 #include "document/sound_document.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "engine/render_path.h"
 #include "generators/generators.h"
 
 namespace korvane {
 
-bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason) {
+bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason, int threads) {
   SoundDocument document;
   LoadDetail detail;
   const LoadResult loaded = LoadParameterFile(document, path, LoadMode::Replace, &detail);
@@ -23,6 +24,11 @@ bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::str
   }
 
   Engine engine(KindGenerators());
+  if (threads > 0) {
+    FastPathOptions options;
+    options.threads = threads;
+    UseFastPath(engine, options);
+  }
   sound.unrounded.assign(OutputCapacity, 0.0);
   engine.unroundedOutput = sound.unrounded.data();
   document.soloMode = false;

@@ -14,7 +14,8 @@ struct RenderedSound {
   std::vector<double> unrounded;  // the same before their rounding to 16 bits
 };
 
-// False, with a one-line reason, when the file cannot be loaded.
-bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason);
+// False, with a one-line reason, when the file cannot be loaded. threads > 0 gives the render that
+// many threads; 0 lets the machine and the work decide. The samples are the same either way.
+bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason, int threads = 0);
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 
 #include "document/kinds.h"
 #include "engine/fast/fast_path.h"
+#include "engine/fast/worker_pool.h"
 #include "engine/render.h"
 #include "engine/volume_reverb.h"
 
@@ -21,6 +22,10 @@ void UseReferencePath(Engine& engine) {
 
 bool OnFastPath(const Engine& engine) {
   return engine.fast != nullptr;
+}
+
+int MachineThreadCount() {
+  return DefaultThreadCount();
 }
 
 void ForEachRange(Engine& engine, int from, int to, const RangeWork& work) {

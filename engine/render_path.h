@@ -21,6 +21,9 @@ namespace korvane {
 void UseFastPath(Engine& engine, const FastPathOptions& options = {});
 void UseReferencePath(Engine& engine);
 bool OnFastPath(const Engine& engine);
+// The threads a fast path made now would start for heavy work: the processors this process may use
+// and other work leaves free, or KORVANE_THREADS. For callers that share out work of their own.
+int MachineThreadCount();
 
 // [SECTION] The render driver's passes
 

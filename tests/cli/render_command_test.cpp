@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -145,6 +146,62 @@ TEST_F(RenderCommandTest, OneBadFileAmongGoodOnesStillRendersTheGoodOnes) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(Lines(run.err).size(), 1u);
   EXPECT_EQ(ReadBytes(files.File("good.wav")), EditorExport(good, logs));
+}
+
+// A batch renders its files side by side: every file gets the bytes it gets alone, the messages come
+// in the order the files were named (a file late in the list may finish first), and the status is the
+// worst outcome. Threads are asked for, so the batch runs side by side on a small machine too.
+TEST_F(RenderCommandTest, ABatchRendersSideBySideAsFilesOneAtATimeWould) {
+  std::vector<std::string> inputs;
+  std::vector<std::string> expectedErrors;
+  const int kinds[] = {Explosion, Swing, Wood, Magic, Fire, Metal, Electric};
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "file" + std::to_string(i) + ".krva";
+    if (i == 3 || i == 9) {  // damaged
+      const std::string path = files.File(name);
+      WriteBytes(path, {'h', 'e', 'l', 'l', 'o'});
+      inputs.push_back(path);
+      expectedErrors.push_back("korvane: " + path + ": not a parameter file");
+      continue;
+    }
+    SoundDocument document;
+    AddElement(document, kinds[i % 7], 10 * i, 120);
+    ApplyKindDefaults(document, 0);
+    document.elements[0].params[1] = 1000 * i;  // a seed of its own
+    document.elements[0].muted = i == 6 ? 1 : 0;
+    inputs.push_back(Save(document, name));
+    if (i == 6)
+      expectedErrors.push_back("korvane: " + inputs.back() + ": the sound is silent; no file written");
+  }
+  std::vector<std::string> arguments{"render"};
+  arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+  for (const char* threads : {"1", "5"}) {
+    SCOPED_TRACE(std::string("KORVANE_THREADS=") + threads);
+    setenv("KORVANE_THREADS", threads, 1);
+    const CommandOutcome run = Korvane(arguments);
+    unsetenv("KORVANE_THREADS");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Lines(run.err), expectedErrors);
+    for (int i = 0; i < 12; ++i) {
+      if (i == 3 || i == 9 || i == 6)
+        continue;
+      const std::string wav = files.File("file" + std::to_string(i) + ".wav");
+      EXPECT_EQ(ReadBytes(wav), EditorExport(inputs[static_cast<size_t>(i)], logs)) << wav;
+      std::remove(wav.c_str());
+    }
+  }
+}
+
+// The editor's library is loaded only to start the editor: a render maps no SDL library (the loader's
+// own account of what it loads; the formats library shows that the account is complete).
+TEST_F(RenderCommandTest, ARenderLoadsNoSdlLibrary) {
+  const std::string input = Save(SwingDocument(), "swing.krva");
+  setenv("LD_DEBUG", "libs", 1);
+  const CommandOutcome run = Korvane({"render", input});
+  unsetenv("LD_DEBUG");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("libsndfile"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("SDL"), std::string::npos) << run.err;
 }
 
 TEST_F(RenderCommandTest, AllMutedFileIsSilentAndWritesNothing) {
