@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "document/wav_export.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "engine/render_path.h"
 #include "generators/generators.h"
 #include "support/composition_corpus.h"
 #include "support/sound_hash.h"
@@ -112,6 +114,53 @@ TEST(Corpus, TheExecutableRendersTheSameBytes) {
     }
     ASSERT_EQ(run.status, 0) << "entry " << index << ": " << run.err;
     EXPECT_EQ(Fnv1a64(support::ReadBytes(wav)), expected) << "entry " << index;
+  }
+}
+
+// The fast path on a given number of threads gives every entry its pinned bytes: a subset of the
+// corpus on each, denser where the threads are few, each count in a test of its own so they run side
+// by side.
+class CorpusOnThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(CorpusOnThreads, EntriesRenderTheirPinnedBytes) {
+  const int threads = GetParam();
+  const int stride = threads <= 3 ? 3 : 7;
+  const std::map<int, uint64_t> pinned = PinnedFingerprints();
+  support::ScratchDirectory scratch;
+  const std::string krva = scratch.File("entry.krva"), wav = scratch.File("entry.wav");
+  Engine engine(KindGenerators());
+  FastPathOptions options;
+  options.threads = threads;
+  UseFastPath(engine, options);
+  for (int index = threads % stride; index < CorpusSize; index += stride) {
+    WriteCorpusFile(krva, index);
+    EXPECT_EQ(RenderFingerprint(engine, krva, wav), pinned.at(index)) << "corpus entry " << index;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, CorpusOnThreads, ::testing::Values(1, 2, 3, 7, 15));
+
+// One `korvane render` of many entries renders them side by side, each file to its pinned bytes, and
+// reports the silent ones with status 3 as one file at a time would.
+TEST(Corpus, ABatchOfEntriesRendersTheirPinnedBytes) {
+  const std::map<int, uint64_t> pinned = PinnedFingerprints();
+  support::ScratchDirectory scratch;
+  std::vector<std::string> arguments{"render"};
+  bool anySilent = false;
+  for (int index = 1; index < CorpusSize; index += 4) {
+    arguments.push_back(scratch.File("entry" + std::to_string(index) + ".krva"));
+    WriteCorpusFile(arguments.back(), index);
+    anySilent = anySilent || pinned.at(index) == SilentFingerprint;
+  }
+  setenv("KORVANE_THREADS", "4", 1);
+  const cli_support::CommandOutcome run = cli_support::RunKorvane(arguments, scratch);
+  unsetenv("KORVANE_THREADS");
+  EXPECT_EQ(run.status, anySilent ? 3 : 0) << run.err;
+  for (int index = 1; index < CorpusSize; index += 4) {
+    const std::vector<uint8_t> wav =
+        support::ReadBytes(scratch.File("entry" + std::to_string(index) + ".wav"));
+    const uint64_t expected = pinned.at(index);
+    EXPECT_EQ(wav.empty() ? SilentFingerprint : Fnv1a64(wav), expected) << "entry " << index;
   }
 }
 
