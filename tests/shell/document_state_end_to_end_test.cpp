@@ -122,6 +122,7 @@ class DocumentStateEndToEndTest : public ::testing::Test {
     // A copy of its own in a writable directory: the program's default file is that directory's "new".
     program = directory / "korvane";
     fs::copy_file(KORVANE_EXECUTABLE, program);
+    fs::copy_file(KORVANE_EDITOR_LIBRARY, directory / fs::path(KORVANE_EDITOR_LIBRARY).filename());
   }
   void TearDown() override {
     if (!HasFailure())
@@ -237,6 +238,7 @@ TEST_F(DocumentStateEndToEndTest, AKilledEditorsWorkIsRestoredInTheNextOne) {
 TEST_F(DocumentStateEndToEndTest, ElementsCopiedInOneWindowArePastedIntoAnother) {
   fs::create_directories(directory / "other");
   fs::copy_file(KORVANE_EXECUTABLE, directory / "other" / "korvane");
+  fs::copy_file(KORVANE_EDITOR_LIBRARY, directory / "other" / fs::path(KORVANE_EDITOR_LIBRARY).filename());
   WriteSwing(directory / "sword.krva");
   // The second window opens over the first: its empty canvas hides the first one's block, and the
   // pasted block appears there.
