@@ -1,5 +1,6 @@
 #include "engine/tables.h"
 
+#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -13,6 +14,10 @@ constexpr double SineTableStep = 9.58737992401123e-05;  // 2π/65536
 constexpr double StepsPerRadian = 10430.37835047;       // 65536/2π
 constexpr double DftStep = 0.024543692606170234;        // 2π/256
 
+constexpr uint32_t PitchTableBits[PitchTableSize] = {
+#include "engine/pitch_table.inc"
+};
+
 // Low 16 bits of a truncated table position, as the two's complement of the 64-bit value.
 inline int64_t TruncateToIndex(double position) {
   return static_cast<int64_t>(position);
@@ -21,16 +26,22 @@ inline int64_t TruncateToIndex(double position) {
 }  // namespace
 
 // sin and cos come from the C library: for these fixed angles every library the tests run on gives
-// the same floats, though some differ in the double's last bit. The pitches come from Power, as every
-// other power of the sound does.
+// the same floats, though some differ in the double's last bit. The pitches are Power's, as every
+// other power of the sound is, computed once into the program (ComputePitchTable).
 void BuildTables(Tables& tables) {
   for (int i = 0; i < SineTableSize; ++i) {
     tables.sine[i] = static_cast<float>(std::sin(i * SineTableStep));
   }
   for (int i = 0; i < PitchTableSize; ++i) {
-    tables.pitch[i] = static_cast<float>(Power(2.0, i * 0.001));
+    tables.pitch[i] = std::bit_cast<float>(PitchTableBits[i]);
   }
   tables.sign = {-1.0, 1.0};
+}
+
+void ComputePitchTable(std::array<float, PitchTableSize>& pitch) {
+  for (int i = 0; i < PitchTableSize; ++i) {
+    pitch[i] = static_cast<float>(Power(2.0, i * 0.001));
+  }
 }
 
 void BuildDftTables(DftTables& tables) {

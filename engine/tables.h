@@ -29,6 +29,9 @@ struct DftTables {
 };
 
 void BuildTables(Tables& tables);
+// Power(2.0, i · 0.001) rounded to float for every entry: what BuildTables puts into the pitch table,
+// computed anew (BuildTables reads it from the program).
+void ComputePitchTable(std::array<float, PitchTableSize>& pitch);
 void BuildDftTables(DftTables& tables);
 // The process-wide tables, built on first use and never changed afterwards.
 const Tables& SharedTables();

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-
+#include <memory>
 #include <vector>
 
 #include "engine/random.h"
@@ -119,6 +120,15 @@ std::vector<float> Flattened(const Rows& rows) {
   for (const auto& row : rows)
     entries.insert(entries.end(), row.begin(), row.end());
   return entries;
+}
+
+// The program's pitch table is the one Power computes, float for float.
+TEST(Tables, ThePitchTableIsPowersOwn) {
+  auto computed = std::make_unique<std::array<float, PitchTableSize>>();
+  ComputePitchTable(*computed);
+  const auto& pitch = SharedTables().pitch;
+  for (int i = 0; i < PitchTableSize; ++i)
+    ASSERT_EQ(std::bit_cast<uint32_t>(pitch[i]), std::bit_cast<uint32_t>((*computed)[i])) << "entry " << i;
 }
 
 TEST(Tables, EveryEntryIsThePinnedFloat) {
