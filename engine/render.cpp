@@ -168,9 +168,10 @@ void Saturate(double* mix, int from, int to, double peak, double exponent) {
 
 double SoftSaturate(Engine& engine, int from, int to, double exponent) {
   const double peak = PeakOver(engine, from, to, PeakFloor);
-  ForEachRange(engine, from, to, [&](int, int begin, int end) {
-    Saturate(engine.mixBuffer.data(), begin, end, peak, exponent);
-  });
+  ForEachRange(
+      engine, from, to,
+      [&](int, int begin, int end) { Saturate(engine.mixBuffer.data(), begin, end, peak, exponent); },
+      RangeCost::Heavy);
   return peak;
 }
 

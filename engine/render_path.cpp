@@ -28,9 +28,9 @@ int MachineThreadCount() {
   return DefaultThreadCount();
 }
 
-void ForEachRange(Engine& engine, int from, int to, const RangeWork& work) {
+void ForEachRange(Engine& engine, int from, int to, const RangeWork& work, RangeCost cost) {
   if (engine.fast) {
-    ForEachRangeSideBySide(*engine.fast, from, to, work);
+    ForEachRangeSideBySide(*engine.fast, from, to, work, cost == RangeCost::Heavy);
     return;
   }
   work(0, from, to);

@@ -30,8 +30,11 @@ int MachineThreadCount();
 // Calls work(range, begin, end) for consecutive ranges that together cover from … to − 1, for a pass
 // whose entries do not depend on one another; ranges are numbered from 0 in the order they lie in.
 // The reference path makes one range of them all.
+// Light work (a copy, a product, a knee) goes to threads only where the render has started them for
+// heavier work; heavy work (a power function per entry) is worth starting them for.
 using RangeWork = std::function<void(int range, int begin, int end)>;
-void ForEachRange(Engine& engine, int from, int to, const RangeWork& work);
+enum class RangeCost { Light, Heavy };
+void ForEachRange(Engine& engine, int from, int to, const RangeWork& work, RangeCost cost = RangeCost::Light);
 
 // The largest |mixBuffer[i]| for i = from … to − 1, and at least `floor`.
 double PeakOver(Engine& engine, int from, int to, double floor);

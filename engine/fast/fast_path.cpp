@@ -37,10 +37,11 @@ constexpr int MostRanges = (MixBufferLength + SharedRangeLength - 1) / SharedRan
 
 }  // namespace
 
-// A pass over the whole mix takes one thread a fraction of a millisecond: it is shared out only among
-// threads that the render has already started for heavier work.
-void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work) {
-  if (to - from <= SharedRangeLength || !fast.workers || fast.workers->ThreadCount() == 1) {
+// A light pass over the whole mix takes one thread a fraction of a millisecond: it is shared out only
+// among threads that the render has already started for heavier work.
+void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work, bool worthThreads) {
+  const bool threadsStarted = fast.workers && fast.workers->ThreadCount() > 1;
+  if (to - from <= SharedRangeLength || !(threadsStarted || worthThreads)) {
     work(0, from, to);
     return;
   }

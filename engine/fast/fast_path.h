@@ -43,7 +43,8 @@ LaneKernel KernelOf(const FastPath& fast);
 
 // [SECTION] The fast forms of the seam's operations
 
-void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work);
+void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work,
+                            bool worthThreads = false);
 double PeakSideBySide(FastPath& fast, const double* mix, int from, int to, double floor);
 
 // The generator with its grains queued while it runs when queueGrains, all of them run before it
