@@ -20,7 +20,7 @@ bool ProcessorHasWideLanes();
 LaneKernel ResolveLaneKernel(LaneKernel kernel);
 
 // Each of the two queues takes up to 80 bytes a grain, and the sweep's lists as much again.
-constexpr int DefaultGrainQueueCapacity = 16384;
+constexpr int DefaultGrainQueueCapacity = 65536;
 
 struct FastPathOptions {
   LaneKernel kernel = LaneKernel::Automatic;

@@ -575,9 +575,13 @@ void GrainBatch::StartFlush(double* mix, WorkerPool& workers, LaneKernel kernel)
   FinishStarted();
   if (counts_[filling_] == 0)
     return;
+  // Without threads of its own the pool runs the queue now, and the generator fills it again after:
+  // the second queue is for filling while the first runs.
+  const bool onPoolThreads = workers.ThreadCount() > 1;
   const int queue = filling_;
-  filling_ ^= 1;
-  RunQueue(queue, mix, &workers, kernel, workers.ThreadCount() > 1);
+  if (onPoolThreads)
+    filling_ ^= 1;
+  RunQueue(queue, mix, &workers, kernel, onPoolThreads);
 }
 
 uint64_t GrainBatch::Flush(double* mix, WorkerPool& workers, LaneKernel kernel) {
