@@ -56,7 +56,9 @@ check_pkgconfig() {
     $(pkg-config --cflags --libs korvane) -Wl,-rpath,"$libdir"
   mapfile -t arguments < <(table_arguments)
   with_library "$scratch/render_table" "${arguments[@]}"
-  ldd "$scratch/render_table" | grep -q "$libdir/libkorvane.so.0" || fail "not linked to the staged library"
+  # ldd's whole list first: grep -q leaves at the first match, and ldd writing on into the closed
+  # pipe would fail the pipeline.
+  [[ $(ldd "$scratch/render_table") == *"$libdir/libkorvane.so.0"* ]] || fail "not linked to the staged library"
 }
 
 check_find_package() {
