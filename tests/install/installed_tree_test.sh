@@ -11,6 +11,10 @@ check=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvane-installed-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
+# grep that reads its whole input: with pipefail, `grep -q` leaving early can fail the writer with
+# SIGPIPE and so the whole pipeline, whatever grep found.
+contains() { grep "$@" > /dev/null; }
+
 # Runs a program that loads the library but was built outside the project.
 with_library() {
   if [[ -n ${KORVANE_PRELOAD:-} ]]; then
@@ -68,7 +72,7 @@ check_find_package() {
   mapfile -t arguments < <(table_arguments)
   with_library "$scratch/consumer/render_table_shared" "${arguments[@]}"
   "$scratch/consumer/render_table_static" "${arguments[@]}"
-  if ldd "$scratch/consumer/render_table_static" | grep -q libkorvane; then
+  if ldd "$scratch/consumer/render_table_static" | contains libkorvane; then
     fail "the static build loads libkorvane.so"
   fi
 
@@ -138,13 +142,13 @@ check_mime() {
 
 check_symbols() {
   local library=$STAGE/lib/libkorvane.so.0
-  objdump -p "$library" | grep -qE 'SONAME +libkorvane\.so\.0$' || fail "soname"
+  objdump -p "$library" | contains -E 'SONAME +libkorvane\.so\.0$' || fail "soname"
   # Defined dynamic symbols other than the version node: each must be korvane_.
   local foreign
   foreign=$(nm -D --defined-only "$library" | awk '$2 != "A" && $3 !~ /^korvane_/')
   [[ -z $foreign ]] || fail "exported beside the C API: $foreign"
-  nm -D --defined-only "$library" | grep -q ' T korvane_render_wav' || fail "no korvane_render_wav"
-  if ldd "$library" | grep -qi sdl; then fail "the library links SDL"; fi
+  nm -D --defined-only "$library" | contains ' T korvane_render_wav' || fail "no korvane_render_wav"
+  if ldd "$library" | contains -i sdl; then fail "the library links SDL"; fi
 }
 
 check_completion() {
@@ -173,10 +177,10 @@ check_package() {
   deb=$(ls "$scratch"/package/*.deb)
   lintian --no-tag-display-limit "$deb" >"$scratch/lintian.txt" 2>&1 || true
   if grep -E '^E: ' "$scratch/lintian.txt"; then fail "lintian reports errors"; fi
-  dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependencies worked out"
+  dpkg-deb -f "$deb" Depends | contains 'libc6' || fail "no dependencies worked out"
   dpkg-deb -x "$deb" "$scratch/unpacked"
   local korvane=$scratch/unpacked/usr/bin/korvane
-  "$korvane" --version | grep -qE '^korvane [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version"
+  "$korvane" --version | contains -E '^korvane [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version"
   local input=$SOURCE/fuzz/corpus/parameter_file_replace/three-swing-explosion-magic.krva
   "$korvane" render "$input" -o "$scratch/packaged.wav"
   "$KORVANE" render "$input" -o "$scratch/reference.wav"
