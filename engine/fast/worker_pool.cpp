@@ -24,6 +24,10 @@ int DefaultThreadCount() {
     if (count >= 1)
       return std::min(count, MaxThreads);
   }
+#if defined(__EMSCRIPTEN__)
+  // WebAssembly without shared memory has the caller's thread alone.
+  return 1;
+#else
   int count = 0;
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
@@ -31,6 +35,7 @@ int DefaultThreadCount() {
   if (count < 1)
     count = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(count, 1, MaxThreads);
+#endif
 }
 
 WorkerPool::WorkerPool(int threadCount) {

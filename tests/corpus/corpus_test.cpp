@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../cli/cli_test_support.h"
 #include "../document/document_test_support.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
@@ -19,6 +18,9 @@
 #include "generators/generators.h"
 #include "support/composition_corpus.h"
 #include "support/sound_hash.h"
+#ifdef KORVANE_EXECUTABLE
+#include "../cli/cli_test_support.h"
+#endif
 
 namespace korvane {
 namespace {
@@ -95,6 +97,7 @@ TEST(Corpus, EveryCompositionRendersItsPinnedBytes) {
   }
 }
 
+#ifdef KORVANE_EXECUTABLE
 // The executable makes a fresh document and engine per file: entries rendered by it give the same
 // bytes as the one engine above rendering entry after entry.
 TEST(Corpus, TheExecutableRendersTheSameBytes) {
@@ -114,6 +117,7 @@ TEST(Corpus, TheExecutableRendersTheSameBytes) {
     EXPECT_EQ(Fnv1a64(support::ReadBytes(wav)), expected) << "entry " << index;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace korvane
