@@ -1,15 +1,18 @@
 // The editor's shell in a browser, in place of SDL: the page's JavaScript (web/page/shell.js) hands
 // it pointer, key and drop events through the functions below and shows the frames it presents on a
-// canvas; text comes from the canvas' own font, sound from Web Audio. Files live in the module's
-// memory file system under WorkDirectory: a dropped file is written there before it is opened, and
-// whatever the editor writes there (save, export) the page offers as a download.
+// canvas; text comes from the canvas' own font, sound from Web Audio, the clipboard's text from the
+// page. Files live in the module's memory file system: a dropped file is written under /korvane before
+// it is opened, whatever the editor writes there (save, export) the page offers as a download, and the
+// recovery files' directory is kept in the page's localStorage.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "editor/editor.h"
+#include "editor/recovery.h"
 #include "engine/render_path.h"
 #include "generators/generators.h"
 
@@ -18,19 +21,34 @@ namespace korvane {
 namespace {
 
 constexpr const char* NewDocumentStem = "/korvane/new";
+constexpr const char* RecoveryDirectoryPath = "/state/korvane";  // the page mirrors it to localStorage
 
 // [SECTION] What the page does for the shell
 
+// The page's JavaScript, kept as written (it is not C++).
+// clang-format off
 // The frame is copied to the canvas when the browser next paints.
-EM_JS(void, PageShowFrame, (const Colour* pixels, int width, int height),
-      { Module.korvanePage.showFrame(pixels, width, height); });
+EM_JS(void, PageShowFrame, (const Colour* pixels, int width, int height), {
+  Module.korvanePage.showFrame(pixels, width, height);
+});
 EM_JS(void, PagePlay, (const int16_t* samples, int count), { Module.korvanePage.play(samples, count); });
 EM_JS(void, PageStop, (), { Module.korvanePage.stop(); });
-EM_JS(void, PageCapturePointer, (int captured), { Module.korvanePage.capturePointer(captured != = 0); });
+EM_JS(void, PageCapturePointer, (int captured), { Module.korvanePage.capturePointer(captured != 0); });
 // Draws the text in white on transparent with the page's monospace font into coverage (width × height
 // bytes, 0 … 255) and returns the width it took, at most width.
-EM_JS(int, PageTextCoverage, (const char* text, uint8_t* coverage, int width, int height),
-      { return Module.korvanePage.textCoverage(UTF8ToString(text), coverage, width, height); });
+EM_JS(int, PageTextCoverage, (const char* text, uint8_t* coverage, int width, int height), {
+  return Module.korvanePage.textCoverage(UTF8ToString(text), coverage, width, height);
+});
+EM_JS(void, PageSetClipboard, (const char* text), { Module.korvanePage.setClipboard(UTF8ToString(text)); });
+// The clipboard's text as the page last knew it, in memory of malloc's that the caller frees.
+EM_JS(char*, PageClipboardText, (), {
+  const text = Module.korvanePage.clipboard();
+  const bytes = lengthBytesUTF8(text) + 1;
+  const copy = _malloc(bytes);
+  stringToUTF8(text, copy, bytes);
+  return copy;
+});
+// clang-format on
 
 class PageWindow final : public WindowPort {
  public:
@@ -41,6 +59,17 @@ class PageWindow final : public WindowPort {
   // The page cannot be held: the browser paints only after the handler returns. The frame is
   // already on its way; the flash of a key is not seen.
   void Pause(int /*milliseconds*/) override {}
+};
+
+class PageClipboard final : public ClipboardPort {
+ public:
+  void SetText(const std::string& text) override { PageSetClipboard(text.c_str()); }
+  std::string Text() override {
+    char* text = PageClipboardText();
+    std::string copy = text != nullptr ? text : "";
+    std::free(text);
+    return copy;
+  }
 };
 
 class PagePlayback final : public PlaybackDevice {
@@ -96,6 +125,10 @@ struct Session {
   PageWindow window;
   PagePlayback playback{engine.pcmBuffer.data()};
   PageText text;
+  PageClipboard clipboard;
+  RecoveryFiles recovery;
+
+  ~Session() { CloseRecoveryFiles(recovery); }
 };
 
 std::unique_ptr<Session> session;
@@ -127,15 +160,33 @@ EMSCRIPTEN_KEEPALIVE int korvane_page_start(int workWidth, int workHeight) {
   std::string failure;
   if (!LoadSpriteSheets(sheets, failure))
     return 1;
+  // Without the directory the editor runs on without recovery files.
+  OpenRecoveryFiles(s.recovery, RecoveryDirectoryPath, RecoveryProcessName());
   s.document.stem = NewDocumentStem;
   s.document.notices = &s.notices;
   s.engine.notices = &s.notices;
   const Layout layout = ComputeLayout(workWidth, workHeight);
   StartEditor(s.editor, layout, std::move(sheets), s.text, s.window, s.playback, s.document);
+  s.editor.clipboard = &s.clipboard;
+  s.editor.recovery = &s.recovery;
   DrawTitleButtons(s.editor);
   RedrawFrame(s.editor, s.document);
   PresentFrame(s.editor);
+  OfferRecovery(s.editor);
   return 0;
+}
+
+// The page closes, or the editor did: the recovery file goes when every change is saved.
+EMSCRIPTEN_KEEPALIVE void korvane_page_quit() {
+  korvane::QuitRecovery(session->editor, session->document);
+}
+
+// Milliseconds until the editor's next timer is due, −1 when none is set.
+EMSCRIPTEN_KEEPALIVE int korvane_page_next_timer() {
+  return korvane::MillisecondsToNextTimer(session->editor);
+}
+EMSCRIPTEN_KEEPALIVE void korvane_page_run_timers() {
+  korvane::RunDueTimers(session->editor, session->document, session->engine);
 }
 
 EMSCRIPTEN_KEEPALIVE int korvane_page_width() {

@@ -1,12 +1,15 @@
 // Korvane's shell in the browser: the editor (WebAssembly) draws into its own memory; this shows its
-// frames on the canvas, hands it pointer, key and drop events, plays its sound through Web Audio and
-// offers what it writes (save, export) as downloads. Nothing is fetched from anywhere else.
+// frames on the canvas, hands it pointer, key and drop events, plays its sound through Web Audio,
+// offers what it writes (save, export) as downloads, keeps its recovery files in localStorage and
+// wakes it for its timers. Nothing is fetched from anywhere else.
 //   index.html?area=1024x768   lay the editor out for that work area (default: the page's viewport)
 //   index.html?open=NAME       open a built-in preset, as `korvane NAME` does
 import createKorvaneEditor from "./korvane_editor_page.mjs";
 import { virtualKeyOf } from "./keys.js";
 
 const WorkDirectory = "/korvane";  // the editor's files: dropped ones, and what it saves and exports
+const StateDirectory = "/state/korvane";  // the recovery files, mirrored to localStorage
+const StoragePrefix = "korvane-state:";
 const SampleRate = 44100;
 const TextFont = '12px "DejaVu Sans Mono", monospace';
 
@@ -23,6 +26,8 @@ let heldFrame = null;  // the surface the editor presented last: { pixels, width
 let audio = null;
 let playing = null;
 let pointer = { x: 0, y: 0 };
+let clipboardText = "";  // what was copied here, or pasted from the system's clipboard
+let timer = null;
 
 // [SECTION] What the editor asks of the page
 
@@ -57,6 +62,16 @@ const page = {
   },
 
   capturePointer() {},  // the canvas holds the pointer from every press to its release
+
+  // The system's clipboard is written when the browser allows it; pasting reads it through the
+  // paste event that Ctrl+V brings.
+  setClipboard(textToCopy) {
+    clipboardText = textToCopy;
+    if (navigator.clipboard) navigator.clipboard.writeText(textToCopy).catch(() => {});
+  },
+  clipboard() {
+    return clipboardText;
+  },
 
   textCoverage(line, coverageAddress, width, height) {
     if (textCanvas.width < width) textCanvas.width = width;
@@ -123,6 +138,59 @@ function offerWrittenFiles() {
   }
 }
 
+// The recovery files' directory lives in localStorage between visits: each file under its name, as
+// base64, with its modification time (the newest work is offered first).
+function restoreState() {
+  editor.FS.mkdirTree(StateDirectory);
+  editor.FS.chmod("/state", 0o700);
+  editor.FS.chmod(StateDirectory, 0o700);
+  for (let i = 0; i < storage().length; ++i) {
+    const key = storage().key(i);
+    if (!key.startsWith(StoragePrefix)) continue;
+    const { modified, base64 } = JSON.parse(storage().getItem(key));
+    const path = `${StateDirectory}/${key.slice(StoragePrefix.length)}`;
+    editor.FS.writeFile(path, Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+    editor.FS.utime(path, modified, modified);
+  }
+}
+
+const stored = new Map();  // name → modification time written to localStorage
+
+function mirrorState() {
+  const present = new Set();
+  for (const name of editor.FS.readdir(StateDirectory)) {
+    const path = `${StateDirectory}/${name}`;
+    const node = editor.FS.stat(path);
+    if (!editor.FS.isFile(node.mode)) continue;
+    present.add(name);
+    const modified = node.mtime.getTime();
+    if (stored.get(name) === modified) continue;
+    const bytes = editor.FS.readFile(path);
+    let text = "";
+    for (const byte of bytes) text += String.fromCharCode(byte);
+    try {
+      storage().setItem(StoragePrefix + name, JSON.stringify({ modified, base64: btoa(text) }));
+      stored.set(name, modified);
+    } catch {
+      // Storage full or refused: the work stays in this page only.
+    }
+  }
+  for (const name of [...stored.keys()]) {
+    if (present.has(name)) continue;
+    storage().removeItem(StoragePrefix + name);
+    stored.delete(name);
+  }
+}
+
+// localStorage, or a store that keeps nothing where the browser refuses it.
+function storage() {
+  try {
+    return window.localStorage;
+  } catch {
+    return { length: 0, key: () => null, getItem: () => null, setItem: () => {}, removeItem: () => {} };
+  }
+}
+
 // A dropped file is written under its own name (no folders) and opened as the desktop opens a drop.
 async function dropFile(file, x, y) {
   const name = file.name.replace(/[\/\\]/g, "_").replace(/^\.+/, "_") || "dropped";
@@ -134,7 +202,8 @@ async function dropFile(file, x, y) {
 
 // [SECTION] Events
 
-// Every event is handled whole, then the page looks for written files and a closed editor.
+// Every event is handled whole; then the page looks for written files, keeps the recovery files,
+// sets the editor's next timer and notices a closed editor.
 function dispatch(handle) {
   if (shell.closed) return;
   handle();
@@ -142,8 +211,20 @@ function dispatch(handle) {
   if (editor._korvane_page_running() === 0) {
     shell.closed = true;
     page.stop();
+    editor._korvane_page_quit();
+    mirrorState();
     status.textContent = "Korvane was closed. Reload the page to start it again.";
+    return;
   }
+  mirrorState();
+  scheduleTimer();
+}
+
+function scheduleTimer() {
+  if (timer !== null) clearTimeout(timer);
+  timer = null;
+  const wait = editor._korvane_page_next_timer();
+  if (wait >= 0) timer = setTimeout(() => { timer = null; dispatch(() => editor._korvane_page_run_timers()); }, wait);
 }
 
 function clientPoint(event) {
@@ -180,11 +261,27 @@ function listen() {
   // Keys take the pointer's position as it is now. The browser's own use of them (Ctrl+S saving the
   // page, Alt opening a menu) gives way to the editor's, except reloading and the developer tools.
   const keepForBrowser = new Set(["F5", "F11", "F12"]);
+  let pendingPaste = null;
+  const keyDown = (key) => dispatch(() => editor._korvane_page_key_down(key, pointer.x, pointer.y));
   window.addEventListener("keydown", (event) => {
     const key = virtualKeyOf(event.code);
     if (key === 0 || keepForBrowser.has(event.code)) return;
+    if (event.ctrlKey && event.code === "KeyV" && !event.repeat) {
+      // The browser's paste event carries the system's clipboard: the key waits for it a moment.
+      pendingPaste = setTimeout(() => { pendingPaste = null; keyDown(key); }, 100);
+      return;
+    }
     event.preventDefault();
-    dispatch(() => editor._korvane_page_key_down(key, pointer.x, pointer.y));
+    keyDown(key);
+  });
+  window.addEventListener("paste", (event) => {
+    if (pendingPaste === null) return;
+    event.preventDefault();
+    clearTimeout(pendingPaste);
+    pendingPaste = null;
+    const pasted = event.clipboardData && event.clipboardData.getData("text/plain");
+    if (pasted) clipboardText = pasted;
+    keyDown(virtualKeyOf("KeyV"));
   });
   window.addEventListener("keyup", (event) => {
     const key = virtualKeyOf(event.code);
@@ -193,6 +290,12 @@ function listen() {
     dispatch(() => editor._korvane_page_key_up(key, pointer.x, pointer.y));
   });
   window.addEventListener("blur", () => dispatch(() => editor._korvane_page_focus_lost()));
+  // Leaving the page is quitting: unsaved work stays in its recovery file for the next visit.
+  window.addEventListener("pagehide", () => {
+    if (shell.closed) return;
+    editor._korvane_page_quit();
+    mirrorState();
+  });
 
   canvas.addEventListener("dragover", (event) => {
     event.preventDefault();
@@ -220,6 +323,7 @@ async function start() {
   editor.korvanePage = page;
   editor.FS.mkdir(WorkDirectory);
   editor.FS.chdir(WorkDirectory);
+  restoreState();
   const area = workArea();
   if (editor._korvane_page_start(area.width, area.height) !== 0) {
     status.textContent = "Korvane cannot start: its artwork cannot be read.";
@@ -230,6 +334,8 @@ async function start() {
   const preset = new URLSearchParams(location.search).get("open");
   if (preset) editor.ccall("korvane_page_open", null, ["string"], [preset]);
   noteFiles();
+  mirrorState();
+  scheduleTimer();
   listen();
   canvas.focus();
   status.textContent = "";

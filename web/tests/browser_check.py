@@ -2,8 +2,9 @@
 """The editor's page in headless Chromium, driven over the DevTools protocol with real input events:
 it loads from a local web server, its first frame equals the native editor's (run under Xvfb on a
 screen of the same size) pixel for pixel, the title text aside; a palette drag and Enter play a sound;
-the exported WAV it downloads equals `korvane render` of the document it saves. Prints one line per
-check and exits 1 when one fails.
+the exported WAV it downloads equals `korvane render` of the document it saves; unsaved work survives a
+reload in its recovery file (localStorage) and Ctrl+Shift+R brings it back. Prints one line per check
+and exits 1 when one fails.
 
   web/tests/browser_check.py --page build-web/page --korvane build/korvane
 """
@@ -107,8 +108,8 @@ class Page:
         self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
                   buttons=1 if kind != "mouseReleased" and button == "left" else 0, clickCount=1)
 
-    def key(self, code, key, virtual_key, text=""):
-        for kind in ("keyDown", "keyUp"):
+    def key(self, code, key, virtual_key, text="", kinds=("keyDown", "keyUp")):
+        for kind in kinds:
             self.send("Input.dispatchKeyEvent", type=kind, code=code, key=key, windowsVirtualKeyCode=virtual_key,
                       **({"text": text} if text and kind == "keyDown" else {}))
 
@@ -171,6 +172,17 @@ def differing_pixels(width, height, native, browser):
     return differing
 
 
+def wait_for_download(downloads, name, seconds=20):
+    path = os.path.join(downloads, name)
+    deadline = time.time() + seconds
+    while time.time() < deadline and not os.path.exists(path):
+        time.sleep(0.1)
+    if not os.path.exists(path):
+        fail(f"{name} was not downloaded: {os.listdir(downloads)}")
+    time.sleep(0.3)  # a download is renamed into place once written whole
+    return path
+
+
 # [SECTION] The checks
 
 
@@ -231,16 +243,34 @@ def main():
         print(f"browser check: a palette drag and Enter play a sound (peak {loud})")
 
         page.key("KeyW", "w", 87, "w")  # W exports the WAV
+        wav = wait_for_download(downloads, "new.wav")
+
+        # The unsaved work reaches localStorage a moment after the change; a reload finds it, and
+        # Ctrl+Shift+R restores it: its export is the same file.
+        page.wait_for("Object.keys(localStorage).some(k => /^korvane-state:recovery-.*\\.krva$/.test(k))",
+                      "the recovery file in localStorage", 10)
+        page.send("Page.reload")
+        page.wait_for("window.korvaneShell && window.korvaneShell.started", "the page after its reload")
+        modifiers = (("ControlLeft", "Control", 17), ("ShiftLeft", "Shift", 16))
+        for code, key, virtual_key in modifiers:
+            page.key(code, key, virtual_key, kinds=("keyDown",))
+        page.key("KeyR", "R", 82)
+        for code, key, virtual_key in reversed(modifiers):
+            page.key(code, key, virtual_key, kinds=("keyUp",))
+        page.key("Enter", "Enter", 13)  # W exports what played last
+        page.key("KeyW", "w", 87, "w")
+        # The browser holds back a second download of the same name; the page's own record has it.
+        page.wait_for("window.korvaneShell.downloads.some(d => d.name === 'new.wav')", "the restored work's export")
+        recovered = base64.b64decode(page.evaluate(
+            "btoa(String.fromCharCode(...window.korvaneShell.downloads.find(d => d.name === 'new.wav').bytes))"))
+        if recovered != open(wav, "rb").read():
+            fail("the work restored after a reload exports another WAV")
+        print("browser check: unsaved work survives a reload in localStorage; Ctrl+Shift+R restores it whole")
+
         page.mouse("mouseMoved", *at(ContentX + 709 + 22, 34 + 15))  # the save button
         page.mouse("mousePressed", *at(ContentX + 709 + 22, 34 + 15))
         page.mouse("mouseReleased", *at(ContentX + 709 + 22, 34 + 15))
-        wav, krva = (os.path.join(downloads, name) for name in ("new.wav", "new.krva"))
-        deadline = time.time() + 20
-        while time.time() < deadline and not (os.path.exists(wav) and os.path.exists(krva)):
-            time.sleep(0.1)
-        if not (os.path.exists(wav) and os.path.exists(krva)):
-            fail(f"the downloads are missing: {os.listdir(downloads)}")
-        time.sleep(0.3)  # a download is renamed into place once written whole
+        krva = wait_for_download(downloads, "new.krva")
         rendered = os.path.join(scratch, "rendered.wav")
         subprocess.run([korvane, "render", krva, "-o", rendered], check=True)
         if open(wav, "rb").read() != open(rendered, "rb").read():
