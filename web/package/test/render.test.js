@@ -7,8 +7,9 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { availableParallelism, tmpdir } from "node:os";
 import { join } from "node:path";
+import { Worker } from "node:worker_threads";
 
 import { info, render } from "../korvane.js";
 
@@ -22,13 +23,6 @@ const sourceDir = required("KORVANE_SOURCE_DIR");
 const fixtureDir = join(sourceDir, "fuzz/corpus/parameter_file_replace");
 const wavFixtureDir = join(sourceDir, "fuzz/corpus/wav_import");
 
-// FNV-1a 64 of the bytes, as tests/support/sound_hash.h computes it; 0 stands for "no file".
-function fnv1a64(bytes) {
-  let hash = 0xcbf29ce484222325n;
-  for (const byte of bytes) hash = BigInt.asUintN(64, (hash ^ BigInt(byte)) * 0x100000001b3n);
-  return hash;
-}
-
 function pinnedFingerprints() {
   const pinned = new Map();
   for (const line of readFileSync(join(sourceDir, "tests/data/corpus_fingerprints.txt"), "utf8").split("\n")) {
@@ -38,32 +32,28 @@ function pinnedFingerprints() {
   return pinned;
 }
 
-function samplesOfWav(wav) {
-  const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
-  const samples = new Float32Array((wav.length - 44) / 2);
-  for (let i = 0; i < samples.length; ++i) samples[i] = view.getInt16(44 + 2 * i, true) / 32768;
-  return samples;
+// The corpus is shared out among workers, each with its own instance of the package.
+function renderCorpus(corpusDir, indexes) {
+  const workers = Math.max(1, Math.min(4, availableParallelism()));
+  const shares = Array.from({ length: workers }, (_, worker) => indexes.filter((_, i) => i % workers === worker));
+  return Promise.all(shares.map((share) => new Promise((resolve, reject) => {
+    const worker = new Worker(new URL("./corpus_range.js", import.meta.url), { workerData: { corpusDir, indexes: share } });
+    worker.once("message", resolve);
+    worker.once("error", reject);
+  }))).then((parts) => parts.flat());
 }
 
-test("every corpus composition renders to its pinned fingerprint, its floats the WAV's samples", () => {
+test("every corpus composition renders to its pinned fingerprint, its floats the WAV's samples", async () => {
   const corpusDir = required("KORVANE_CORPUS_DIR");
   const pinned = pinnedFingerprints();
   assert.equal(pinned.size, 512);
-  const differing = [];
-  let silent = 0;
-  for (const [index, expected] of pinned) {
-    const name = `corpus-${String(index).padStart(3, "0")}.krva`;
-    const { wav, samples } = render(readFileSync(join(corpusDir, name)));
-    const fingerprint = wav.length === 0 ? 0n : fnv1a64(wav);
-    if (fingerprint !== expected) differing.push(index);
-    if (wav.length === 0) {
-      ++silent;
-      assert.equal(samples.length, 0, name);
-    } else {
-      assert.deepEqual(samples, samplesOfWav(wav), name);
-    }
-  }
-  assert.deepEqual(differing, [], "corpus entries whose WAV differs from the pinned bytes");
+  const results = await renderCorpus(corpusDir, [...pinned.keys()]);
+  assert.equal(results.length, pinned.size);
+  const differing = results.filter((result) => result.fingerprint !== pinned.get(result.index));
+  assert.deepEqual(differing.map((result) => result.index), [], "corpus entries whose WAV differs from the pinned bytes");
+  assert.deepEqual(results.filter((result) => !result.floatsMatch).map((result) => result.index), [],
+    "entries whose floats are not their WAV's samples");
+  const silent = results.filter((result) => result.fingerprint === 0n).length;
   assert.ok(silent < 512 / 8, `${silent} silent entries`);
 });
 
