@@ -30,16 +30,16 @@ constexpr const char* RecoveryDirectoryPath = "/state/korvane";  // the page mir
 // The frame is copied to the canvas when the browser next paints.
 EM_JS(void, PageShowFrame, (const Colour* pixels, int width, int height), {
   Module.korvanePage.showFrame(pixels, width, height);
-});
-EM_JS(void, PagePlay, (const int16_t* samples, int count), { Module.korvanePage.play(samples, count); });
-EM_JS(void, PageStop, (), { Module.korvanePage.stop(); });
-EM_JS(void, PageCapturePointer, (int captured), { Module.korvanePage.capturePointer(captured != 0); });
+})
+EM_JS(void, PagePlay, (const int16_t* samples, int count), { Module.korvanePage.play(samples, count); })
+EM_JS(void, PageStop, (), { Module.korvanePage.stop(); })
+EM_JS(void, PageCapturePointer, (int captured), { Module.korvanePage.capturePointer(captured != 0); })
 // Draws the text in white on transparent with the page's monospace font into coverage (width × height
 // bytes, 0 … 255) and returns the width it took, at most width.
 EM_JS(int, PageTextCoverage, (const char* text, uint8_t* coverage, int width, int height), {
   return Module.korvanePage.textCoverage(UTF8ToString(text), coverage, width, height);
-});
-EM_JS(void, PageSetClipboard, (const char* text), { Module.korvanePage.setClipboard(UTF8ToString(text)); });
+})
+EM_JS(void, PageSetClipboard, (const char* text), { Module.korvanePage.setClipboard(UTF8ToString(text)); })
 // The clipboard's text as the page last knew it, in memory of malloc's that the caller frees.
 EM_JS(char*, PageClipboardText, (), {
   const text = Module.korvanePage.clipboard();
@@ -47,7 +47,7 @@ EM_JS(char*, PageClipboardText, (), {
   const copy = _malloc(bytes);
   stringToUTF8(text, copy, bytes);
   return copy;
-});
+})
 // clang-format on
 
 class PageWindow final : public WindowPort {
