@@ -1,6 +1,6 @@
 # Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu; the programs it builds run here
 # under qemu-user, which CMake and CTest call as the emulator.
-#   cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake -DKORVANE_BUILD_EDITOR=OFF
+#   cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake -DKORVANE_CORE_ONLY=ON
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 

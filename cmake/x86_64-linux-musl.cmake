@@ -3,7 +3,7 @@
 # for glibc, and programs link the glibc-built libstdc++.a, libgcc and libgcc_eh with musl's libc.a and
 # musl's start files. musl/libstdcxx-on-musl.h (included before every source) and
 # musl/libstdcxx-on-musl.c (linked into every program) supply the few glibc names these ask for.
-#   cmake -S . -B build-musl --toolchain cmake/x86_64-linux-musl.cmake -DKORVANE_BUILD_EDITOR=OFF
+#   cmake -S . -B build-musl --toolchain cmake/x86_64-linux-musl.cmake -DKORVANE_CORE_ONLY=ON
 # Limits: programs are static only; std::locale knows only the C locale's character classes (a named
 # locale is accepted and behaves as C); waits on the steady clock are measured on the real-time clock.
 set(CMAKE_SYSTEM_NAME Linux)

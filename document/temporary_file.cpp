@@ -129,9 +129,18 @@ uint32_t NameHash(const std::string& name) {
   return hash;
 }
 
+// The system's entropy; false when it has none yet.
+bool FillRandom(unsigned char* bytes, size_t count) {
+#if defined(__EMSCRIPTEN__)
+  return getentropy(bytes, count) == 0;  // the browser's or node's crypto
+#else
+  return getrandom(bytes, count, GRND_NONBLOCK) == static_cast<ssize_t>(count);
+#endif
+}
+
 std::string RandomSuffix() {
   unsigned char random[RandomSuffixLength];
-  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+  if (!FillRandom(random, sizeof random)) {
     // No entropy yet (early boot): the clock and a counter still make names that rarely meet, and a
     // name that exists is tried again.
     static std::atomic<uint64_t> counter{0};

@@ -1,7 +1,7 @@
 #include "engine/tables.h"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/power.h"
@@ -32,9 +32,8 @@ void BuildTables(Tables& tables) {
   for (int i = 0; i < SineTableSize; ++i) {
     tables.sine[i] = static_cast<float>(std::sin(i * SineTableStep));
   }
-  for (int i = 0; i < PitchTableSize; ++i) {
-    tables.pitch[i] = std::bit_cast<float>(PitchTableBits[i]);
-  }
+  static_assert(sizeof tables.pitch == sizeof PitchTableBits, "one float's bits per pitch");
+  std::memcpy(tables.pitch.data(), PitchTableBits, sizeof PitchTableBits);
   tables.sign = {-1.0, 1.0};
 }
 

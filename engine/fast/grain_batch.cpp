@@ -66,8 +66,12 @@ T* AllocateLarge(size_t count, bool largePages = true) {
   void* memory = nullptr;
   if (posix_memalign(&memory, LargePage, bytes) != 0)
     return nullptr;
+#if !defined(__EMSCRIPTEN__)  // WebAssembly's memory has no pages to advise on
   if (largePages)
     madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: without large pages all still works
+#else
+  (void)largePages;
+#endif
   return static_cast<T*>(memory);
 }
 

@@ -105,9 +105,11 @@ std::optional<double> BusyOfLoadLine(const std::string& text) {
 
 MachineShare ReadMachineShare() {
   MachineShare share;
+#if !defined(__EMSCRIPTEN__)
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
     share.allowedProcessors = CPU_COUNT(&allowed);
+#endif
   share.onlineProcessors = std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
   if (share.allowedProcessors < 1)
     share.allowedProcessors = share.onlineProcessors;

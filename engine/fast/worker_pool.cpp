@@ -23,7 +23,12 @@ int DefaultThreadCount() {
     if (count >= 1)
       return std::min(count, MaxThreads);
   }
+#if defined(__EMSCRIPTEN__)
+  // WebAssembly without shared memory has the caller's thread alone.
+  return 1;
+#else
   return std::clamp(ThreadsFor(ReadMachineShare()), 1, MaxThreads);
+#endif
 }
 
 WorkerPool::WorkerPool(int threadCount) {

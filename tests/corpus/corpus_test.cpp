@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../cli/cli_test_support.h"
 #include "../document/document_test_support.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
@@ -21,6 +20,9 @@
 #include "generators/generators.h"
 #include "support/composition_corpus.h"
 #include "support/sound_hash.h"
+#ifdef KORVANE_EXECUTABLE
+#include "../cli/cli_test_support.h"
+#endif
 
 namespace korvane {
 namespace {
@@ -97,6 +99,7 @@ TEST(Corpus, EveryCompositionRendersItsPinnedBytes) {
   }
 }
 
+#ifdef KORVANE_EXECUTABLE
 // The executable makes a fresh document and engine per file: entries rendered by it give the same
 // bytes as the one engine above rendering entry after entry.
 TEST(Corpus, TheExecutableRendersTheSameBytes) {
@@ -116,6 +119,7 @@ TEST(Corpus, TheExecutableRendersTheSameBytes) {
     EXPECT_EQ(Fnv1a64(support::ReadBytes(wav)), expected) << "entry " << index;
   }
 }
+#endif
 
 // The fast path on a given number of threads gives every entry its pinned bytes: a subset of the
 // corpus on each, denser where the threads are few, each count in a test of its own so they run side

@@ -1,0 +1,237 @@
+// The editor's shell in a browser, in place of SDL: the page's JavaScript (web/page/shell.js) hands
+// it pointer, key and drop events through the functions below and shows the frames it presents on a
+// canvas; text comes from the canvas' own font, sound from Web Audio, the clipboard's text from the
+// page. Files live in the module's memory file system: a dropped file is written under /korvane before
+// it is opened, whatever the editor writes there (save, export) the page offers as a download, and the
+// recovery files' directory is kept in the page's localStorage.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "editor/editor.h"
+#include "editor/recovery.h"
+#include "engine/render_path.h"
+#include "generators/generators.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* NewDocumentStem = "/korvane/new";
+constexpr const char* RecoveryDirectoryPath = "/state/korvane";  // the page mirrors it to localStorage
+
+// [SECTION] What the page does for the shell
+
+// The page's JavaScript, kept as written (it is not C++).
+// clang-format off
+// The frame is copied to the canvas when the browser next paints.
+EM_JS(void, PageShowFrame, (const Colour* pixels, int width, int height), {
+  Module.korvanePage.showFrame(pixels, width, height);
+})
+EM_JS(void, PagePlay, (const int16_t* samples, int count), { Module.korvanePage.play(samples, count); })
+EM_JS(void, PageStop, (), { Module.korvanePage.stop(); })
+EM_JS(void, PageCapturePointer, (int captured), { Module.korvanePage.capturePointer(captured != 0); })
+// Draws the text in white on transparent with the page's monospace font into coverage (width × height
+// bytes, 0 … 255) and returns the width it took, at most width.
+EM_JS(int, PageTextCoverage, (const char* text, uint8_t* coverage, int width, int height), {
+  return Module.korvanePage.textCoverage(UTF8ToString(text), coverage, width, height);
+})
+EM_JS(void, PageSetClipboard, (const char* text), { Module.korvanePage.setClipboard(UTF8ToString(text)); })
+// The clipboard's text as the page last knew it, in memory of malloc's that the caller frees.
+EM_JS(char*, PageClipboardText, (), {
+  const text = Module.korvanePage.clipboard();
+  const bytes = lengthBytesUTF8(text) + 1;
+  const copy = _malloc(bytes);
+  stringToUTF8(text, copy, bytes);
+  return copy;
+})
+// clang-format on
+
+class PageWindow final : public WindowPort {
+ public:
+  void ShowFrame(const Surface& screen) override {
+    PageShowFrame(screen.pixels.data(), screen.width, screen.height);
+  }
+  void CaptureMouse(bool captured) override { PageCapturePointer(captured ? 1 : 0); }
+  // The page cannot be held: the browser paints only after the handler returns. The frame is
+  // already on its way; the flash of a key is not seen.
+  void Pause(int /*milliseconds*/) override {}
+};
+
+class PageClipboard final : public ClipboardPort {
+ public:
+  void SetText(const std::string& text) override { PageSetClipboard(text.c_str()); }
+  std::string Text() override {
+    char* text = PageClipboardText();
+    std::string copy = text != nullptr ? text : "";
+    std::free(text);
+    return copy;
+  }
+};
+
+class PagePlayback final : public PlaybackDevice {
+ public:
+  explicit PagePlayback(const int16_t* buffer) : buffer_(buffer) {}
+  void StartPlayback() override { PagePlay(buffer_, OutputSamples); }
+  void StopPlayback() override { PageStop(); }
+
+ private:
+  static constexpr int OutputSamples = 88200;  // two seconds at 44100 Hz: the PcmBuffer's output
+  const int16_t* buffer_;
+};
+
+// The window's 12-pixel line of text, blended over the surface as the desktop's font renderer does.
+class PageText final : public TextRenderer {
+ public:
+  void DrawText(Surface& surface, int x, int y, const std::string& text, Colour colour,
+                int clipWidth) override {
+    if (text.empty())
+      return;
+    const int room = std::min(std::max(0, clipWidth), surface.width - x);
+    if (room <= 0)
+      return;
+    coverage_.assign(static_cast<size_t>(room) * CellHeight, 0);
+    const int drawn = PageTextCoverage(text.c_str(), coverage_.data(), room, CellHeight);
+    const int red = (colour >> 16) & 0xFF, green = (colour >> 8) & 0xFF, blue = colour & 0xFF;
+    for (int row = std::max(0, y); row < std::min(surface.height, y + CellHeight); ++row) {
+      for (int column = std::max(0, x); column < x + drawn; ++column) {
+        const int alpha = coverage_[static_cast<size_t>(row - y) * room + (column - x)];
+        if (alpha == 0)
+          continue;
+        Colour& target = surface.pixels[static_cast<size_t>(row) * surface.width + column];
+        auto blend = [alpha](int under, int over) { return under + ((over - under) * alpha) / 255; };
+        target = Rgb(blend((target >> 16) & 0xFF, red), blend((target >> 8) & 0xFF, green),
+                     blend(target & 0xFF, blue));
+      }
+    }
+  }
+
+ private:
+  static constexpr int CellHeight = 12;
+  std::vector<uint8_t> coverage_;
+};
+
+// [SECTION] The session
+
+// The records of the one editor the page runs; large (the engine's buffers), so on the heap.
+struct Session {
+  SoundDocument document;
+  Engine engine{KindGenerators()};
+  Editor editor;
+  EditorNotices notices{editor, document};
+  PageWindow window;
+  PagePlayback playback{engine.pcmBuffer.data()};
+  PageText text;
+  PageClipboard clipboard;
+  RecoveryFiles recovery;
+
+  ~Session() { CloseRecoveryFiles(recovery); }
+};
+
+std::unique_ptr<Session> session;
+
+MouseButton ButtonOf(int button) {
+  return button == 2 ? RightButton : LeftButton;
+}
+
+}  // namespace
+
+}  // namespace korvane
+
+using korvane::session;
+
+extern "C" {
+
+// Starts the editor for a work area of the given size (the page's viewport) and draws the first
+// frame. Returns 0, or 1 when the artwork cannot be read.
+EMSCRIPTEN_KEEPALIVE int korvane_page_start(int workWidth, int workHeight) {
+  using namespace korvane;
+  session = std::make_unique<Session>();
+  Session& s = *session;
+  // The caller's thread alone: WebAssembly here has no shared memory. The bytes are those of any
+  // thread count.
+  FastPathOptions options;
+  options.threads = 1;
+  UseFastPath(s.engine, options);
+  SpriteSheets sheets;
+  std::string failure;
+  if (!LoadSpriteSheets(sheets, failure))
+    return 1;
+  // Without the directory the editor runs on without recovery files.
+  OpenRecoveryFiles(s.recovery, RecoveryDirectoryPath, RecoveryProcessName());
+  s.document.stem = NewDocumentStem;
+  s.document.notices = &s.notices;
+  s.engine.notices = &s.notices;
+  const Layout layout = ComputeLayout(workWidth, workHeight);
+  StartEditor(s.editor, layout, std::move(sheets), s.text, s.window, s.playback, s.document);
+  s.editor.clipboard = &s.clipboard;
+  s.editor.recovery = &s.recovery;
+  DrawTitleButtons(s.editor);
+  RedrawFrame(s.editor, s.document);
+  PresentFrame(s.editor);
+  OfferRecovery(s.editor);
+  return 0;
+}
+
+// The page closes, or the editor did: the recovery file goes when every change is saved.
+EMSCRIPTEN_KEEPALIVE void korvane_page_quit() {
+  korvane::QuitRecovery(session->editor, session->document);
+}
+
+// Milliseconds until the editor's next timer is due, −1 when none is set.
+EMSCRIPTEN_KEEPALIVE int korvane_page_next_timer() {
+  return korvane::MillisecondsToNextTimer(session->editor);
+}
+EMSCRIPTEN_KEEPALIVE void korvane_page_run_timers() {
+  korvane::RunDueTimers(session->editor, session->document, session->engine);
+}
+
+EMSCRIPTEN_KEEPALIVE int korvane_page_width() {
+  return session->editor.layout.clientWidth;
+}
+EMSCRIPTEN_KEEPALIVE int korvane_page_height() {
+  return session->editor.layout.clientHeight;
+}
+// 0 once the editor's close button has ended it.
+EMSCRIPTEN_KEEPALIVE int korvane_page_running() {
+  return session->editor.running ? 1 : 0;
+}
+
+// Opens a file of the memory file system, or a preset by name, as the command line's argument does.
+EMSCRIPTEN_KEEPALIVE void korvane_page_open(const char* argument) {
+  korvane::LoadCommandLineFile(session->editor, session->document, argument);
+  korvane::RedrawFrame(session->editor, session->document);
+  korvane::PresentFrame(session->editor);
+}
+
+// button: 0 left, 2 right (the DOM's numbering).
+EMSCRIPTEN_KEEPALIVE void korvane_page_press(int x, int y, int button) {
+  EditorPress(session->editor, session->document, session->engine, x, y, korvane::ButtonOf(button));
+}
+EMSCRIPTEN_KEEPALIVE void korvane_page_release(int x, int y, int button) {
+  EditorRelease(session->editor, session->document, session->engine, x, y, korvane::ButtonOf(button));
+}
+EMSCRIPTEN_KEEPALIVE void korvane_page_move(int x, int y) {
+  EditorMove(session->editor, session->document, session->engine, x, y);
+}
+// virtualKey: the Windows virtual-key number the page mapped the key to.
+EMSCRIPTEN_KEEPALIVE void korvane_page_key_down(int virtualKey, int x, int y) {
+  EditorKeyDown(session->editor, session->document, session->engine, virtualKey, x, y);
+}
+EMSCRIPTEN_KEEPALIVE void korvane_page_key_up(int virtualKey, int x, int y) {
+  EditorKeyUp(session->editor, virtualKey, x, y);
+}
+EMSCRIPTEN_KEEPALIVE void korvane_page_drop(const char* path, int x, int y) {
+  EditorDrop(session->editor, session->document, path, x, y);
+}
+EMSCRIPTEN_KEEPALIVE void korvane_page_focus_lost() {
+  EditorFocusLost(session->editor);
+}
+EMSCRIPTEN_KEEPALIVE void korvane_page_paint() {
+  EditorPaint(session->editor);
+}
+
+}  // extern "C"
