@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "shell/font.h"
 #include "shell/keys.h"
 #include "shell/playback.h"
+#include "shell/scale.h"
 #include "shell/window.h"
 
 namespace korvane {
@@ -30,12 +30,6 @@ int Fail(const std::string& what) {
 }
 
 constexpr int NothingToRecoverStatus = 2;
-constexpr const char* RecoverOption = "--recover";
-
-bool AsksToRecover(int argc, char** argv) {
-  return argc > 1 && std::strcmp(argv[1], RecoverOption) == 0;
-}
-
 // The records of one run. They are large (the engine's buffers), so they live on the heap.
 struct Session {
   SoundDocument document;
@@ -77,6 +71,8 @@ void Dispatch(Session& s, const SDL_Event& event) {
         EditorFocusLost(editor);
       if (event.window.event == SDL_WINDOWEVENT_CLOSE)
         editor.running = false;
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+        EditorPointerLeft(editor);
       break;
     case SDL_KEYDOWN:
       if (const int key = VirtualKeyFromSdl(event.key.keysym.sym)) {
@@ -88,18 +84,19 @@ void Dispatch(Session& s, const SDL_Event& event) {
         EditorKeyUp(editor, key, x, y);
       break;
     case SDL_MOUSEMOTION:
-      EditorMove(editor, s.document, s.engine, event.motion.x, event.motion.y);
+      EditorMove(editor, s.document, s.engine, s.window.ToClient(event.motion.x),
+                 s.window.ToClient(event.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (IsRoutedButton(event.button.button)) {
-        EditorPress(editor, s.document, s.engine, event.button.x, event.button.y,
-                    ButtonOf(event.button.button));
+        EditorPress(editor, s.document, s.engine, s.window.ToClient(event.button.x),
+                    s.window.ToClient(event.button.y), ButtonOf(event.button.button));
       }
       break;
     case SDL_MOUSEBUTTONUP:
       if (IsRoutedButton(event.button.button)) {
-        EditorRelease(editor, s.document, s.engine, event.button.x, event.button.y,
-                      ButtonOf(event.button.button));
+        EditorRelease(editor, s.document, s.engine, s.window.ToClient(event.button.x),
+                      s.window.ToClient(event.button.y), ButtonOf(event.button.button));
       }
       break;
     case SDL_DROPFILE:
@@ -120,9 +117,9 @@ void OpenRecovery(Session& s) {
                     RecoveryProcessName());
 }
 
-int Run(Session& s, int argc, char** argv) {
+int Run(Session& s, const EditorArguments& arguments) {
   OpenRecovery(s);
-  const bool recover = AsksToRecover(argc, argv);
+  const bool recover = arguments.recover;
   if (recover && s.recovery.left.empty()) {
     const std::string where = s.recovery.directory.empty() ? "no state directory" : s.recovery.directory;
     std::fprintf(stderr, "korvane: no unsaved work to recover (%s)\n", where.c_str());
@@ -132,9 +129,14 @@ int Run(Session& s, int argc, char** argv) {
   WorkArea area;
   if (!ReadWorkArea(area))
     return Fail(std::string("the display cannot be read: ") + SDL_GetError());
-  const Layout layout = ComputeLayout(area.width, area.height);
+  std::string warning;
+  const int scale =
+      ChooseScale(arguments.scale, std::getenv("KORVANE_SCALE"), ReadDisplayDpi(), area, warning);
+  if (!warning.empty())
+    std::fprintf(stderr, "korvane: %s\n", warning.c_str());
+  const Layout layout = ScaledLayout(area, scale);
   std::string failure;
-  if (!s.window.Create(area, layout, failure))
+  if (!s.window.Create(area, layout, scale, failure))
     return Fail(failure);
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
 
@@ -159,8 +161,8 @@ int Run(Session& s, int argc, char** argv) {
   s.editor.recovery = &s.recovery;
   if (recover) {
     RestoreRecovery(s.editor, s.document, true);
-  } else if (argc > 1) {
-    LoadCommandLineFile(s.editor, s.document, argv[1]);
+  } else if (!arguments.file.empty()) {
+    LoadCommandLineFile(s.editor, s.document, arguments.file);
   }
 
   DrawTitleButtons(s.editor);
@@ -190,6 +192,12 @@ int Run(Session& s, int argc, char** argv) {
 }  // namespace
 
 int RunEditor(int argc, char** argv) {
+  EditorArguments arguments;
+  std::string problem;
+  if (!ParseEditorArguments(argc, argv, arguments, problem)) {
+    std::fprintf(stderr, "korvane: %s; see korvane --help\n", problem.c_str());
+    return 1;
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     return Fail(std::string("the display cannot be opened: ") + SDL_GetError());
   SDL_InitSubSystem(SDL_INIT_AUDIO);  // failing leaves the program without sound
@@ -200,7 +208,7 @@ int RunEditor(int argc, char** argv) {
   int status = 0;
   {
     auto session = std::make_unique<Session>();
-    status = Run(*session, argc, argv);
+    status = Run(*session, arguments);
     session->text.Close();
   }
   TTF_Quit();

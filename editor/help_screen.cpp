@@ -1,0 +1,114 @@
+// The help screen of F1: every key and mouse gesture on one screen, over the frame, until any key or
+// press closes it.
+#include <algorithm>
+
+#include "editor/editor.h"
+#include "editor/greys.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int HelpTop = 26;  // just below the title bar
+constexpr int Margin = 14;
+constexpr int ColumnGap = 18;
+constexpr int LineHeight = 14;
+constexpr int HeadingGap = 4;  // above every heading but the first
+
+bool IsHeading(const HelpLine& line) {
+  return line.meaning == nullptr;
+}
+
+int HelpHeight() {
+  int height = 2 * Margin;
+  for (const HelpLine& line : HelpLines())
+    height += LineHeight + (IsHeading(line) && &line != &HelpLines().front() ? HeadingGap : 0);
+  return height;
+}
+
+}  // namespace
+
+const std::vector<HelpLine>& HelpLines() {
+  static const std::vector<HelpLine> lines = {
+      {"Keys", nullptr},
+      {"Enter, A", "play the whole sound from its start"},
+      {"S", "solo play: only the selected elements"},
+      {"W", "export the sound last played as a WAV file"},
+      {"Delete", "delete the selected elements"},
+      {"F1", "this help; any key or click closes it"},
+      {"Alt+F4", "quit"},
+      {"Timeline", nullptr},
+      {"Drag a palette icon onto it", "a new element there, three at most"},
+      {"Click a block", "select it and show its sliders; with Shift or Ctrl: add it"},
+      {"Drag across empty timeline", "select the blocks inside the band"},
+      {"Drag a block", "move the selection; Shift: up and down only; Ctrl: copies"},
+      {"Drag a block's right end", "its length; with Shift or Ctrl: every selected block"},
+      {"Drag a block onto the sliders", "delete the selection"},
+      {"Right-click a block", "mute or unmute it; with Shift or Ctrl: the selection too"},
+      {"Height on the timeline", "lower blocks mix first: an effect acts on those below it"},
+      {"Sliders", nullptr},
+      {"Drag a slider", "set its value; with the right button: in fine steps"},
+      {"Drag beside a slider", "finer steps the farther from it"},
+      {"Shift or Ctrl while dragging", "every selected element of the kind follows"},
+      {"Click a glyph", "the middle of the range, 100.000"},
+      {"Click a value", "type it on the keypad, then Set"},
+      {"Rest the pointer on a control", "its name and key, or its role and value"},
+      {"Buttons and files", nullptr},
+      {"Play, Solo", "as Enter and S; drag the grip to move them"},
+      {"PloF", "save the parameter file; with Ctrl: a _copy beside it"},
+      {"Wav", "export the WAV file, as W"},
+      {"Drop a .krva file", "open it; on the timeline: add its elements"},
+      {"Drop a .wav file", "import it as a sample element"},
+  };
+  return lines;
+}
+
+void OpenHelp(Editor& editor) {
+  HideTooltip(editor);
+  editor.overlays.help.open = true;
+  PresentFrame(editor);
+}
+
+void CloseHelp(Editor& editor) {
+  editor.overlays.help.open = false;
+  PresentFrame(editor);
+}
+
+void DrawHelp(const Editor& editor, Surface& screen) {
+  TextRenderer* text = editor.text;
+  if (text == nullptr)
+    return;
+  int widestGesture = 0, widestMeaning = 0;
+  for (const HelpLine& line : HelpLines()) {
+    if (IsHeading(line))
+      continue;
+    widestGesture = std::max(widestGesture, text->MeasureText(line.gesture));
+    widestMeaning = std::max(widestMeaning, text->MeasureText(line.meaning));
+  }
+  const Layout& layout = editor.layout;
+  const int width = std::min(2 * Margin + widestGesture + ColumnGap + widestMeaning, layout.clientWidth - 8);
+  const int height = std::min(HelpHeight(), layout.clientHeight - HelpTop - 4);
+  const int left = (layout.clientWidth - width) / 2;
+  FillBox(screen, left, HelpTop, width, height, greys::TitleStrip);  // a one-pixel light border
+  FillBox(screen, left + 1, HelpTop + 1, width - 2, height - 2, greys::DarkFace);
+
+  const int gestureX = left + Margin, meaningX = gestureX + widestGesture + ColumnGap;
+  const int right = left + width - Margin;
+  int y = HelpTop + Margin;
+  for (const HelpLine& line : HelpLines()) {
+    if (IsHeading(line)) {
+      if (&line != &HelpLines().front())
+        y += HeadingGap;
+      text->DrawText(screen, gestureX, y, line.gesture, greys::TitleText, right - gestureX);
+      // A rule from the heading's end to the right margin sets the heading apart.
+      const int ruleX = gestureX + text->MeasureText(line.gesture) + 8;
+      FillBox(screen, ruleX, y + LineHeight / 2, std::max(0, right - ruleX), 1, greys::TitleStrip);
+    } else {
+      text->DrawText(screen, gestureX, y, line.gesture, greys::TitleText, meaningX - gestureX);
+      text->DrawText(screen, meaningX, y, line.meaning, greys::TitleText, right - meaningX);
+    }
+    y += LineHeight;
+  }
+}
+
+}  // namespace korvane
