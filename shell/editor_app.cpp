@@ -13,6 +13,7 @@
 #include "generators/generators.h"
 #include "shell/clipboard.h"
 #include "shell/default_stem.h"
+#include "shell/display_density.h"
 #include "shell/event_loop.h"
 #include "shell/font.h"
 #include "shell/keys.h"

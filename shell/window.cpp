@@ -29,13 +29,6 @@ bool ReadWorkArea(WorkArea& area) {
   return true;
 }
 
-float ReadDisplayDpi() {
-  float diagonal = 0;
-  if (SDL_GetDisplayDPI(0, &diagonal, nullptr, nullptr) != 0)
-    return 0;
-  return diagonal;
-}
-
 SdlWindow::~SdlWindow() {
   if (window_ != nullptr)
     SDL_DestroyWindow(window_);

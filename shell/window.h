@@ -13,8 +13,6 @@ namespace korvane {
 
 // The work area of the primary display; false when the display cannot be asked.
 bool ReadWorkArea(WorkArea& area);
-// The density the primary display reports, in dots per inch; 0 when it reports none.
-float ReadDisplayDpi();
 
 class SdlWindow final : public WindowPort {
  public:
