@@ -15,8 +15,9 @@ TEST(Scale, OnlyTheWholeNumbersOneToFourAreScales) {
   for (const auto& c : cases) {
     int scale = 0;
     EXPECT_EQ(ParseScale(c.text, scale), c.scale != 0) << c.text;
-    if (c.scale != 0)
+    if (c.scale != 0) {
       EXPECT_EQ(scale, c.scale) << c.text;
+    }
   }
 }
 
