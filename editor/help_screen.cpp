@@ -89,8 +89,9 @@ void DrawHelp(const Editor& editor, Surface& screen) {
   const int width = std::min(2 * Margin + widestGesture + ColumnGap + widestMeaning, layout.clientWidth - 8);
   const int height = std::min(HelpHeight(), layout.clientHeight - HelpTop - 4);
   const int left = (layout.clientWidth - width) / 2;
-  FillBox(screen, left, HelpTop, width, height, greys::TitleStrip);  // a one-pixel light border
-  FillBox(screen, left + 1, HelpTop + 1, width - 2, height - 2, greys::DarkFace);
+  // The keypad's face and border, as the tooltips have.
+  FillBox(screen, left, HelpTop, width, height, greys::TitleStrip);
+  FillBox(screen, left + 1, HelpTop + 1, width - 2, height - 2, greys::Window);
 
   const int gestureX = left + Margin, meaningX = gestureX + widestGesture + ColumnGap;
   const int right = left + width - Margin;

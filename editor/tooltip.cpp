@@ -89,8 +89,9 @@ std::vector<std::string> PaletteIconLines(const SoundDocument& document, int kin
 void DrawTooltip(const Editor& editor, Surface& screen) {
   const TooltipState& t = editor.overlays.tooltip;
   const Rect& box = t.box;
-  FillBox(screen, box.x, box.y, box.width, box.height, greys::TitleStrip);  // a one-pixel light border
-  FillBox(screen, box.x + 1, box.y + 1, box.width - 2, box.height - 2, greys::DarkFace);
+  // The keypad's face and border: it stands out from the dark panel and from the canvas alike.
+  FillBox(screen, box.x, box.y, box.width, box.height, greys::TitleStrip);
+  FillBox(screen, box.x + 1, box.y + 1, box.width - 2, box.height - 2, greys::Window);
   if (editor.text == nullptr)
     return;
   for (size_t i = 0; i < t.lines.size(); ++i) {
@@ -199,7 +200,8 @@ Rect PlaceTooltip(const Layout& layout, const Rect& avoid, int width, int height
 void HoverAt(Editor& editor, const SoundDocument& document, int x, int y) {
   TooltipState& t = editor.overlays.tooltip;
   HoverTarget target;
-  const bool described = HoverTargetAt(editor, document, x, y, target);
+  // The help screen lies over everything: nothing beneath it is described.
+  const bool described = !editor.overlays.help.open && HoverTargetAt(editor, document, x, y, target);
   if (described == t.hasTarget && (!described || target == t.target))
     return;
   HideTooltip(editor);

@@ -32,6 +32,11 @@ TEST_F(OverlayTest, F1ShowsTheHelpOverTheFrameAndAnyKeyClosesItDoingNothingElse)
   // Every line of the list is on the screen: BoxText draws each text as a box of its length.
   EXPECT_EQ(text.lastText, HelpLines().back().meaning);
 
+  // Nothing beneath it is described while it is open.
+  const Rect play = PlaceOf(editor, {Control::Play}).picture;
+  MoveTo(play.x + 10, play.y + 10);
+  EXPECT_EQ(EditorNextDeadline(editor), NoDeadline);
+
   KeyDown(keys::Enter);  // closes, and plays nothing
   EXPECT_FALSE(editor.overlays.help.open);
   EXPECT_TRUE(ShowsBackBufferOnly());

@@ -55,11 +55,11 @@ TEST_F(TooltipTest, AppearsOnceThePointerHasRestedForTheDelayAndGoesAtAPress) {
   ASSERT_TRUE(Tooltip().shown);
   EXPECT_EQ(Tooltip().lines, (std::vector<std::string>{"Play", "Enter or A"}));
   EXPECT_EQ(MillisecondsToNextTimer(editor), -1);
-  // A light border round a dark face, the lines in the title's grey, and nothing else changed.
+  // The keypad's light border and face, the lines in the title's grey, and nothing else changed.
   const Rect box = Tooltip().box;
   EXPECT_EQ(GetPixel(window.shown, box.x, box.y), greys::TitleStrip);
   EXPECT_EQ(GetPixel(window.shown, box.Right() - 1, box.Bottom() - 1), greys::TitleStrip);
-  EXPECT_EQ(GetPixel(window.shown, box.x + 2, box.y + 2), greys::DarkFace);
+  EXPECT_EQ(GetPixel(window.shown, box.x + 2, box.y + 2), greys::Window);
   EXPECT_EQ(GetPixel(window.shown, box.x + 6, box.y + 3), greys::TitleText);
   EXPECT_EQ(GetPixel(window.shown, box.x + 6 + 3, box.y + 3 + 14), greys::TitleText);  // "Enter or A"
   EXPECT_EQ(ChangedPixels({0, 0, editor.layout.clientWidth, editor.layout.clientHeight}), ChangedPixels(box));

@@ -179,10 +179,11 @@ TEST_F(ViewEndToEndTest, RestingOnAButtonShowsItsTooltipAndF1TheHelpWhichAnyKeyC
 
   const Screenshot plain = Shot("plain.rgb", display, place), hover = Shot("hover.rgb", display, place);
   ASSERT_EQ(hover.rgb.size(), 3u * 1024 * 768) << Log();
-  // Under the button: a light border round a dark face with light text, where the window's face was.
-  EXPECT_EQ(plain.Client(TooltipX + 2, TooltipY + 2), 0x303030u);
+  // Under the button, where the canvas's black began: a light border round the keypad's face with
+  // light text.
+  EXPECT_EQ(plain.Client(TooltipX + 2, TooltipY + 5), 0x000000u);
   EXPECT_EQ(hover.Client(TooltipX, TooltipY), 0x404040u);
-  EXPECT_EQ(hover.Client(TooltipX + 2, TooltipY + 2), 0x202020u);
+  EXPECT_EQ(hover.Client(TooltipX + 2, TooltipY + 5), 0x303030u);
   int textPixels = 0;
   for (int y = TooltipY + 3; y < TooltipY + 3 + 28; ++y) {
     for (int x = TooltipX + 4; x < TooltipX + 80; ++x)
@@ -197,8 +198,10 @@ TEST_F(ViewEndToEndTest, RestingOnAButtonShowsItsTooltipAndF1TheHelpWhichAnyKeyC
 
   // The help screen's box under the title bar, and after a key the frame exactly as before.
   const Screenshot help = Shot("help.rgb", display, place), closed = Shot("closed.rgb", display, place);
+  // Its border, and its face above the first line, over the palette's box.
   EXPECT_EQ(help.Client(440, 26), 0x404040u);
-  EXPECT_EQ(help.Client(440, 28), 0x202020u);
+  EXPECT_EQ(plain.Client(440, 38), 0x202020u);
+  EXPECT_EQ(help.Client(440, 38), 0x303030u);
   EXPECT_TRUE(closed.rgb == plain.rgb) << "the frame after the help screen differs";
 }
 
