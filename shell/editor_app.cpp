@@ -118,6 +118,16 @@ void OpenRecovery(Session& s) {
                     RecoveryProcessName());
 }
 
+// The frame is drawn in memory and shown whole. On X11 SDL would otherwise upload every frame as an
+// OpenGL texture, which on a software renderer costs a third of a core while the playhead moves at sixty
+// frames a second; the X server's own shared images show it for a tenth of that. Elsewhere (Wayland)
+// the window has no other framebuffer, and a user's own SDL_FRAMEBUFFER_ACCELERATION still counts.
+void ShowFramesWithoutTextures() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string(driver) == "x11")
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+}
+
 int Run(Session& s, const EditorArguments& arguments) {
   OpenRecovery(s);
   const bool recover = arguments.recover;
@@ -201,6 +211,7 @@ int RunEditor(int argc, char** argv) {
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     return Fail(std::string("the display cannot be opened: ") + SDL_GetError());
+  ShowFramesWithoutTextures();
   SDL_InitSubSystem(SDL_INIT_AUDIO);  // failing leaves the program without sound
   if (TTF_Init() != 0) {
     SDL_Quit();
