@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/layout.h"
+#include "editor/parameter_text.h"
 
 namespace korvane {
 
@@ -45,6 +46,8 @@ struct PlayheadState {
 };
 
 struct Overlays {
+  // A slider's value in the sound's units, for its tooltip; without one the tooltip names the role.
+  ParameterValueFunction describeValue = nullptr;
   TooltipState tooltip;
   HelpState help;
   PlayheadState playhead;

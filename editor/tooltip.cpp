@@ -135,7 +135,6 @@ bool HoverTargetAt(const Editor& editor, const SoundDocument& document, int x, i
 
 std::vector<std::string> TooltipLines(const Editor& editor, const SoundDocument& document,
                                       const HoverTarget& target) {
-  (void)editor;
   const ControlId id = target.id;
   switch (id.control) {
     case Control::Close:
@@ -162,9 +161,11 @@ std::vector<std::string> TooltipLines(const Editor& editor, const SoundDocument&
       if (!HasCurrentElement(document))
         return {};
       const SoundElement& element = document.elements[document.CurrentElement];
-      if (id.index >= ParamCount(element.kind))
+      const ParameterText text = DescribeParameter(element, id.index, editor.overlays.describeValue);
+      if (text.role.empty())
         return {};
-      const ParameterText text = DescribeParameter(element, id.index);
+      if (text.value.empty())
+        return {text.role};
       return {text.role, text.value};
     }
     case Control::Canvas:

@@ -29,7 +29,9 @@ float XScreenDpi() {
   XCloseDisplay(display);
   // Whole millimetres make the quotient a little off (2048 pixels in 271 mm: 191.95); the server
   // means the whole number nearest to it, as its own tools show it.
-  return millimetres > 0 ? std::round(pixels * MillimetresPerInch / millimetres) : 0;
+  return millimetres > 0
+             ? std::round(static_cast<float>(pixels) * MillimetresPerInch / static_cast<float>(millimetres))
+             : 0;
 #else
   return 0;
 #endif

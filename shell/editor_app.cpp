@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "descriptions/parameter_values.h"
 #include "editor/editor.h"
 #include "editor/recovery.h"
 #include "generators/generators.h"
@@ -169,6 +170,7 @@ int Run(Session& s, const EditorArguments& arguments) {
   s.window.SetIcon(s.editor.sheets.windowIcon);
 
   s.editor.clipboard = &s.clipboard;
+  s.editor.overlays.describeValue = DescribeParameterValue;
   s.editor.recovery = &s.recovery;
   if (recover) {
     RestoreRecovery(s.editor, s.document, true);

@@ -35,7 +35,7 @@ TEST_F(OverlayTest, F1ShowsTheHelpOverTheFrameAndAnyKeyClosesItDoingNothingElse)
   // Nothing beneath it is described while it is open.
   const Rect play = PlaceOf(editor, {Control::Play}).picture;
   MoveTo(play.x + 10, play.y + 10);
-  EXPECT_EQ(EditorNextDeadline(editor), NoDeadline);
+  EXPECT_EQ(MillisecondsToNextTimer(editor), -1);
 
   KeyDown(keys::Enter);  // closes, and plays nothing
   EXPECT_FALSE(editor.overlays.help.open);

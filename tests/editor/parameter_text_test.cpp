@@ -5,7 +5,8 @@
 // grains, Explosion's 383.19 Hz base and 65856 grains, Wood's 56-sample hits, Electric's 722 …).
 #include <gtest/gtest.h>
 
-#include "editor/panel.h"
+#include "descriptions/parameter_values.h"
+#include "document/kinds.h"
 #include "editor/parameter_text.h"
 #include "generators/generators.h"
 
@@ -38,7 +39,7 @@ SoundElement ElementWith(const ParameterCase& c) {
 }
 
 void ExpectDescribed(const ParameterCase& c) {
-  const ParameterText text = DescribeParameter(ElementWith(c), c.column);
+  const ParameterText text = DescribeParameter(ElementWith(c), c.column, DescribeParameterValue);
   EXPECT_EQ(text.role, c.role) << "kind " << c.kind << ", column " << c.column;
   EXPECT_EQ(text.value, c.text) << "kind " << c.kind << ", column " << c.column << " at " << c.value;
 }
@@ -151,7 +152,7 @@ TEST(ParameterText, EverySliderOfEveryKindAtItsDefault) {
   };
   int shown = 0;
   for (int kind = 0; kind < KindCount; ++kind)
-    shown += ParamCount(kind);
+    shown += Kinds[kind].sliderCount;
   ASSERT_EQ(std::size(cases), static_cast<size_t>(shown));
   for (const ParameterCase& c : cases)
     ExpectDescribed(c);

@@ -2,6 +2,7 @@
 // control; it never covers what it describes and goes at a press or when the pointer moves away.
 #include <gtest/gtest.h>
 
+#include "descriptions/parameter_values.h"
 #include "editor/greys.h"
 #include "editor/panel.h"
 #include "editor/parameter_text.h"
@@ -12,6 +13,10 @@ namespace {
 
 class TooltipTest : public MouseTest {
  protected:
+  void SetUp() override {
+    MouseTest::SetUp();
+    editor.overlays.describeValue = DescribeParameterValue;  // as the shell hands it over
+  }
   // The pointer comes to (x, y) and rests there until the hover delay has run out.
   void RestAt(int x, int y) {
     MoveTo(x, y);
@@ -117,7 +122,7 @@ TEST_F(TooltipTest, AKeyTakesItAwayAndAHeldButtonKeepsItAway) {
   const Rect grip = PlaceOf(editor, {Control::TransportGrip}).reach;
   Press(Centre(grip).x, Centre(grip).y);
   MoveTo(Centre(grip).x - 100, Centre(grip).y + 200);
-  window.now += 10 * HoverDelayMillisecondsMilliseconds;
+  window.now += 10 * HoverDelayMilliseconds;
   RunTimers();
   EXPECT_FALSE(Tooltip().shown);
   Release();
@@ -132,6 +137,7 @@ TEST_F(TooltipTest, NeverCoversTheControlItDescribesAndStaysInsideTheWindow) {
     document = SoundDocument{};
     document.notices = &notices;
     Start(ComputeLayout(desktop.first, desktop.second));
+    editor.overlays.describeValue = DescribeParameterValue;
     const int contentX = editor.layout.contentX;
     Add(Swing, 0, 2);     // the top left corner
     Add(Wood, 780, 265);  // the bottom right corner, running past the canvas
@@ -210,7 +216,7 @@ TEST_F(TooltipTest, APaletteIconTellsItsKindAndWhetherTheTimelineHasRoom) {
 TEST_F(TooltipTest, ASliderTellsTheRoleAndValueOfItsParameterByItsGlyphTrackAndValue) {
   const int slot = AddWithDefaults(Swing, 100, 100);
   const SoundElement& swing = document.elements[slot];
-  const ParameterText expected = DescribeParameter(swing, 3);
+  const ParameterText expected = DescribeParameter(swing, 3, DescribeParameterValue);
   for (const Control part : {Control::SliderGlyph, Control::ValueLabel, Control::SliderTrack}) {
     MoveTo(2, 21);
     const Rect at = PlaceOf(editor, {part, 3}).picture;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "editor/layout.h"
 #include "editor/sprites.h"
