@@ -9,21 +9,33 @@ namespace korvane {
 
 namespace {
 
-constexpr int HelpTop = 26;  // just below the title bar
+constexpr int HelpTop = 26;       // just below the title bar
+constexpr int HelpBottomGap = 4;  // above the window's bottom edge
 constexpr int Margin = 14;
 constexpr int ColumnGap = 18;
-constexpr int LineHeight = 14;
-constexpr int HeadingGap = 4;  // above every heading but the first
+constexpr int RoomyLineHeight = 14;
+constexpr int TightestLineHeight = 12;  // the font's cell: lines closer than this would touch
+constexpr int HeadingGap = 4;           // above every heading but the first
 
 bool IsHeading(const HelpLine& line) {
   return line.meaning == nullptr;
 }
 
-int HelpHeight() {
+int HelpHeight(int lineHeight) {
   int height = 2 * Margin;
   for (const HelpLine& line : HelpLines())
-    height += LineHeight + (IsHeading(line) && &line != &HelpLines().front() ? HeadingGap : 0);
+    height += lineHeight + (IsHeading(line) && &line != &HelpLines().front() ? HeadingGap : 0);
   return height;
+}
+
+// The roomiest spacing at which every line fits between the title bar and the window's bottom: the
+// shortest window draws them closer together.
+int LineHeightFor(const Layout& layout) {
+  const int room = layout.clientHeight - HelpTop - HelpBottomGap;
+  int lineHeight = RoomyLineHeight;
+  while (lineHeight > TightestLineHeight && HelpHeight(lineHeight) > room)
+    --lineHeight;
+  return lineHeight;
 }
 
 }  // namespace
@@ -35,6 +47,10 @@ const std::vector<HelpLine>& HelpLines() {
       {"S", "solo play: only the selected elements"},
       {"W", "export the sound last played as a WAV file"},
       {"Delete", "delete the selected elements"},
+      {"Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z", "undo; redo"},
+      {"Ctrl+C; Ctrl+V", "copy the selected elements; paste them here or in another window"},
+      {"Ctrl+Shift+R", "restore the work an editor left unsaved when it ended"},
+      {"R; M, Shift+M", "new seeds and play; move the visible sliders a little (more) and play"},
       {"F1", "this help; any key or click closes it"},
       {"Alt+F4", "quit"},
       {"Timeline", nullptr},
@@ -74,28 +90,45 @@ void CloseHelp(Editor& editor) {
   PresentFrame(editor);
 }
 
+namespace {
+
+int WidestGesture(TextRenderer& text) {
+  int widest = 0;
+  for (const HelpLine& line : HelpLines())
+    widest = IsHeading(line) ? widest : std::max(widest, text.MeasureText(line.gesture));
+  return widest;
+}
+
+}  // namespace
+
+Rect HelpBox(const Editor& editor) {
+  if (editor.text == nullptr)
+    return {};
+  int widestMeaning = 0;
+  for (const HelpLine& line : HelpLines())
+    widestMeaning =
+        IsHeading(line) ? widestMeaning : std::max(widestMeaning, editor.text->MeasureText(line.meaning));
+  const Layout& layout = editor.layout;
+  const int width =
+      std::min(2 * Margin + WidestGesture(*editor.text) + ColumnGap + widestMeaning, layout.clientWidth - 8);
+  const int height =
+      std::min(HelpHeight(LineHeightFor(layout)), layout.clientHeight - HelpTop - HelpBottomGap);
+  return {(layout.clientWidth - width) / 2, HelpTop, width, height};
+}
+
 void DrawHelp(const Editor& editor, Surface& screen) {
   TextRenderer* text = editor.text;
   if (text == nullptr)
     return;
-  int widestGesture = 0, widestMeaning = 0;
-  for (const HelpLine& line : HelpLines()) {
-    if (IsHeading(line))
-      continue;
-    widestGesture = std::max(widestGesture, text->MeasureText(line.gesture));
-    widestMeaning = std::max(widestMeaning, text->MeasureText(line.meaning));
-  }
-  const Layout& layout = editor.layout;
-  const int width = std::min(2 * Margin + widestGesture + ColumnGap + widestMeaning, layout.clientWidth - 8);
-  const int height = std::min(HelpHeight(), layout.clientHeight - HelpTop - 4);
-  const int left = (layout.clientWidth - width) / 2;
+  const Rect box = HelpBox(editor);
+  const int lineHeight = LineHeightFor(editor.layout);
   // The keypad's face and border, as the tooltips have.
-  FillBox(screen, left, HelpTop, width, height, greys::TitleStrip);
-  FillBox(screen, left + 1, HelpTop + 1, width - 2, height - 2, greys::Window);
+  FillBox(screen, box.x, box.y, box.width, box.height, greys::TitleStrip);
+  FillBox(screen, box.x + 1, box.y + 1, box.width - 2, box.height - 2, greys::Window);
 
-  const int gestureX = left + Margin, meaningX = gestureX + widestGesture + ColumnGap;
-  const int right = left + width - Margin;
-  int y = HelpTop + Margin;
+  const int gestureX = box.x + Margin, meaningX = gestureX + WidestGesture(*text) + ColumnGap;
+  const int right = box.Right() - Margin;
+  int y = box.y + Margin;
   for (const HelpLine& line : HelpLines()) {
     if (IsHeading(line)) {
       if (&line != &HelpLines().front())
@@ -103,12 +136,12 @@ void DrawHelp(const Editor& editor, Surface& screen) {
       text->DrawText(screen, gestureX, y, line.gesture, greys::TitleText, right - gestureX);
       // A rule from the heading's end to the right margin sets the heading apart.
       const int ruleX = gestureX + text->MeasureText(line.gesture) + 8;
-      FillBox(screen, ruleX, y + LineHeight / 2, std::max(0, right - ruleX), 1, greys::TitleStrip);
+      FillBox(screen, ruleX, y + lineHeight / 2, std::max(0, right - ruleX), 1, greys::TitleStrip);
     } else {
       text->DrawText(screen, gestureX, y, line.gesture, greys::TitleText, meaningX - gestureX);
       text->DrawText(screen, meaningX, y, line.meaning, greys::TitleText, right - meaningX);
     }
-    y += LineHeight;
+    y += lineHeight;
   }
 }
 

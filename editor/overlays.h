@@ -84,6 +84,8 @@ struct HelpLine {
 };
 // Every key and mouse gesture, in the order the help screen lists them.
 const std::vector<HelpLine>& HelpLines();
+// Where the help screen lies: centred under the title bar, its lines closer together on a short window.
+Rect HelpBox(const Editor& editor);
 void OpenHelp(Editor& editor);
 void CloseHelp(Editor& editor);
 

@@ -57,6 +57,37 @@ TEST_F(OverlayTest, F1ShowsTheHelpOverTheFrameAndAnyKeyClosesItDoingNothingElse)
   EXPECT_FALSE(editor.keyboard.shift);
 }
 
+// On the largest and the shortest window the whole list lies inside the help screen's box: every pixel
+// that differs from BackBuffer, the last line's included.
+TEST_F(OverlayTest, TheWholeHelpFitsInsideItsBoxOnEveryWindow) {
+  for (const auto& desktop : {std::pair{1024, 768}, std::pair{800, 500}}) {
+    SCOPED_TRACE(std::to_string(desktop.first) + " x " + std::to_string(desktop.second));
+    Start(ComputeLayout(desktop.first, desktop.second));
+    Key(keys::F1);
+    const Rect box = HelpBox(editor);
+    ASSERT_GT(box.height, 0);
+    int outside = 0, inside = 0;
+    for (int y = 0; y < editor.layout.clientHeight; ++y) {
+      for (int x = 0; x < editor.layout.clientWidth; ++x) {
+        const bool changed = GetPixel(window.shown, x, y) != GetPixel(editor.backBuffer, x, y);
+        (box.Contains(x, y) ? inside : outside) += changed ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 0);
+    EXPECT_LE(box.Bottom(), editor.layout.clientHeight - 2);
+    // The last line's box (BoxText draws 12 rows) ends above the box's bottom border.
+    const int lastMeaningWidth = static_cast<int>(std::string(HelpLines().back().meaning).size());
+    bool lastLineFound = false;
+    for (int y = box.y; y + 12 < box.Bottom() && !lastLineFound; ++y) {
+      for (int x = box.x; x < box.Right() - lastMeaningWidth && !lastLineFound; ++x)
+        lastLineFound = y > box.Bottom() - 40 && GetPixel(window.shown, x, y) == greys::TitleText;
+    }
+    EXPECT_TRUE(lastLineFound);
+    Key(keys::F1 + 1);
+  }
+}
+
 TEST_F(OverlayTest, APressClosesTheHelpAndNeitherItNorItsReleaseActsOnWhatIsBeneath) {
   const int slot = AddWithDefaults(Swing, 100, 100);
   DeselectAll(document);

@@ -5,9 +5,12 @@
 // grains, Explosion's 383.19 Hz base and 65856 grains, Wood's 56-sample hits, Electric's 722 …).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "descriptions/parameter_values.h"
 #include "document/kinds.h"
 #include "editor/parameter_text.h"
+#include "engine/equaliser.h"
 #include "generators/generators.h"
 
 namespace korvane {
@@ -156,6 +159,14 @@ TEST(ParameterText, EverySliderOfEveryKindAtItsDefault) {
   ASSERT_EQ(std::size(cases), static_cast<size_t>(shown));
   for (const ParameterCase& c : cases)
     ExpectDescribed(c);
+}
+
+// The table names each band by the frequency the equaliser gives it, in whole hertz.
+TEST(ParameterText, EachEqualiserBandIsNamedByItsOwnFrequency) {
+  for (int band = 0; band < Kinds[Eq].sliderCount; ++band) {
+    const std::string expected = "band gain " + std::to_string(std::lround(EqBandFrequency(band))) + " Hz";
+    EXPECT_EQ(Kinds[Eq].roles[band].name, expected) << "band " << band;
+  }
 }
 
 // Switches, ends of ranges and the values where the words change.

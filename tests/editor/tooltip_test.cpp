@@ -110,6 +110,27 @@ TEST_F(TooltipTest, GoesWhenThePointerMovesAwayAndTellsTheNextControlAfterItsOwn
   EXPECT_TRUE(ShowsBackBufferOnly());
 }
 
+// The hover delay and a notice's two seconds are timers of one clock: the loop wakes for the first,
+// and a notice that ends leaves the tooltip where it is.
+TEST_F(TooltipTest, TheHoverDelayAndANoticeShareTheLoopsOneDeadline) {
+  const Rect play = PlaceOf(editor, {Control::Play}).picture;
+  ShowNotice(editor, "Saved sword.krva");
+  MoveTo(Centre(play).x, Centre(play).y);
+  EXPECT_EQ(MillisecondsToNextTimer(editor), HoverDelayMilliseconds);
+  window.now += HoverDelayMilliseconds;
+  RunTimers();
+  ASSERT_TRUE(Tooltip().shown);
+  EXPECT_TRUE(editor.title.noticeShown);
+  EXPECT_EQ(MillisecondsToNextTimer(editor), NoticeMilliseconds - HoverDelayMilliseconds);
+  const Rect box = Tooltip().box;
+  window.now += NoticeMilliseconds - HoverDelayMilliseconds;
+  RunTimers();
+  EXPECT_FALSE(editor.title.noticeShown);
+  EXPECT_TRUE(Tooltip().shown);
+  EXPECT_EQ(GetPixel(window.shown, box.x, box.y), greys::TitleStrip);
+  EXPECT_EQ(MillisecondsToNextTimer(editor), -1);
+}
+
 TEST_F(TooltipTest, AKeyTakesItAwayAndAHeldButtonKeepsItAway) {
   const Rect play = PlaceOf(editor, {Control::Play}).picture;
   RestAt(Centre(play).x, Centre(play).y);

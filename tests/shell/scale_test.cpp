@@ -63,12 +63,13 @@ TEST(Scale, WindowPositionsMapToTheEditorPixelTheyShow) {
     EXPECT_EQ(ToEditorPixels(c.window, c.scale), c.editor) << c.window << " at " << c.scale;
 }
 
-TEST(Scale, EditorArgumentsTakeAScaleAndOneFile) {
+TEST(Scale, EditorArgumentsTakeAScaleAndOneFileOrRecover) {
   const struct {
     std::vector<std::string> arguments;
     bool accepted;
     int scale;
     std::string file;
+    bool recover = false;
   } cases[] = {
       {{}, true, 0, ""},
       {{"sword.krva"}, true, 0, "sword.krva"},
@@ -81,6 +82,10 @@ TEST(Scale, EditorArgumentsTakeAScaleAndOneFile) {
       {{"--scale=two"}, false, 0, ""},
       {{"--zoom", "2"}, false, 0, ""},
       {{"a.krva", "b.krva"}, false, 0, ""},
+      {{"--recover"}, true, 0, "", true},
+      {{"--scale", "2", "--recover"}, true, 2, "", true},
+      {{"--recover", "--scale=4"}, true, 4, "", true},
+      {{"--recover", "sword.krva"}, false, 0, ""},
   };
   for (const auto& c : cases) {
     std::vector<std::string> words = {"korvane"};
@@ -95,6 +100,7 @@ TEST(Scale, EditorArgumentsTakeAScaleAndOneFile) {
     if (accepted) {
       EXPECT_EQ(parsed.scale, c.scale);
       EXPECT_EQ(parsed.file, c.file);
+      EXPECT_EQ(parsed.recover, c.recover);
     } else {
       EXPECT_FALSE(problem.empty());
     }
