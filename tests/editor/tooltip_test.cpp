@@ -186,7 +186,7 @@ TEST_F(TooltipTest, NeverCoversTheControlItDescribesAndStaysInsideTheWindow) {
     // The title buttons, the palette, the transport and file buttons, Eq's sliders, the blocks. On the
     // short screen the canvas lies over the glyphs.
     const size_t sliderParts = editor.layout.clientHeight >= OverlayThresholdHeight ? 3 : 2;
-    ASSERT_EQ(controls.size(), 3u + 10u + 5u + sliderParts * 14u + 3u);
+    ASSERT_EQ(controls.size(), 3u + 10u + 5u + sliderParts * static_cast<size_t>(Kinds[Eq].sliderCount) + 3u);
 
     for (const auto& [picture, name] : controls) {
       SCOPED_TRACE(name);
