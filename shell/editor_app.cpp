@@ -21,6 +21,7 @@
 #include "shell/playback.h"
 #include "shell/scale.h"
 #include "shell/window.h"
+#include "shell/x11_errors.h"
 
 namespace korvane {
 
@@ -214,6 +215,7 @@ int RunEditor(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     return Fail(std::string("the display cannot be opened: ") + SDL_GetError());
   ShowFramesWithoutTextures();
+  LetWakeupsToClosedWindowsPass();
   SDL_InitSubSystem(SDL_INIT_AUDIO);  // failing leaves the program without sound
   if (TTF_Init() != 0) {
     SDL_Quit();

@@ -1,0 +1,44 @@
+#include "shell/x11_errors.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+#if KORVANE_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#endif
+
+namespace korvane {
+
+#if KORVANE_HAVE_X11
+
+namespace {
+
+// Xlib takes a plain function, so the handler it replaces is kept here, once for the process.
+XErrorHandler handlerBefore = nullptr;
+
+int HandleXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent)
+    return 0;
+  return handlerBefore != nullptr ? handlerBefore(display, error) : 0;
+}
+
+}  // namespace
+
+void LetWakeupsToClosedWindowsPass() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0)
+    return;
+  const XErrorHandler before = XSetErrorHandler(HandleXError);
+  if (before != HandleXError)
+    handlerBefore = before;
+}
+
+#else
+
+void LetWakeupsToClosedWindowsPass() {}
+
+#endif
+
+}  // namespace korvane
