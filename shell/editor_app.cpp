@@ -212,10 +212,10 @@ int RunEditor(int argc, char** argv) {
     std::fprintf(stderr, "korvane: %s; see korvane --help\n", problem.c_str());
     return 1;
   }
+  LetWakeupsToClosedWindowsPass();
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     return Fail(std::string("the display cannot be opened: ") + SDL_GetError());
   ShowFramesWithoutTextures();
-  LetWakeupsToClosedWindowsPass();
   SDL_InitSubSystem(SDL_INIT_AUDIO);  // failing leaves the program without sound
   if (TTF_Init() != 0) {
     SDL_Quit();

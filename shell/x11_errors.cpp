@@ -1,9 +1,5 @@
 #include "shell/x11_errors.h"
 
-#include <SDL2/SDL.h>
-
-#include <cstring>
-
 #if KORVANE_HAVE_X11
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -27,9 +23,6 @@ int HandleXError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void LetWakeupsToClosedWindowsPass() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "x11") != 0)
-    return;
   const XErrorHandler before = XSetErrorHandler(HandleXError);
   if (before != HandleXError)
     handlerBefore = before;

@@ -8,7 +8,7 @@ namespace korvane {
 // the error comes back while SDL closes that connection; Xlib's own handler would then end the
 // program with status 1 after a clean quit. From here on that one error (a sent event to a window
 // that no longer exists) is let pass; every other X error goes to the handler there was before.
-// Nothing happens unless SDL's video driver is X11.
+// Called before SDL starts: SDL puts back, as it closes its connections, the handler it found.
 void LetWakeupsToClosedWindowsPass();
 
 }  // namespace korvane

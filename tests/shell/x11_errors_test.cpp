@@ -35,10 +35,13 @@ TEST(X11Errors, ASentEventToAClosedWindowPassesAndOtherErrorsReachTheHandlerBefo
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the test on its virtual display failed or was ended";
     return;
   }
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  // As the editor starts and ends SDL: the handler outlasts SDL's own, which SDL takes away as it
+  // closes its connections.
   XSetErrorHandler(CountError);
   LetWakeupsToClosedWindowsPass();
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  SDL_Quit();
 
   Display* windows = XOpenDisplay(nullptr);
   Display* wakeups = XOpenDisplay(nullptr);
@@ -62,7 +65,6 @@ TEST(X11Errors, ASentEventToAClosedWindowPassesAndOtherErrorsReachTheHandlerBefo
 
   XCloseDisplay(wakeups);
   XCloseDisplay(windows);
-  SDL_Quit();
 }
 
 }  // namespace
