@@ -24,11 +24,18 @@ int CountError(Display*, XErrorEvent*) {
 }
 
 constexpr const char* OnDisplayVariable = "KORVANE_X11_ERRORS_ON_DISPLAY";
+#if defined(__SANITIZE_ADDRESS__)
+// The display libraries SDL loads leave allocations no code of ours owns; memory errors still stop it.
+constexpr const char* SanitizerOptions = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+constexpr const char* SanitizerOptions = "";
+#endif
 
 TEST(X11Errors, ASentEventToAClosedWindowPassesAndOtherErrorsReachTheHandlerBefore) {
   if (std::getenv(OnDisplayVariable) == nullptr) {
     const std::string self = ::testing::internal::GetArgvs()[0];
-    const std::string command = std::string(OnDisplayVariable) + "=1 timeout 30 xvfb-run -a '" + self +
+    const std::string command = std::string(SanitizerOptions) + OnDisplayVariable +
+                                "=1 timeout 30 xvfb-run -a '" + self +
                                 "' --gtest_filter=X11Errors.* > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
