@@ -3,6 +3,7 @@
 // virtual display of its own: the test starts itself again under xvfb-run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <SDL2/SDL.h>
 
@@ -34,8 +35,10 @@ constexpr const char* SanitizerOptions = "";
 TEST(X11Errors, ASentEventToAClosedWindowPassesAndOtherErrorsReachTheHandlerBefore) {
   if (std::getenv(OnDisplayVariable) == nullptr) {
     const std::string self = ::testing::internal::GetArgvs()[0];
+    // Spread from the other display tests' numbers, so servers started side by side never race for one.
+    const int firstDisplay = 100 + static_cast<int>((::getpid() + 375) % 500);
     const std::string command = std::string(SanitizerOptions) + OnDisplayVariable +
-                                "=1 timeout 30 xvfb-run -a '" + self +
+                                "=1 timeout 30 xvfb-run -a -n " + std::to_string(firstDisplay) + " '" + self +
                                 "' --gtest_filter=X11Errors.* > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
