@@ -25,8 +25,11 @@ namespace {
 
 const char* const UsageText =
     "Usage:\n"
-    "  korvane [FILE.krva | PRESET]                         open the editor, on the file or preset\n"
-    "  korvane --recover                                    open the editor on the newest work that an\n"
+    "  korvane [--scale N] [FILE.krva | PRESET]             open the editor, on the file or preset;\n"
+    "                                                       --scale 1 ... 4 shows it N times larger\n"
+    "                                                       (also KORVANE_SCALE=N; by default 2 on\n"
+    "                                                       screens of 192 dpi or more)\n"
+    "  korvane [--scale N] --recover                        open the editor on the newest work that an\n"
     "                                                       editor left unsaved when it ended\n"
     "  korvane render FILE.krva... [-o OUT] [OPTIONS]       render each file beside it as a .wav (or\n"
     "                                                       the format's extension), or to OUT for one\n"
@@ -154,6 +157,11 @@ int RunRenderCommand(int argc, char** argv) {
   return RenderMany(inputs, options);
 }
 
+// Options of the editor itself: `--scale N`, `--scale=N` and `--recover`.
+bool IsEditorOption(const std::string& argument) {
+  return argument == "--scale" || argument.rfind("--scale=", 0) == 0 || argument == "--recover";
+}
+
 }  // namespace
 
 bool RunHeadlessCommand(int argc, char** argv, int& exitStatus) {
@@ -161,7 +169,11 @@ bool RunHeadlessCommand(int argc, char** argv, int& exitStatus) {
   if (argc <= 1)
     return false;
   const std::string command = argv[1];
-  if (argc == 2 && (IsParameterFileName(command) || command == "--recover"))
+  if (argc == 2 && IsParameterFileName(command))
+    return false;
+  // The editor reads its own options and reports what it does not take.
+  const bool opensSomething = IsParameterFileName(command) || FindPreset(BuiltInPresets(), command);
+  if (IsEditorOption(command) || (opensSomething && argc > 2 && IsEditorOption(argv[2])))
     return false;
 
   if (command == "render") {

@@ -31,19 +31,6 @@ void SaveDragStarts(Editor& editor, const SoundDocument& document) {
   }
 }
 
-// The block under the press: first among the block's own rows, then a little above and below them.
-// Later entries are drawn on top, so they are looked at first.
-int HitEntryAt(const HitList& hits, int px, int py) {
-  for (const int reach : {4, 9}) {
-    for (int n = hits.count - 1; n >= 0; --n) {
-      const HitEntry& e = hits.entries[n];
-      if (px >= e.x0 - 4 && px <= e.x1 + 6 && std::abs(py - e.y - 5) < reach)
-        return n;
-    }
-  }
-  return -1;
-}
-
 void ShowCanvas(Editor& editor, const SoundDocument& document) {
   ComposeCanvas(editor, document);
   RedrawFrame(editor, document);
@@ -121,6 +108,19 @@ void ResizeSelection(Editor& editor, SoundDocument& document, int dx) {
 }
 
 }  // namespace
+
+// The block under the press: first among the block's own rows, then a little above and below them.
+// Later entries are drawn on top, so they are looked at first.
+int HitEntryAt(const HitList& hits, int px, int py) {
+  for (const int reach : {4, 9}) {
+    for (int n = hits.count - 1; n >= 0; --n) {
+      const HitEntry& e = hits.entries[n];
+      if (px >= e.x0 - 4 && px <= e.x1 + 6 && std::abs(py - e.y - 5) < reach)
+        return n;
+    }
+  }
+  return -1;
+}
 
 void CanvasPress(Editor& editor, SoundDocument& document, int x, int y, MouseButton button) {
   if (editor.pointer.leftHeld && editor.pointer.rightHeld)

@@ -23,6 +23,7 @@ void Play(Editor& editor, SoundDocument& document, Engine& engine) {
   if (editor.playback)
     editor.playback->StartPlayback();
   editor.hasPlayed = true;
+  FollowPlayback(editor);
 }
 
 // A band that was drawn is taken off the canvas; the transport box stays where it was let go.
@@ -190,6 +191,9 @@ void OnKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virt
     case keys::F4:
       if (keyboard.alt)
         editor.running = false;
+      break;
+    case keys::F1:
+      OpenHelp(editor);
       break;
     default:
       EditingKeyDown(editor, document, engine, virtualKey);

@@ -17,6 +17,7 @@
 #include "document/wav_export.h"
 #include "editor/history.h"
 #include "editor/layout.h"
+#include "editor/overlays.h"
 #include "editor/sprites.h"
 #include "editor/surface.h"
 #include "editor/text.h"
@@ -68,6 +69,9 @@ class PlaybackDevice {
   virtual ~PlaybackDevice() = default;
   virtual void StartPlayback() = 0;  // from the beginning
   virtual void StopPlayback() = 0;   // at once; nothing when nothing plays
+  // The sample of the block being heard now, 0 … 88199; −1 when nothing plays or the block has been
+  // heard to its end.
+  virtual int HeardSample() { return -1; }
 };
 
 // [SECTION] Interaction state
@@ -103,7 +107,7 @@ struct PointerState {
 constexpr int VirtualKeyCount = 256;
 namespace keys {
 constexpr int Enter = 13, Shift = 16, Ctrl = 17, Alt = 18, Delete = 46;
-constexpr int A = 65, S = 83, W = 87, F4 = 115;
+constexpr int A = 65, S = 83, W = 87, F1 = 112, F4 = 115;
 constexpr int C = 67, M = 77, R = 82, V = 86, Y = 89, Z = 90;
 }  // namespace keys
 
@@ -179,11 +183,16 @@ struct KeypadState {
 
 // Moments the editor waits for. The shell's loop sleeps until the earliest one is due
 // (MillisecondsToNextTimer) and then runs the due ones (RunDueTimers).
-enum class TimerId : uint8_t { NoticeEnd, RecoveryWrite };
-constexpr int TimerCount = 2;
+// A tooltip shows after the pointer's rest, and the playhead moves on one frame.
+enum class TimerId : uint8_t { NoticeEnd, RecoveryWrite, TooltipShow, PlayheadFrame };
+constexpr int TimerCount = 4;
 constexpr int64_t NotScheduled = -1;
 struct TimerState {
-  std::array<int64_t, TimerCount> due{NotScheduled, NotScheduled};  // on the window's clock
+  std::array<int64_t, TimerCount> due = [] {  // on the window's clock
+    std::array<int64_t, TimerCount> none;
+    none.fill(NotScheduled);
+    return none;
+  }();
 };
 
 // The title strip right of "Korvane": the document's name, or for a moment a notice over it.
@@ -222,6 +231,7 @@ struct Editor {
   KeypadState keypad;
   bool panelOverlay = false;  // the parameter panel is drawn over the canvas
   bool resizeHintShown = false;
+  Overlays overlays;  // tooltip, help screen and playhead: drawn over the presented frame only
 
   WavHeaderTemplate wavHeader{};
   bool running = false;  // the message loop goes on while set
@@ -303,6 +313,8 @@ inline bool IsResizableKind(int kind) {
 // Mouse editing on the canvas; x and y are client coordinates. A press selects, mutes (right button)
 // or begins a move, a resize or a selection band; the drags carry them on.
 void CanvasPress(Editor& editor, SoundDocument& document, int x, int y, MouseButton button);
+// The HitList entry of the block a press at canvas point (px, py) picks; −1 for none.
+int HitEntryAt(const HitList& hits, int px, int py);
 // The selection band follows the pointer, also outside the canvas.
 void BandDrag(Editor& editor, SoundDocument& document, int x, int y);
 // A move or a resize of the selection, with the pointer over the canvas.
@@ -325,6 +337,8 @@ void EditorKeyUp(Editor& editor, int virtualKey, int x, int y);
 void EditorDrop(Editor& editor, SoundDocument& document, const std::string& path, int x, int y);
 // The window lost the keyboard: no key or modifier stays held.
 void EditorFocusLost(Editor& editor);
+// The pointer left the window: nothing under it is described any more.
+void EditorPointerLeft(Editor& editor);
 void EditorPaint(Editor& editor);
 
 // The handlers the routing calls.

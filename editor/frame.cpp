@@ -96,11 +96,13 @@ void RedrawFrame(Editor& editor, const SoundDocument& document) {
 
 void PresentFrame(Editor& editor) {
   editor.screen = editor.backBuffer;
+  DrawPlayhead(editor, editor.screen);
   const int kind = editor.palette.draggedIcon;
   if (kind >= Swing && kind <= Eq) {
     const Point at = editor.palette.position[kind];
     CopyRect(editor.screen, at.x, at.y, IconWidth, IconHeight, editor.sheets.iconStrip, IconWidth * kind, 0);
   }
+  DrawOverlays(editor, editor.screen);
   if (editor.window)
     editor.window->ShowFrame(editor.screen);
 }

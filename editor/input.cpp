@@ -82,6 +82,13 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& ending) {
 
 void EditorPress(Editor& editor, SoundDocument& document, Engine& engine, int x, int y, MouseButton button) {
   TrackPointer(editor, x, y);
+  if (editor.overlays.help.open) {
+    // The press that closes the help screen was aimed at nothing beneath it.
+    CloseHelp(editor);
+    editor.overlays.help.releaseSwallowed = true;
+    return;
+  }
+  HideTooltip(editor);
   PointerState& p = editor.pointer;
   if (button == RightButton) {
     p.rightHeld = true;
@@ -107,6 +114,8 @@ void EditorPress(Editor& editor, SoundDocument& document, Engine& engine, int x,
 void EditorMove(Editor& editor, SoundDocument& document, Engine& engine, int x, int y) {
   TrackPointer(editor, x, y);
   PointerState& p = editor.pointer;
+  if (editor.overlays.help.releaseSwallowed)
+    return;
   if (p.leftHeld || p.rightHeld) {
     if (!p.titleDrag) {
       p.moving = true;
@@ -117,11 +126,16 @@ void EditorMove(Editor& editor, SoundDocument& document, Engine& engine, int x, 
   if (OverCanvasArea(editor.layout, x, y))
     ShowResizeHint(editor, document);
   ApplyPanelOverlay(editor, document, y);
+  HoverAt(editor, document, x, y);
 }
 
 void EditorRelease(Editor& editor, SoundDocument& document, Engine& engine, int x, int y,
                    MouseButton button) {
   TrackPointer(editor, x, y);
+  if (editor.overlays.help.releaseSwallowed) {
+    editor.overlays.help.releaseSwallowed = false;
+    return;
+  }
   PointerState& p = editor.pointer;
   if (button == RightButton) {
     if (!p.titleDrag) {
@@ -156,6 +170,18 @@ void EditorRelease(Editor& editor, SoundDocument& document, Engine& engine, int 
 
 void EditorKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virtualKey, int x, int y) {
   TrackPointer(editor, x, y);
+  if (editor.overlays.help.open) {
+    CloseHelp(editor);
+    // The key that closes the help screen does nothing else, also when it repeats; a modifier still
+    // counts as held.
+    const bool modifier = virtualKey == keys::Shift || virtualKey == keys::Ctrl || virtualKey == keys::Alt;
+    if (modifier)
+      OnKeyDown(editor, document, engine, virtualKey);
+    else if (virtualKey >= 0 && virtualKey < VirtualKeyCount)
+      editor.keyboard.down[virtualKey] = true;
+    return;
+  }
+  HideTooltip(editor);
   OnKeyDown(editor, document, engine, virtualKey);
   FinishChange(editor, document);
 }
@@ -180,6 +206,7 @@ bool IsConvertedRecording(const std::string& path) {
 
 void EditorDrop(Editor& editor, SoundDocument& document, const std::string& path, int x, int y) {
   TrackPointer(editor, x, y);
+  HideTooltip(editor);
   // The name is compared without regard to case, but opened as it is: file names here are
   // case-sensitive, and a lower-cased "SOUND.KRVA" would name another file.
   enum class Dropped { Wav, Recording, ParameterFile };
@@ -225,6 +252,10 @@ void EditorDrop(Editor& editor, SoundDocument& document, const std::string& path
 
 void EditorFocusLost(Editor& editor) {
   editor.keyboard = KeyboardState{};
+}
+
+void EditorPointerLeft(Editor& editor) {
+  HideTooltip(editor);
 }
 
 void EditorPaint(Editor& editor) {

@@ -126,4 +126,19 @@ Colour GetPixel(const Surface& source, int x, int y) {
   return Inside(source, x, y) ? At(source, x, y) : 0;
 }
 
+void ScaleUp(const Surface& source, int factor, Surface& target) {
+  factor = std::max(1, factor);
+  target.width = source.width * factor;
+  target.height = source.height * factor;
+  target.pixels.resize(static_cast<size_t>(target.width) * target.height);
+  for (int y = 0; y < source.height; ++y) {
+    Colour* row = &At(target, 0, y * factor);
+    for (int x = 0; x < source.width; ++x)
+      std::fill_n(row + static_cast<ptrdiff_t>(x) * factor, factor, At(source, x, y));
+    // The other rows of the square are copies of its first.
+    for (int repeat = 1; repeat < factor; ++repeat)
+      std::copy_n(row, target.width, &At(target, 0, y * factor + repeat));
+  }
+}
+
 }  // namespace korvane

@@ -43,5 +43,8 @@ void DrawLine(Surface& target, int x0, int y0, int x1, int y1, Colour colour);
 void SetPixel(Surface& target, int x, int y, Colour colour);
 // 0 outside the surface.
 Colour GetPixel(const Surface& source, int x, int y);
+// Every pixel of source as a factor × factor square of target, which is resized to fit (its memory is
+// kept from one call to the next when the size stays).
+void ScaleUp(const Surface& source, int factor, Surface& target);
 
 }  // namespace korvane

@@ -15,6 +15,14 @@ class TextRenderer {
   // x + clipWidth.
   virtual void DrawText(Surface& surface, int x, int y, const std::string& text, Colour colour,
                         int clipWidth) = 0;
+  // The width in pixels that DrawText gives the text. The default counts every character as the
+  // monospace font's advance.
+  virtual int MeasureText(const std::string& text) {
+    int characters = 0;
+    for (const unsigned char byte : text)
+      characters += (byte & 0xC0) != 0x80 ? 1 : 0;  // UTF-8: continuation bytes add no character
+    return characters * 7;
+  }
 };
 
 }  // namespace korvane

@@ -21,6 +21,12 @@ int64_t& DueOf(Editor& editor, TimerId timer) {
 
 void RunTimer(Editor& editor, SoundDocument& document, TimerId timer) {
   switch (timer) {
+    case TimerId::TooltipShow:
+      ShowTooltip(editor, document);
+      break;
+    case TimerId::PlayheadFrame:
+      AdvancePlayhead(editor);
+      break;
     case TimerId::NoticeEnd:
       EndNotice(editor);
       break;

@@ -18,6 +18,7 @@ constexpr int BandCount = 14;
 // Bin numbers at which the band gains are reached; bin b is b · 172.27 Hz at 44100 Hz.
 constexpr int BandEdges[BandCount + 2] = {0, 1, 2, 3, 4, 5, 7, 9, 12, 15, 20, 30, 42, 60, 82, 128};
 constexpr double BandGainExponent = 3.6;
+constexpr double SamplesPerSecond = 44100;
 
 constexpr int FrameLength = DftSize;
 constexpr double SpliceFadeLength = 512;  // a frame's splice offset fades along 1 − n/512
@@ -87,6 +88,10 @@ void FinishOutput(Engine& engine) {
 }
 
 }  // namespace
+
+double EqBandFrequency(int band) {
+  return BandEdges[std::clamp(band, 0, BandCount - 1) + 1] * (SamplesPerSecond / DftSize);
+}
 
 double EqBandGain(int32_t param) {
   return Power(ParamLerp(0, 2, param), BandGainExponent);

@@ -16,6 +16,10 @@ using EqBinGains = std::array<double, EqBinCount>;
 // (p / 100000)^3.6 per band: 0 at p = 0, 1 at 100000, about 12.13 at 200000.
 double EqBandGain(int32_t param);
 
+// Where band 0 … 13 has its gain: the frequency of its edge bin, 172 Hz for the lowest, 14126 Hz for the
+// highest.
+double EqBandFrequency(int band);
+
 // Each band gain is reached at its edge bin; between edges the gain moves along a raised cosine.
 EqBinGains BuildEqBinGains(const ElementParams& params);
 

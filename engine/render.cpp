@@ -59,13 +59,8 @@ void MixGenerated(Engine& engine, const SoundElement& element, double gain) {
 
 // An imported sample, resampled by the nearest lower index: p1 = 100000 plays at the recorded speed.
 void MixSample(Engine& engine, const SoundElement& element, double gain) {
-  const int32_t rateParam = element.params[1];
   const int32_t storedCount = std::clamp(element.params[3], 0, OutputCapacity);
-  double rate = rateParam * 1e-05;
-  if (rateParam == 100000)
-    rate = 1.0;
-  if (rateParam == 0)
-    rate = 1e-05;
+  const double rate = SamplePlaybackRate(element.params[1]);
   const double playedLength = storedCount / rate;
   const int played = playedLength >= OutputCapacity ? OutputCapacity : static_cast<int>(playedLength);
   const int offset = static_cast<int>(element.start * TimeUnit);
@@ -130,6 +125,14 @@ double LargestMagnitude(const double* values, int from, int to, double floor) {
       peak = std::fabs(values[i]);
   }
   return peak;
+}
+
+double SamplePlaybackRate(int32_t rateParam) {
+  if (rateParam == 100000)
+    return 1.0;
+  if (rateParam == 0)
+    return 1e-05;
+  return rateParam * 1e-05;
 }
 
 double MixGain(int32_t volume) {

@@ -26,6 +26,10 @@ double SoftSaturate(Engine& engine, int from, int to, double exponent);
 // The mix gain of a volume parameter: 2^(p0/200000) − 1, and 0 for p0 = 0.
 double MixGain(int32_t volume);
 
+// How fast an imported sample plays, from its p1: p1 · 1e-05 times the recorded speed, exactly 1 at
+// 100000 and 1e-05 (its first sample held) at 0.
+double SamplePlaybackRate(int32_t rateParam);
+
 // One output sample from the running mix: straight below 30000, a soft knee up to 40000, then limited.
 // SoftKnee is the value truncated to 16 bits.
 double SoftKneeValue(double x);

@@ -59,8 +59,18 @@ int FindQuietCut(const Engine& engine, int target, int low, int high) {
   return target;
 }
 
+VolPlan PlanVol(const ElementParams& p) {
+  VolPlan plan;
+  plan.gain = ParamLerp(0, 2, p[0]);
+  plan.envelopeSplit = static_cast<int>(ParamLerp(0, 255, p[1]));
+  plan.envelopeExponent = ParamLerp(0, 10, p[2]);
+  plan.saturates = p[3] != 0;
+  plan.saturationExponent = ParamLerp(1, 40, p[3]);
+  return plan;
+}
+
 void ApplyVol(Engine& engine, const SoundElement& element) {
-  const ElementParams& p = element.params;
+  const VolPlan plan = PlanVol(element.params);
   double* mix = engine.mixBuffer.data();
 
   const int startTarget = static_cast<int>(element.start * TimeUnit);
@@ -76,20 +86,19 @@ void ApplyVol(Engine& engine, const SoundElement& element) {
     return;
 
   EnvelopeCurve shape;
-  BuildBellCurve(shape, static_cast<int>(ParamLerp(0, 255, p[1])), ParamLerp(0, 10, p[2]));
-  const double gain = ParamLerp(0, 2, p[0]);
+  BuildBellCurve(shape, plan.envelopeSplit, plan.envelopeExponent);
   for (double& entry : shape)
-    entry *= gain;
+    entry *= plan.gain;
 
   const double curveStep = 256.0 / (cutEnd - cutStart);
   for (int i = cutStart; i < cutEnd; ++i) {
     mix[i] *= CurveAt(shape, static_cast<long long>((i - cutStart) * curveStep));
   }
 
-  if (p[3] != 0) {
+  if (plan.saturates) {
     // Saturation works on the stretch normalised to its peak; multiplying back restores its level
     // (a full-scale sample ends at peak · (1 − 0.5^exponent)).
-    const double peak = SoftSaturate(engine, cutStart, cutEnd, ParamLerp(1, 40, p[3]));
+    const double peak = SoftSaturate(engine, cutStart, cutEnd, plan.saturationExponent);
     for (int i = cutStart; i < cutEnd; ++i)
       mix[i] *= peak;
   }

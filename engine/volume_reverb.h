@@ -16,6 +16,17 @@ int FindQuietCut(const Engine& engine, int target, int low, int high);
 // would land past sample 88200 are dropped.
 void AddTap(Engine& engine, int span, int offset, double gain);
 
+// What a Vol element's parameters make of the stretch it shapes.
+struct VolPlan {
+  double gain = 0;              // the whole stretch is multiplied by it: 1 leaves it as it is
+  int envelopeSplit = 0;        // where the envelope over the stretch peaks, 0 … 255
+  double envelopeExponent = 0;  // 0: a flat envelope
+  bool saturates = false;
+  double saturationExponent = 0;
+};
+
+VolPlan PlanVol(const ElementParams& params);
+
 // What an Rv element's parameters and length make of its echoes.
 struct ReverbPlan {
   double level = 0;  // gain of the loudest echo

@@ -9,7 +9,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int HighestGrainFrequency = 14500;  // hertz; grains at or above are skipped
 constexpr double ExplosionDamping = 0.98;
 constexpr int DrivenSteps = 10;  // a short strike: the blast is noise, not ringing tones
 constexpr double QuietLevel = 0.1;
@@ -82,7 +81,7 @@ void GenerateExplosion(Engine& engine, const SoundElement& element) {
   const double spread = plan.spread;
   for (int grainIndex = 0; grainIndex < plan.grainCount; ++grainIndex) {
     const int frequency = static_cast<int>(base + RandomUpTo(engine.random, spread));
-    if (frequency >= HighestGrainFrequency)
+    if (frequency >= ExplosionHighestGrainFrequency)
       continue;
     StartGrain(engine, frequency, ExplosionDamping);
     const int grainStart = RandomInt(engine.random, renderLength);

@@ -19,6 +19,9 @@ struct ExplosionPlan {
   int grainCount = 0;
 };
 
+// Hertz: grains drawn at or above it are skipped.
+constexpr int ExplosionHighestGrainFrequency = 14500;
+
 ExplosionPlan PlanExplosion(const ElementParams& params, int renderLength);
 
 }  // namespace korvane

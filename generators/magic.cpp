@@ -12,7 +12,6 @@ namespace korvane {
 
 namespace {
 
-constexpr double OrbLevel = 0.06;    // the orb is not weighted by any curve
 constexpr int OrbStartSpread = 120;  // the orb starts within its first 120 samples
 constexpr double OrbQuietLevel = 0.01;
 constexpr double MaxOrbDamping = 0.9997;
@@ -54,7 +53,7 @@ void RingMagicOrb(Engine& engine, const MagicPlan& plan, MagicOrb& o) {
   double* mix = engine.mixBuffer.data();
   int t = 0;
   while (o.start + t < plan.writeEnd) {
-    mix[o.start + t] += StepStruck(orb) * OrbLevel;
+    mix[o.start + t] += StepStruck(orb) * MagicOrbLevel;
     ++t;
     if (orb.stiffness > plan.orbFloor)
       orb.stiffness *= plan.orbGlide;

@@ -103,4 +103,7 @@ void DrawMagicSparkles(Engine& engine, const MagicPlan& plan, int32_t seed, Spar
 using RingOrbAndSparkles = void (*)(Engine& engine, const MagicPlan& plan, int32_t seed);
 void GenerateMagicWith(Engine& engine, const SoundElement& element, RingOrbAndSparkles ring);
 
+// The orb's amplitude: it is not weighted by any curve, and the sparkles' gain is against it.
+constexpr double MagicOrbLevel = 0.06;
+
 }  // namespace korvane

@@ -8,7 +8,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int HighestAudiblePitch = 13100;  // pitch index of about 8780 Hz; grains at or above are skipped
 constexpr double SwingDamping = 0.98;
 constexpr int StrikeSteps = 100;
 constexpr double QuietLevel = 1.0;
@@ -20,7 +19,7 @@ void RenderLayer(Engine& engine, const SwingLayerPlan& plan) {
 
   for (int grainIndex = 0; grainIndex < plan.grainCount; ++grainIndex) {
     const int pitchIndex = static_cast<int>(plan.base + RandomUpTo(engine.random, plan.spread));
-    if (pitchIndex >= HighestAudiblePitch)
+    if (pitchIndex >= SwingHighestGrainPitch)
       continue;
     StartGrain(engine, pitchTable[pitchIndex], SwingDamping);
     const int grainStart = static_cast<int>(RandomUpTo(engine.random, plan.startWindow));

@@ -20,6 +20,8 @@ struct SwingLayerPlan {
 };
 
 constexpr double SwingTimeExponent = 2;
+// Pitch index of about 8780 Hz: grains drawn at or above it are skipped.
+constexpr int SwingHighestGrainPitch = 13100;
 
 SwingLayerPlan PlanSwingLayer(const ElementParams& params, SwingLayer layer, int renderLength);
 

@@ -5,20 +5,23 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
+#include "descriptions/parameter_values.h"
 #include "editor/editor.h"
 #include "editor/recovery.h"
 #include "generators/generators.h"
 #include "shell/clipboard.h"
 #include "shell/default_stem.h"
+#include "shell/display_density.h"
 #include "shell/event_loop.h"
 #include "shell/font.h"
 #include "shell/keys.h"
 #include "shell/playback.h"
+#include "shell/scale.h"
 #include "shell/window.h"
+#include "shell/x11_errors.h"
 
 namespace korvane {
 
@@ -30,12 +33,6 @@ int Fail(const std::string& what) {
 }
 
 constexpr int NothingToRecoverStatus = 2;
-constexpr const char* RecoverOption = "--recover";
-
-bool AsksToRecover(int argc, char** argv) {
-  return argc > 1 && std::strcmp(argv[1], RecoverOption) == 0;
-}
-
 // The records of one run. They are large (the engine's buffers), so they live on the heap.
 struct Session {
   SoundDocument document;
@@ -77,6 +74,8 @@ void Dispatch(Session& s, const SDL_Event& event) {
         EditorFocusLost(editor);
       if (event.window.event == SDL_WINDOWEVENT_CLOSE)
         editor.running = false;
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+        EditorPointerLeft(editor);
       break;
     case SDL_KEYDOWN:
       if (const int key = VirtualKeyFromSdl(event.key.keysym.sym)) {
@@ -88,18 +87,19 @@ void Dispatch(Session& s, const SDL_Event& event) {
         EditorKeyUp(editor, key, x, y);
       break;
     case SDL_MOUSEMOTION:
-      EditorMove(editor, s.document, s.engine, event.motion.x, event.motion.y);
+      EditorMove(editor, s.document, s.engine, s.window.ToClient(event.motion.x),
+                 s.window.ToClient(event.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (IsRoutedButton(event.button.button)) {
-        EditorPress(editor, s.document, s.engine, event.button.x, event.button.y,
-                    ButtonOf(event.button.button));
+        EditorPress(editor, s.document, s.engine, s.window.ToClient(event.button.x),
+                    s.window.ToClient(event.button.y), ButtonOf(event.button.button));
       }
       break;
     case SDL_MOUSEBUTTONUP:
       if (IsRoutedButton(event.button.button)) {
-        EditorRelease(editor, s.document, s.engine, event.button.x, event.button.y,
-                      ButtonOf(event.button.button));
+        EditorRelease(editor, s.document, s.engine, s.window.ToClient(event.button.x),
+                      s.window.ToClient(event.button.y), ButtonOf(event.button.button));
       }
       break;
     case SDL_DROPFILE:
@@ -120,9 +120,19 @@ void OpenRecovery(Session& s) {
                     RecoveryProcessName());
 }
 
-int Run(Session& s, int argc, char** argv) {
+// The frame is drawn in memory and shown whole. On X11 SDL would otherwise upload every frame as an
+// OpenGL texture, which on a software renderer costs a third of a core while the playhead moves at sixty
+// frames a second; the X server's own shared images show it for a tenth of that. Elsewhere (Wayland)
+// the window has no other framebuffer, and a user's own SDL_FRAMEBUFFER_ACCELERATION still counts.
+void ShowFramesWithoutTextures() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string(driver) == "x11")
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+}
+
+int Run(Session& s, const EditorArguments& arguments) {
   OpenRecovery(s);
-  const bool recover = AsksToRecover(argc, argv);
+  const bool recover = arguments.recover;
   if (recover && s.recovery.left.empty()) {
     const std::string where = s.recovery.directory.empty() ? "no state directory" : s.recovery.directory;
     std::fprintf(stderr, "korvane: no unsaved work to recover (%s)\n", where.c_str());
@@ -132,9 +142,14 @@ int Run(Session& s, int argc, char** argv) {
   WorkArea area;
   if (!ReadWorkArea(area))
     return Fail(std::string("the display cannot be read: ") + SDL_GetError());
-  const Layout layout = ComputeLayout(area.width, area.height);
+  std::string warning;
+  const int scale =
+      ChooseScale(arguments.scale, std::getenv("KORVANE_SCALE"), ReadDisplayDpi(), area, warning);
+  if (!warning.empty())
+    std::fprintf(stderr, "korvane: %s\n", warning.c_str());
+  const Layout layout = ScaledLayout(area, scale);
   std::string failure;
-  if (!s.window.Create(area, layout, failure))
+  if (!s.window.Create(area, layout, scale, failure))
     return Fail(failure);
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
 
@@ -156,11 +171,12 @@ int Run(Session& s, int argc, char** argv) {
   s.window.SetIcon(s.editor.sheets.windowIcon);
 
   s.editor.clipboard = &s.clipboard;
+  s.editor.overlays.describeValue = DescribeParameterValue;
   s.editor.recovery = &s.recovery;
   if (recover) {
     RestoreRecovery(s.editor, s.document, true);
-  } else if (argc > 1) {
-    LoadCommandLineFile(s.editor, s.document, argv[1]);
+  } else if (!arguments.file.empty()) {
+    LoadCommandLineFile(s.editor, s.document, arguments.file);
   }
 
   DrawTitleButtons(s.editor);
@@ -190,8 +206,16 @@ int Run(Session& s, int argc, char** argv) {
 }  // namespace
 
 int RunEditor(int argc, char** argv) {
+  EditorArguments arguments;
+  std::string problem;
+  if (!ParseEditorArguments(argc, argv, arguments, problem)) {
+    std::fprintf(stderr, "korvane: %s; see korvane --help\n", problem.c_str());
+    return 1;
+  }
+  LetWakeupsToClosedWindowsPass();
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     return Fail(std::string("the display cannot be opened: ") + SDL_GetError());
+  ShowFramesWithoutTextures();
   SDL_InitSubSystem(SDL_INIT_AUDIO);  // failing leaves the program without sound
   if (TTF_Init() != 0) {
     SDL_Quit();
@@ -200,7 +224,7 @@ int RunEditor(int argc, char** argv) {
   int status = 0;
   {
     auto session = std::make_unique<Session>();
-    status = Run(*session, argc, argv);
+    status = Run(*session, arguments);
     session->text.Close();
   }
   TTF_Quit();

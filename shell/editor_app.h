@@ -3,8 +3,9 @@
 
 namespace korvane {
 
-// Runs the editor until it is closed; argv[1], when present, is the parameter file to open.
-// Returns the exit status: 0, or 1 when a resource cannot be created at start-up.
+// Runs the editor until it is closed. argv holds at most one parameter file to open and --scale N.
+// Returns the exit status: 0, or 1 for arguments it does not take or when a resource cannot be created
+// at start-up.
 int RunEditor(int argc, char** argv);
 
 }  // namespace korvane

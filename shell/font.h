@@ -29,6 +29,7 @@ class TtfTextRenderer final : public TextRenderer {
                 int clipWidth) override;
   // The advance of the text in pixels.
   int Measure(const std::string& text) const;
+  int MeasureText(const std::string& text) override { return Measure(text); }
 
  private:
   TTF_Font* font_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 namespace korvane {
 
 bool SdlPlayback::OpenPlayback(const int16_t* buffer, size_t bytes) {
@@ -16,6 +18,7 @@ bool SdlPlayback::OpenPlayback(const int16_t* buffer, size_t bytes) {
   wanted.samples = 2048;
   SDL_AudioSpec obtained{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  deviceBufferSamples_ = device_ != 0 ? obtained.samples : 0;
   return device_ != 0;
 }
 
@@ -25,6 +28,7 @@ void SdlPlayback::StartPlayback() {
   SDL_QueueAudio(device_, buffer_, static_cast<Uint32>(bytes_));
   SDL_PauseAudioDevice(device_, 0);
   playing_ = true;
+  samplesTaken_ = -1;
 }
 
 void SdlPlayback::StopPlayback() {
@@ -32,6 +36,24 @@ void SdlPlayback::StopPlayback() {
     return;
   SDL_ClearQueuedAudio(device_);
   playing_ = false;
+}
+
+int SdlPlayback::HeardSample() {
+  if (!playing_ || device_ == 0)
+    return -1;
+  const int64_t blockSamples = static_cast<int64_t>(bytes_ / BytesPerSample);
+  const int64_t queuedSamples = SDL_GetQueuedAudioSize(device_) / BytesPerSample;
+  const int64_t taken = blockSamples - queuedSamples;
+  const uint64_t now = SDL_GetTicks64();
+  if (taken != samplesTaken_) {
+    samplesTaken_ = taken;
+    takenAt_ = now;
+  }
+  // The buffer taken last starts to sound as it is taken; the clock tells how far into it the sound is.
+  const int64_t intoBuffer = static_cast<int64_t>(now - takenAt_) * PlaybackRate / 1000;
+  const int64_t bufferStart = std::max<int64_t>(0, taken - deviceBufferSamples_);
+  const int64_t heard = std::min(bufferStart + intoBuffer, taken == blockSamples ? blockSamples : taken);
+  return heard >= blockSamples ? -1 : static_cast<int>(heard);
 }
 
 void SdlPlayback::ClosePlayback() {

@@ -8,8 +8,10 @@ namespace {
 
 // The title bar left of its buttons is the window's caption: pressing there moves the window.
 SDL_HitTestResult TitleBarHitTest(SDL_Window*, const SDL_Point* point, void* data) {
-  const Layout& layout = *static_cast<const Layout*>(data);
-  return IsTitleDragArea(layout, point->x, point->y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  const SdlWindow& window = *static_cast<const SdlWindow*>(data);
+  return IsTitleDragArea(window.layout(), window.ToClient(point->x), window.ToClient(point->y))
+             ? SDL_HITTEST_DRAGGABLE
+             : SDL_HITTEST_NORMAL;
 }
 
 SDL_Surface* WrapSurface(const Surface& surface) {
@@ -32,15 +34,17 @@ SdlWindow::~SdlWindow() {
     SDL_DestroyWindow(window_);
 }
 
-bool SdlWindow::Create(const WorkArea& area, const Layout& layout, std::string& failure) {
+bool SdlWindow::Create(const WorkArea& area, const Layout& layout, int scale, std::string& failure) {
   layout_ = layout;
-  window_ = SDL_CreateWindow("Korvane", area.x + layout.windowX, area.y + layout.windowY, layout.clientWidth,
-                             layout.clientHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  scale_ = scale;
+  window_ = SDL_CreateWindow("Korvane", area.x + layout.windowX * scale, area.y + layout.windowY * scale,
+                             layout.clientWidth * scale, layout.clientHeight * scale,
+                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     failure = std::string("the window cannot be created: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowHitTest(window_, TitleBarHitTest, &layout_);
+  SDL_SetWindowHitTest(window_, TitleBarHitTest, this);
   return true;
 }
 
@@ -57,8 +61,13 @@ void SdlWindow::ShowFrame(const Surface& screen) {
 void SdlWindow::FlushFrame() {
   if (heldFrame_ == nullptr)
     return;
-  const Surface& screen = *heldFrame_;
+  const Surface* held = heldFrame_;
   heldFrame_ = nullptr;
+  if (scale_ > 1) {
+    ScaleUp(*held, scale_, scaledFrame_);
+    held = &scaledFrame_;
+  }
+  const Surface& screen = *held;
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   SDL_Surface* frame = WrapSurface(screen);
   if (target != nullptr && frame != nullptr) {
@@ -93,8 +102,8 @@ void SdlWindow::PointerPosition(int& x, int& y) const {
   int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
   SDL_GetGlobalMouseState(&globalX, &globalY);
   SDL_GetWindowPosition(window_, &windowX, &windowY);
-  x = globalX - windowX;
-  y = globalY - windowY;
+  x = ToClient(globalX - windowX);
+  y = ToClient(globalY - windowY);
 }
 
 }  // namespace korvane

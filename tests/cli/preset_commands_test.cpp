@@ -75,6 +75,8 @@ TEST(PresetLibrary, NoPresetNameIsACommandSoTheEditorOpensItByName) {
       {{"korvane", "fireball"}, true},
       {{"korvane", "song.KRVA"}, true},
       {{"korvane", "sword-heavy", "extra"}, false},  // no editor takes two arguments
+      {{"korvane", "sword-heavy", "--scale", "2"}, true},
+      {{"korvane", "--recover", "--scale=2"}, true},
       {{"korvane", "no-such-preset"}, false},
   };
   for (const Case& c : cases) {

@@ -19,14 +19,18 @@ struct RecordingWindow final : WindowPort {
   }
   void Minimise() override { ++minimised; }
   void Restore() override { ++restored; }
+  int64_t NowMilliseconds() override { return now; }
   Surface shown;
   int frames = 0, minimised = 0, restored = 0;
+  int64_t now = 0;  // the clock stands still until a test moves it
 };
 
 struct CountingPlayback final : PlaybackDevice {
   void StartPlayback() override { calls += "start "; }
   void StopPlayback() override { calls += "stop "; }
+  int HeardSample() override { return heard; }
   std::string calls;
+  int heard = -1;  // what the device says is being heard
 };
 
 // Text is drawn as a filled box one pixel per byte wide, so tests can see where it went.
@@ -37,6 +41,7 @@ struct BoxText final : TextRenderer {
     FillBox(surface, x, y, width, 12, colour);
     lastText = text;
   }
+  int MeasureText(const std::string& text) override { return static_cast<int>(text.size()); }
   std::string lastText;
 };
 
@@ -59,6 +64,9 @@ class EditorTest : public ::testing::Test {
     AddElement(document, kind, x, y);
     return document.count - 1;
   }
+
+  // The timers whose moment has come on the window's clock run, as the shell's loop runs them.
+  void RunTimers() { RunDueTimers(editor, document, engine); }
 
   Colour BackAt(int x, int y) const { return GetPixel(editor.backBuffer, x, y); }
   Colour CanvasAt(int x, int y) const { return GetPixel(editor.canvasBuffer, x, y); }

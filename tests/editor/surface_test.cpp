@@ -104,5 +104,21 @@ TEST(Surface, PixelsOutsideAreIgnoredAndReadAsBlack) {
   EXPECT_EQ(GetPixel(s, -1, 0), 0u);
 }
 
+TEST(Surface, ScaleUpShowsEveryPixelAsASquareAndReusesTheTarget) {
+  Surface source = MakeSurface(3, 2);
+  for (int i = 0; i < 6; ++i)
+    source.pixels[i] = static_cast<Colour>(i + 1);
+  Surface target = MakeSurface(1, 1, 0xFFFFFF);
+  for (const int factor : {2, 3, 2, 1}) {
+    ScaleUp(source, factor, target);
+    ASSERT_EQ(target.width, 3 * factor);
+    ASSERT_EQ(target.height, 2 * factor);
+    for (int y = 0; y < target.height; ++y) {
+      for (int x = 0; x < target.width; ++x)
+        EXPECT_EQ(GetPixel(target, x, y), GetPixel(source, x / factor, y / factor)) << x << ", " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane

@@ -41,10 +41,28 @@ TEST_F(PlaybackTest, EveryPlayStartsTheWholeOutputAfresh) {
   EXPECT_FALSE(playback.playing());
 }
 
+TEST_F(PlaybackTest, TheHeardSampleLiesInTheBlockWhileItPlaysAndIsNoneOtherwise) {
+  SdlPlayback playback;
+  ASSERT_TRUE(playback.OpenPlayback(output.data(), PlaybackBytes));
+  EXPECT_EQ(playback.HeardSample(), -1);
+  playback.StartPlayback();
+  int last = 0;
+  for (int look = 0; look < 5; ++look) {
+    const int heard = playback.HeardSample();
+    // Two seconds are queued: a few looks at once find the sound near its start, never behind.
+    EXPECT_GE(heard, last);
+    EXPECT_LT(heard, static_cast<int>(PlaybackBytes / 2));
+    last = heard;
+  }
+  playback.StopPlayback();
+  EXPECT_EQ(playback.HeardSample(), -1);
+}
+
 TEST_F(PlaybackTest, WithoutADeviceEveryCallDoesNothing) {
   SdlPlayback playback;  // never opened, as when the system has no sound device
   playback.StartPlayback();
   EXPECT_FALSE(playback.playing());
+  EXPECT_EQ(playback.HeardSample(), -1);
   playback.StopPlayback();
   playback.ClosePlayback();
 }

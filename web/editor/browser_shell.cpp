@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "descriptions/parameter_values.h"
 #include "editor/editor.h"
 #include "editor/recovery.h"
 #include "engine/render_path.h"
@@ -168,6 +169,7 @@ EMSCRIPTEN_KEEPALIVE int korvane_page_start(int workWidth, int workHeight) {
   const Layout layout = ComputeLayout(workWidth, workHeight);
   StartEditor(s.editor, layout, std::move(sheets), s.text, s.window, s.playback, s.document);
   s.editor.clipboard = &s.clipboard;
+  s.editor.overlays.describeValue = DescribeParameterValue;
   s.editor.recovery = &s.recovery;
   DrawTitleButtons(s.editor);
   RedrawFrame(s.editor, s.document);

@@ -1,0 +1,148 @@
+// The help screen of F1: every key and mouse gesture on one screen, over the frame, until any key or
+// press closes it.
+#include <algorithm>
+
+#include "editor/editor.h"
+#include "editor/greys.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int HelpTop = 26;       // just below the title bar
+constexpr int HelpBottomGap = 4;  // above the window's bottom edge
+constexpr int Margin = 14;
+constexpr int ColumnGap = 18;
+constexpr int RoomyLineHeight = 14;
+constexpr int TightestLineHeight = 12;  // the font's cell: lines closer than this would touch
+constexpr int HeadingGap = 4;           // above every heading but the first
+
+bool IsHeading(const HelpLine& line) {
+  return line.meaning == nullptr;
+}
+
+int HelpHeight(int lineHeight) {
+  int height = 2 * Margin;
+  for (const HelpLine& line : HelpLines())
+    height += lineHeight + (IsHeading(line) && &line != &HelpLines().front() ? HeadingGap : 0);
+  return height;
+}
+
+// The roomiest spacing at which every line fits between the title bar and the window's bottom: the
+// shortest window draws them closer together.
+int LineHeightFor(const Layout& layout) {
+  const int room = layout.clientHeight - HelpTop - HelpBottomGap;
+  int lineHeight = RoomyLineHeight;
+  while (lineHeight > TightestLineHeight && HelpHeight(lineHeight) > room)
+    --lineHeight;
+  return lineHeight;
+}
+
+}  // namespace
+
+const std::vector<HelpLine>& HelpLines() {
+  static const std::vector<HelpLine> lines = {
+      {"Keys", nullptr},
+      {"Enter, A", "play the whole sound from its start"},
+      {"S", "solo play: only the selected elements"},
+      {"W", "export the sound last played as a WAV file"},
+      {"Delete", "delete the selected elements"},
+      {"Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z", "undo; redo"},
+      {"Ctrl+C; Ctrl+V", "copy the selected elements; paste them here or in another window"},
+      {"Ctrl+Shift+R", "restore the work an editor left unsaved when it ended"},
+      {"R; M, Shift+M", "new seeds and play; move the visible sliders a little (more) and play"},
+      {"F1", "this help; any key or click closes it"},
+      {"Alt+F4", "quit"},
+      {"Timeline", nullptr},
+      {"Drag a palette icon onto it", "a new element there, three at most"},
+      {"Click a block", "select it and show its sliders; with Shift or Ctrl: add it"},
+      {"Drag across empty timeline", "select the blocks inside the band"},
+      {"Drag a block", "move the selection; Shift: up and down only; Ctrl: copies"},
+      {"Drag a block's right end", "its length; with Shift or Ctrl: every selected block"},
+      {"Drag a block onto the sliders", "delete the selection"},
+      {"Right-click a block", "mute or unmute it; with Shift or Ctrl: the selection too"},
+      {"Height on the timeline", "lower blocks mix first: an effect acts on those below it"},
+      {"Sliders", nullptr},
+      {"Drag a slider", "set its value; with the right button: in fine steps"},
+      {"Drag beside a slider", "finer steps the farther from it"},
+      {"Shift or Ctrl while dragging", "every selected element of the kind follows"},
+      {"Click a glyph", "the middle of the range, 100.000"},
+      {"Click a value", "type it on the keypad, then Set"},
+      {"Rest the pointer on a control", "its name and key, or its role and value"},
+      {"Buttons and files", nullptr},
+      {"Play, Solo", "as Enter and S; drag the grip to move them"},
+      {"PloF", "save the parameter file; with Ctrl: a _copy beside it"},
+      {"Wav", "export the WAV file, as W"},
+      {"Drop a .krva file", "open it; on the timeline: add its elements"},
+      {"Drop a .wav file", "import it as a sample element"},
+  };
+  return lines;
+}
+
+void OpenHelp(Editor& editor) {
+  HideTooltip(editor);
+  editor.overlays.help.open = true;
+  PresentFrame(editor);
+}
+
+void CloseHelp(Editor& editor) {
+  editor.overlays.help.open = false;
+  PresentFrame(editor);
+}
+
+namespace {
+
+int WidestGesture(TextRenderer& text) {
+  int widest = 0;
+  for (const HelpLine& line : HelpLines())
+    widest = IsHeading(line) ? widest : std::max(widest, text.MeasureText(line.gesture));
+  return widest;
+}
+
+}  // namespace
+
+Rect HelpBox(const Editor& editor) {
+  if (editor.text == nullptr)
+    return {};
+  int widestMeaning = 0;
+  for (const HelpLine& line : HelpLines())
+    widestMeaning =
+        IsHeading(line) ? widestMeaning : std::max(widestMeaning, editor.text->MeasureText(line.meaning));
+  const Layout& layout = editor.layout;
+  const int width =
+      std::min(2 * Margin + WidestGesture(*editor.text) + ColumnGap + widestMeaning, layout.clientWidth - 8);
+  const int height =
+      std::min(HelpHeight(LineHeightFor(layout)), layout.clientHeight - HelpTop - HelpBottomGap);
+  return {(layout.clientWidth - width) / 2, HelpTop, width, height};
+}
+
+void DrawHelp(const Editor& editor, Surface& screen) {
+  TextRenderer* text = editor.text;
+  if (text == nullptr)
+    return;
+  const Rect box = HelpBox(editor);
+  const int lineHeight = LineHeightFor(editor.layout);
+  // The keypad's face and border, as the tooltips have.
+  FillBox(screen, box.x, box.y, box.width, box.height, greys::TitleStrip);
+  FillBox(screen, box.x + 1, box.y + 1, box.width - 2, box.height - 2, greys::Window);
+
+  const int gestureX = box.x + Margin, meaningX = gestureX + WidestGesture(*text) + ColumnGap;
+  const int right = box.Right() - Margin;
+  int y = box.y + Margin;
+  for (const HelpLine& line : HelpLines()) {
+    if (IsHeading(line)) {
+      if (&line != &HelpLines().front())
+        y += HeadingGap;
+      text->DrawText(screen, gestureX, y, line.gesture, greys::TitleText, right - gestureX);
+      // A rule from the heading's end to the right margin sets the heading apart.
+      const int ruleX = gestureX + text->MeasureText(line.gesture) + 8;
+      FillBox(screen, ruleX, y + lineHeight / 2, std::max(0, right - ruleX), 1, greys::TitleStrip);
+    } else {
+      text->DrawText(screen, gestureX, y, line.gesture, greys::TitleText, meaningX - gestureX);
+      text->DrawText(screen, meaningX, y, line.meaning, greys::TitleText, right - meaningX);
+    }
+    y += lineHeight;
+  }
+}
+
+}  // namespace korvane
