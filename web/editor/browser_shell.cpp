@@ -34,6 +34,7 @@ EM_JS(void, PageShowFrame, (const Colour* pixels, int width, int height), {
 })
 EM_JS(void, PagePlay, (const int16_t* samples, int count), { Module.korvanePage.play(samples, count); })
 EM_JS(void, PageStop, (), { Module.korvanePage.stop(); })
+EM_JS(int, PageHeardSample, (), { return Module.korvanePage.heardSample(); })
 EM_JS(void, PageCapturePointer, (int captured), { Module.korvanePage.capturePointer(captured != 0); })
 // Draws the text in white on transparent with the page's monospace font into coverage (width × height
 // bytes, 0 … 255) and returns the width it took, at most width.
@@ -78,6 +79,7 @@ class PagePlayback final : public PlaybackDevice {
   explicit PagePlayback(const int16_t* buffer) : buffer_(buffer) {}
   void StartPlayback() override { PagePlay(buffer_, OutputSamples); }
   void StopPlayback() override { PageStop(); }
+  int HeardSample() override { return PageHeardSample(); }
 
  private:
   static constexpr int OutputSamples = 88200;  // two seconds at 44100 Hz: the PcmBuffer's output

@@ -20,11 +20,14 @@ const screen = canvas.getContext("2d");
 // What the page has done, for whoever drives it (the browser checks read it).
 const shell = { framesShown: 0, soundsPlayed: 0, lastSound: null, downloads: [], closed: false };
 window.korvaneShell = shell;
+shell.heardSample = () => page.heardSample();
 
 let editor = null;
 let heldFrame = null;  // the surface the editor presented last: { pixels, width, height }
 let audio = null;
 let playing = null;
+let playingCount = 0;  // samples of the block playing
+let playingSince = 0;  // the audio clock when it started, in seconds
 let pointer = { x: 0, y: 0 };
 let clipboardText = "";  // what was copied here, or pasted from the system's clipboard
 let timer = null;
@@ -52,6 +55,8 @@ const page = {
     playing.buffer = buffer;
     playing.connect(audio.destination);
     playing.start();
+    playingCount = count;
+    playingSince = audio.currentTime;
     shell.soundsPlayed += 1;
     shell.lastSound = Int16Array.from(samples);
   },
@@ -59,6 +64,15 @@ const page = {
   stop() {
     if (playing !== null) playing.stop();
     playing = null;
+  },
+
+  // The sample being heard now, for the playhead: −1 when nothing plays or the block has ended.
+  heardSample() {
+    if (playing === null || audio === null) return -1;
+    const latency = audio.outputLatency || audio.baseLatency || 0;
+    const heard = Math.floor((audio.currentTime - playingSince - latency) * SampleRate);
+    if (heard >= playingCount) return -1;
+    return Math.max(0, heard);
   },
 
   capturePointer() {},  // the canvas holds the pointer from every press to its release

@@ -241,6 +241,18 @@ def main():
         if not loud:
             fail("Enter played silence")
         print(f"browser check: a palette drag and Enter play a sound (peak {loud})")
+        # The playhead: a frame shown while the sound plays differs from the one after it in one
+        # column of the canvas alone.
+        page.wait_for("window.korvaneShell.heardSample() > 4410", "the playing position", 10)
+        time.sleep(0.3)
+        width, height, during = canvas_pixels(page)
+        page.wait_for("window.korvaneShell.heardSample() < 0", "the end of the sound", 10)
+        time.sleep(0.3)
+        _, _, after = canvas_pixels(page)
+        columns = {x for x, _ in differing_pixels(width, height, during, after)}
+        if len(columns) != 1:
+            fail(f"the frame while playing differs from the one after it in {len(columns)} columns")
+        print(f"browser check: the playhead crosses the canvas at column {columns.pop()}")
 
         page.key("KeyW", "w", 87, "w")  # W exports the WAV
         wav = wait_for_download(downloads, "new.wav")
