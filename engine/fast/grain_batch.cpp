@@ -52,6 +52,16 @@ constexpr int MostWindows = MixBufferLength / OrderedWindowLength + 2;
 static_assert(OrderedWindowLength <= ScatteredWindowLength && LoneWindowLength == OrderedWindowLength,
               "the ordered windows are the shortest");
 
+// The owners' windows: short enough that every worker finds several to take, long enough that few
+// grains reach back into the window before. A lone worker's ring holds two of them.
+constexpr int OwnedWindowLength = 1024;
+constexpr int OwnedRingRows = LoneRingRows;
+static_assert(OwnedRingRows >= 2 * OwnedWindowLength, "every ring holds two windows");
+// Grains are stepped to their ends this many at a claim; samples stepped only to find a state go into a
+// ring this deep, which stays in the worker's first-level cache.
+constexpr int GrainsPerEndsClaim = 256;
+constexpr int UnreadRingRows = 256;
+
 // The queue starts this long and grows as grains come, up to its capacity.
 constexpr int FirstQueueLength = 4096;
 constexpr int LoneSegmentLanes = 2;  // grains per lane in a segment
@@ -77,6 +87,27 @@ T* AllocateLarge(size_t count, bool largePages = true) {
 
 using LaneRunner = int (*)(LaneFeed&);
 using RunAdder = void (*)(const RunAddition&);
+using LaneAdvancer = int (*)(GrainAdvance&);
+
+struct LaneKernels {
+  LaneRunner runLanes;
+  RunAdder addRuns;
+  LaneAdvancer advanceLanes;
+  int lanes;
+};
+
+LaneKernels KernelsOf(LaneKernel kernel) {
+  switch (kernel) {
+#if KORVANE_X86_LANES
+    case LaneKernel::Wide:
+      return {RunGrainLanesWide, AddGrainRunsWide, AdvanceGrainLanesWide, GrainLaneCountWide()};
+    case LaneKernel::Narrow:
+      return {RunGrainLanesNarrow, AddGrainRunsNarrow, AdvanceGrainLanesNarrow, GrainLaneCountNarrow()};
+#endif
+    default:
+      return {RunGrainLanesScalar, AddGrainRunsScalar, AdvanceGrainLanesScalar, GrainLaneCountScalar()};
+  }
+}
 
 }  // namespace
 
@@ -117,7 +148,15 @@ LaneKernel ResolveLaneKernel(LaneKernel kernel) {
 // the window's list, steps them and adds them in. The next window's list is made as soon as every grain
 // of the current one has run (its carried grains are then known) and the window before it is added in
 // full (its list and runs are then free), so workers go on into it while the last additions finish.
-class GrainBatch::Sweep {
+// What every worker of one flush runs, and the steps they took.
+class GrainBatch::SweepWork {
+ public:
+  virtual ~SweepWork() = default;
+  virtual void Work(int worker) = 0;
+  virtual uint64_t Steps() const = 0;
+};
+
+class GrainBatch::Sweep final : public GrainBatch::SweepWork {
  public:
   Sweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel)
       : batch_(batch),
@@ -128,26 +167,10 @@ class GrainBatch::Sweep {
         workerCount_(workers),
         barrier_(workers),
         steps_(workers) {
-    int lanes = 0;
-    switch (kernel) {
-#if KORVANE_X86_LANES
-      case LaneKernel::Wide:
-        runLanes_ = RunGrainLanesWide;
-        addRuns_ = AddGrainRunsWide;
-        lanes = GrainLaneCountWide();
-        break;
-      case LaneKernel::Narrow:
-        runLanes_ = RunGrainLanesNarrow;
-        addRuns_ = AddGrainRunsNarrow;
-        lanes = GrainLaneCountNarrow();
-        break;
-#endif
-      default:
-        runLanes_ = RunGrainLanesScalar;
-        addRuns_ = AddGrainRunsScalar;
-        lanes = GrainLaneCountScalar();
-        break;
-    }
+    const LaneKernels kernels = KernelsOf(kernel);
+    runLanes_ = kernels.runLanes;
+    addRuns_ = kernels.addRuns;
+    const int lanes = kernels.lanes;
     // A lone worker adds each segment soon after stepping it, and a small ring keeps both in its own
     // cache. Several workers hand the mix's lines to each other once per segment and range, so their
     // segments are longer and their rings deeper.
@@ -157,7 +180,7 @@ class GrainBatch::Sweep {
     fetchMix_ = !lone_ && ProcessorFetchesForWriting();
   }
 
-  void Work(int worker) {
+  void Work(int worker) override {
     if (worker == 0)
       Prepare();
     barrier_.Wait();
@@ -175,7 +198,7 @@ class GrainBatch::Sweep {
     steps_[worker].count = feed.steps;
   }
 
-  uint64_t Steps() const {
+  uint64_t Steps() const override {
     uint64_t steps = 0;
     for (const StepCount& count : steps_)
       steps += count.count;
@@ -198,15 +221,9 @@ class GrainBatch::Sweep {
     return (static_cast<uint64_t>(window) << 44) | (static_cast<uint64_t>(number) << 24) |
            static_cast<uint64_t>(first);
   }
-  static int WindowOf(uint64_t word) {
-    return static_cast<int>(word >> 44);
-  }
-  static int NumberOf(uint64_t word) {
-    return static_cast<int>((word >> 24) & 0xfffff);
-  }
-  static int FirstOf(uint64_t word) {
-    return static_cast<int>(word & 0xffffff);
-  }
+  static int WindowOf(uint64_t word) { return static_cast<int>(word >> 44); }
+  static int NumberOf(uint64_t word) { return static_cast<int>((word >> 24) & 0xfffff); }
+  static int FirstOf(uint64_t word) { return static_cast<int>(word & 0xffffff); }
 
   // One of the two windows the workers may be in at once.
   struct WindowSlot {
@@ -499,6 +516,195 @@ class GrainBatch::Sweep {
   alignas(64) std::atomic<bool> making_{false};
 };
 
+struct GrainBatch::OwnerMemory {
+  LargeArray<QueuedGrain> grains;  // the window's grains as they enter it, in queue order
+  LargeArray<int32_t> list;        // 0, 1, 2 …: the lanes find the copies through it
+  LargeArray<GrainRun> runs;
+};
+
+// The sweep of owners. Every grain is first stepped to its end, which tells in which windows it sounds;
+// then each worker takes a window at a time, makes its list of grains in queue order (those that start
+// in it, and those from earlier that still sound at its first entry, stepped there again from their
+// start), steps them in its lanes and adds them into the window, which no other worker touches.
+class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
+ public:
+  OwnedSweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel)
+      : batch_(batch),
+        grains_(grains),
+        count_(count),
+        mix_(mix),
+        kernels_(KernelsOf(kernel)),
+        barrier_(workers),
+        steps_(workers) {}
+
+  void Work(int worker) override {
+    if (worker == 0)
+      Prepare();
+    barrier_.Wait();
+    FindEnds(worker);
+    barrier_.Wait();
+    OwnWindows(worker);
+  }
+
+  uint64_t Steps() const override {
+    uint64_t steps = 0;
+    for (const StepCount& count : steps_)
+      steps += count.count;
+    return steps;
+  }
+
+ private:
+  struct alignas(64) StepCount {
+    uint64_t count = 0;
+  };
+
+  // The window being added, as the lanes' callbacks see it.
+  struct OwnedWindow {
+    const OwnedSweep* sweep;
+    const int32_t* list;
+    GrainRun* runs;
+    int listLength;
+    int nextPosition;
+    int segments;
+    int begin;
+    int end;
+  };
+
+  void Prepare() {
+    int lowest = grains_[0].offset;
+    int highest = 0;
+    for (const QueuedGrain& grain : std::span(grains_, count_)) {
+      lowest = std::min(lowest, grain.offset);
+      highest = std::max(highest, grain.offset + grain.steps);
+    }
+    firstWindow_ = lowest / OwnedWindowLength;
+    windowCount_ = std::max(1, (highest - 1) / OwnedWindowLength - firstWindow_ + 1);
+    lastEntry_ = highest;
+  }
+
+  // Each grain stepped once, from a copy, to the entry after its last sample.
+  void FindEnds(int worker) {
+    OwnerMemory& memory = *batch_.owners_[worker];
+    double* columns = batch_.columns_[worker].get();
+    for (int first = nextClaim_.fetch_add(GrainsPerEndsClaim, std::memory_order_relaxed); first < count_;
+         first = nextClaim_.fetch_add(GrainsPerEndsClaim, std::memory_order_relaxed)) {
+      const int count = std::min(GrainsPerEndsClaim, count_ - first);
+      std::copy(grains_ + first, grains_ + first + count, memory.grains.get());
+      GrainAdvance advance{memory.grains.get(), count, lastEntry_, columns, UnreadRingRows};
+      kernels_.advanceLanes(advance);
+      for (int i = 0; i < count; ++i) {
+        batch_.grainStarts_[first + i] = grains_[first + i].offset;
+        batch_.grainEnds_[first + i] = memory.grains[i].offset;
+      }
+    }
+  }
+
+  void OwnWindows(int worker) {
+    for (int window = nextWindow_.fetch_add(1, std::memory_order_relaxed); window < windowCount_;
+         window = nextWindow_.fetch_add(1, std::memory_order_relaxed))
+      AddWindow(worker, (firstWindow_ + window) * OwnedWindowLength);
+  }
+
+  // The window's grains in queue order: those that start in it, and those that start before it and
+  // sound at its first entry, which are stepped there from their start.
+  int GatherWindow(OwnerMemory& memory, double* columns, int begin, int end) const {
+    const int32_t* starts = batch_.grainStarts_.get();
+    const int32_t* ends = batch_.grainEnds_.get();
+    QueuedGrain* copies = memory.grains.get();
+    int length = 0;
+    for (int index = 0; index < count_; ++index) {
+      const int start = starts[index];
+      if (start < end && (start >= begin || ends[index] > begin))
+        copies[length++] = grains_[index];
+    }
+    GrainAdvance advance{copies, length, begin, columns, UnreadRingRows};
+    kernels_.advanceLanes(advance);
+    return length;
+  }
+
+  void AddWindow(int worker, int begin) {
+    OwnerMemory& memory = *batch_.owners_[worker];
+    double* columns = batch_.columns_[worker].get();
+    const int end = begin + OwnedWindowLength;
+    const int length = GatherWindow(memory, columns, begin, end);
+    if (length == 0)
+      return;
+    OwnedWindow window{this, memory.list.get(), memory.runs.get(), length, 0, 0, begin, end};
+    LaneFeed feed{};
+    feed.grains = memory.grains.get();
+    feed.ringRows = OwnedRingRows;
+    feed.segmentGrains = kernels_.lanes * LoneSegmentLanes;
+    feed.claimSegment = &OwnedSweep::ClaimSegment;
+    feed.segmentStepped = &OwnedSweep::SegmentStepped;
+    feed.addSegments = &OwnedSweep::AddSegments;
+    feed.waitForWindow = &OwnedSweep::WaitForWindow;
+    feed.context = &window;
+    feed.columns = columns;
+    kernels_.runLanes(feed);
+    steps_[worker].count += feed.steps;
+  }
+
+  static Claim ClaimSegment(void* context, GrainSegment& segment) {
+    OwnedWindow& window = *static_cast<OwnedWindow*>(context);
+    const int left = window.listLength - window.nextPosition;
+    if (left <= 0)
+      return Claim::Done;
+    segment.list = window.list;
+    segment.runs = window.runs;
+    segment.window = 0;
+    segment.windowEnd = window.end;
+    segment.number = window.segments++;
+    segment.first = window.nextPosition;
+    segment.count = std::min(segment.count, left);
+    window.nextPosition += segment.count;
+    return Claim::Made;
+  }
+
+  static void SegmentStepped(void*, const GrainSegment&) {}
+
+  // Never called: a window's claims are made or done, never waiting.
+  static void WaitForWindow(void*) {}
+
+  // The owner adds every segment as soon as its grains have run, oldest first, into the whole window;
+  // while the ring is short of rows, what the oldest has run so far.
+  static void AddSegments(void* context, OpenSegments& open, AddMode mode) {
+    const OwnedWindow& window = *static_cast<OwnedWindow*>(context);
+    if (mode == AddMode::Partial) {
+      GrainSegment& oldest = open[0];
+      window.sweep->AddGrains(window, oldest, oldest.added, oldest.loaded);
+      oldest.added = oldest.loaded;
+      return;
+    }
+    while (open.size > 0 && open[0].unfinished == 0) {
+      GrainSegment& oldest = open[0];
+      window.sweep->AddGrains(window, oldest, oldest.added, oldest.count);
+      open.head = (open.head + 1) % MaxOpenSegments;
+      --open.size;
+    }
+  }
+
+  void AddGrains(const OwnedWindow& window, const GrainSegment& segment, int firstGrain,
+                 int lastGrain) const {
+    if (lastGrain > firstGrain)
+      kernels_.addRuns(RunAddition{segment.runs, segment.first + firstGrain, segment.first + lastGrain, mix_,
+                                   window.begin, window.end, OwnedRingRows, false});
+  }
+
+  GrainBatch& batch_;
+  QueuedGrain* const grains_;
+  const int count_;
+  double* const mix_;
+  const LaneKernels kernels_;
+  PhaseBarrier barrier_;
+  std::vector<StepCount> steps_;
+  // Set by worker 0 before the workers start.
+  int firstWindow_ = 0;
+  int windowCount_ = 0;
+  int lastEntry_ = 0;
+  alignas(64) std::atomic<int> nextClaim_{0};
+  alignas(64) std::atomic<int> nextWindow_{0};
+};
+
 void GrainBatch::FreeMemory::operator()(void* memory) const {
   std::free(memory);
 }
@@ -635,8 +841,14 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKerne
     steps_ += RunStraight(grains, count, mix);
     return;
   }
-  running_ = std::make_unique<Sweep>(*this, grains, count, mix, participants, ResolveLaneKernel(kernel));
-  Sweep* sweep = running_.get();
+  const LaneKernel resolved = ResolveLaneKernel(kernel);
+  if (participants > 1 && count > 0 && !ShapeFor(grains, count, participants).inTimeOrder &&
+      PrepareOwners(participants, count)) {
+    running_ = std::make_unique<OwnedSweep>(*this, grains, count, mix, participants, resolved);
+  } else {
+    running_ = std::make_unique<Sweep>(*this, grains, count, mix, participants, resolved);
+  }
+  SweepWork* sweep = running_.get();
   if (onPoolThreads) {
     runningOn_ = workers;
     workers->Start([sweep](int worker) { sweep->Work(worker); });
@@ -665,6 +877,34 @@ bool GrainBatch::PrepareWorkers(int workers) {
   return true;
 }
 
+// The owners' memory holds a whole queue, since one window may hold every grain of it; only what the
+// windows use is ever touched. False, with the memory as it was, when it cannot be had.
+bool GrainBatch::PrepareOwners(int workers, int count) {
+  const size_t length = static_cast<size_t>(std::max(count, GrainsPerEndsClaim));
+  if (ownedCapacity_ < count) {
+    LargeArray<int32_t> starts(AllocateLarge<int32_t>(length, false));
+    LargeArray<int32_t> ends(AllocateLarge<int32_t>(length, false));
+    if (!starts || !ends)
+      return false;
+    grainStarts_ = std::move(starts);
+    grainEnds_ = std::move(ends);
+    owners_.clear();
+    ownedCapacity_ = static_cast<int>(length);
+  }
+  while (static_cast<int>(owners_.size()) < workers) {
+    auto memory = std::make_unique<OwnerMemory>();
+    memory->grains.reset(AllocateLarge<QueuedGrain>(static_cast<size_t>(ownedCapacity_), false));
+    memory->list.reset(AllocateLarge<int32_t>(static_cast<size_t>(ownedCapacity_), false));
+    memory->runs.reset(AllocateLarge<GrainRun>(static_cast<size_t>(ownedCapacity_), false));
+    if (!memory->grains || !memory->list || !memory->runs)
+      return false;
+    for (int i = 0; i < ownedCapacity_; ++i)
+      memory->list[i] = i;
+    owners_.push_back(std::move(memory));
+  }
+  return true;
+}
+
 // Where the lanes' memory could not be had: the grains one after the other, as RunGrain steps them.
 uint64_t GrainBatch::RunStraight(QueuedGrain* grains, int count, double* mix) const {
   uint64_t steps = 0;
@@ -686,7 +926,7 @@ uint64_t GrainBatch::RunStraight(QueuedGrain* grains, int count, double* mix) co
 // windows with coarse ranges hand fewer mix lines from worker to worker.
 GrainBatch::SweepShape GrainBatch::ShapeFor(const QueuedGrain* grains, int count, int workers) const {
   if (workers == 1)
-    return {LoneWindowLength, LoneWindowLength};
+    return {LoneWindowLength, LoneWindowLength, false};
   constexpr int BlockLength = 96;
   int64_t spans = 0;
   int blocks = 0;
@@ -701,8 +941,8 @@ GrainBatch::SweepShape GrainBatch::ShapeFor(const QueuedGrain* grains, int count
     ++blocks;
   }
   const bool inTimeOrder = blocks > 0 && spans / blocks < OrderedBlockSpan;
-  return inTimeOrder ? SweepShape{OrderedWindowLength, OrderedRangeLength}
-                     : SweepShape{ScatteredWindowLength, ScatteredRangeLength};
+  return inTimeOrder ? SweepShape{OrderedWindowLength, OrderedRangeLength, true}
+                     : SweepShape{ScatteredWindowLength, ScatteredRangeLength, false};
 }
 
 // Groups the queue by the window each grain starts in, keeping queue order inside each group.

@@ -1,10 +1,19 @@
 // The fast path of the grain procedure. Grains are queued with the resonator state StartGrain left and
-// run side by side: SIMD lanes across grains, threads across segments of grains. The mix is swept in
-// windows. A window's grains, in queue order, are cut into segments; each worker steps the segments it
-// claims in its lanes and adds them into the window itself, range by range, each range taking the
-// segments in the order they were claimed. Every mix entry therefore receives exactly the additions,
-// in exactly the order, of running the grains one by one, and the samples never leave the worker that
-// stepped them. A grain that rings past a window goes on in the next from the state it reached.
+// run side by side: SIMD lanes across grains, threads across windows of the mix or segments of grains.
+//
+// Grains scattered over the whole sound are swept by owners: first every grain is stepped once to find
+// where it goes quiet, then each worker takes whole windows of the mix for its own and steps, in queue
+// order, every grain that reaches its window, a grain from an earlier window stepped again from its
+// start to the window's first entry. No worker ever waits for another's additions.
+//
+// Grains in time order crowd into a few windows at a time, so there the workers share each window's
+// grains: its list, in queue order, is cut into segments; each worker steps the segments it claims in
+// its lanes and adds them into the window itself, range by range, each range taking the segments in the
+// order they were claimed. A grain that rings past a window goes on in the next from the state it
+// reached.
+//
+// Either way every mix entry receives exactly the additions, in exactly the order, of running the
+// grains one by one, and the samples never leave the worker that stepped them.
 #pragma once
 
 #include <cstdint>
@@ -52,11 +61,16 @@ class GrainBatch {
   bool SmallEnoughAlone() const;
 
  private:
+  class SweepWork;
   class Sweep;
+  class OwnedSweep;
   struct SweepShape {
     int windowLength;
     int rangeLength;
+    bool inTimeOrder;
   };
+  // A worker's memory for the windows it owns: copies of their grains, and where each one's samples lie.
+  struct OwnerMemory;
 
   // Large, read in a scattered order and used render after render: kept on large pages where the
   // system has them, so that reading a grain's record seldom waits for an address translation.
@@ -71,6 +85,7 @@ class GrainBatch {
   bool PrepareLists(int count);
   void RunQueue(int queue, double* mix, WorkerPool* workers, LaneKernel kernel, bool onPoolThreads);
   bool PrepareWorkers(int workers);
+  bool PrepareOwners(int workers, int count);
   SweepShape ShapeFor(const QueuedGrain* grains, int count, int workers) const;
   void SortIntoWindows(const QueuedGrain* grains, int count, int windowLength, int& firstWindow,
                        int& windowCount);
@@ -83,7 +98,7 @@ class GrainBatch {
   int counts_[2] = {0, 0};
   int filling_ = 0;
   WorkerPool* runningOn_ = nullptr;  // the pool a started flush runs on
-  std::unique_ptr<Sweep> running_;
+  std::unique_ptr<SweepWork> running_;
   uint64_t steps_ = 0;  // of the grains run since the last Flush
 
   // The running sweep's own state.
@@ -96,6 +111,11 @@ class GrainBatch {
   std::unique_ptr<int32_t[]> lists_[2];  // the lists and runs of the two windows the workers may be in
   std::unique_ptr<GrainRun[]> runs_[2];
   std::vector<LargeArray<double>> columns_;  // per worker: MaxGrainLanes lane columns
+  // The owners' sweep: per grain of the queue its first entry and the entry after its last sample.
+  int ownedCapacity_ = 0;
+  LargeArray<int32_t> grainStarts_;
+  LargeArray<int32_t> grainEnds_;
+  std::vector<std::unique_ptr<OwnerMemory>> owners_;
 };
 
 }  // namespace korvane

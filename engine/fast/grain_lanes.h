@@ -122,6 +122,20 @@ int GrainLaneCountWide();
 int GrainLaneCountNarrow();
 int GrainLaneCountScalar();
 
+// Steps grains[0 … count − 1] up to mix entry `target`, none past its own steps, and rewrites each into
+// its continuation there, as a window's end does; a grain that went quiet on the way is left at the
+// entry after its last sample with no steps left. Their samples go nowhere.
+struct GrainAdvance {
+  QueuedGrain* grains;
+  int count;
+  int target;
+  double* columns;  // MaxGrainLanes columns, GrainColumnStride apart, written and never read
+  int ringRows;     // a power of two
+};
+int AdvanceGrainLanesWide(GrainAdvance& advance);
+int AdvanceGrainLanesNarrow(GrainAdvance& advance);
+int AdvanceGrainLanesScalar(GrainAdvance& advance);
+
 // Adds runs[first … last − 1], one after the other, into mix entries begin … end − 1.
 struct RunAddition {
   const GrainRun* runs;

@@ -47,6 +47,9 @@ namespace korvane {
 int RunGrainLanesNarrow(LaneFeed& feed) {
   return RunLanes(feed);
 }
+int AdvanceGrainLanesNarrow(GrainAdvance& advance) {
+  return AdvanceLanes(advance);
+}
 void AddGrainRunsNarrow(const RunAddition& addition) {
   AddRuns(addition);
 }

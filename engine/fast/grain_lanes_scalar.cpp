@@ -39,6 +39,9 @@ namespace korvane {
 int RunGrainLanesScalar(LaneFeed& feed) {
   return RunLanes(feed);
 }
+int AdvanceGrainLanesScalar(GrainAdvance& advance) {
+  return AdvanceLanes(advance);
+}
 void AddGrainRunsScalar(const RunAddition& addition) {
   AddRuns(addition);
 }

@@ -51,6 +51,9 @@ namespace korvane {
 int RunGrainLanesWide(LaneFeed& feed) {
   return RunLanes(feed);
 }
+int AdvanceGrainLanesWide(GrainAdvance& advance) {
+  return AdvanceLanes(advance);
+}
 void AddGrainRunsWide(const RunAddition& addition) {
   AddRuns(addition);
 }
