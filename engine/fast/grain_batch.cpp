@@ -53,14 +53,34 @@ static_assert(OrderedWindowLength <= ScatteredWindowLength && LoneWindowLength =
               "the ordered windows are the shortest");
 
 // The owners' windows: short enough that every worker finds several to take, long enough that few
-// grains reach back into the window before. A lone worker's ring holds two of them.
-constexpr int OwnedWindowLength = 1024;
+// grains reach back into the window before, each of which is stepped twice up to its first entry.
+// Grains scattered over the whole sound fill many windows at every flush; grains in time order fill a
+// few, which are cut finer. A lone worker's ring holds two of them.
+constexpr int ScatteredOwnedWindowLength = 2048;
+constexpr int OrderedOwnedWindowLength = 1024;
 constexpr int OwnedRingRows = LoneRingRows;
-static_assert(OwnedRingRows >= 2 * OwnedWindowLength, "every ring holds two windows");
+static_assert(OwnedRingRows >= 2 * ScatteredOwnedWindowLength &&
+                  OwnedRingRows >= 2 * OrderedOwnedWindowLength,
+              "every ring holds two windows");
 // Grains are stepped to their ends this many at a claim; samples stepped only to find a state go into a
 // ring this deep, which stays in the worker's first-level cache.
 constexpr int GrainsPerEndsClaim = 256;
 constexpr int UnreadRingRows = 256;
+
+// Which sweep a flush takes. The owners step every grain a little over twice (to find its end, in its
+// windows, and again up to the first entry of each later window it reaches) but never wait for each other;
+// the shared windows step each grain once, and every range of a window passes from worker to worker in turn,
+// where one worker the system has paused holds up all the others. A lone worker takes the shared
+// windows, which then have no turns. Grains scattered over the sound fill many windows, and their
+// owners were as fast as the shared windows on three workers and faster on more. Grains in time order
+// fill few windows at a flush, and on up to eleven workers the shared windows were 10–35 % faster;
+// on fourteen, with other work on the machine, their turns stalled for whole seconds where the owners
+// took a tenth of a second.
+constexpr int OwnedOrderedWorkers = 14;
+
+bool OwnersSweep(bool inTimeOrder, int workers) {
+  return workers > 1 && (!inTimeOrder || workers >= OwnedOrderedWorkers);
+}
 
 // The queue starts this long and grows as grains come, up to its capacity.
 constexpr int FirstQueueLength = 4096;
@@ -528,12 +548,14 @@ struct GrainBatch::OwnerMemory {
 // start), steps them in its lanes and adds them into the window, which no other worker touches.
 class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
  public:
-  OwnedSweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel)
+  OwnedSweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel,
+             int windowLength)
       : batch_(batch),
         grains_(grains),
         count_(count),
         mix_(mix),
         kernels_(KernelsOf(kernel)),
+        windowLength_(windowLength),
         barrier_(workers),
         steps_(workers) {}
 
@@ -577,8 +599,8 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
       lowest = std::min(lowest, grain.offset);
       highest = std::max(highest, grain.offset + grain.steps);
     }
-    firstWindow_ = lowest / OwnedWindowLength;
-    windowCount_ = std::max(1, (highest - 1) / OwnedWindowLength - firstWindow_ + 1);
+    firstWindow_ = lowest / windowLength_;
+    windowCount_ = std::max(1, (highest - 1) / windowLength_ - firstWindow_ + 1);
     lastEntry_ = highest;
   }
 
@@ -602,7 +624,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
   void OwnWindows(int worker) {
     for (int window = nextWindow_.fetch_add(1, std::memory_order_relaxed); window < windowCount_;
          window = nextWindow_.fetch_add(1, std::memory_order_relaxed))
-      AddWindow(worker, (firstWindow_ + window) * OwnedWindowLength);
+      AddWindow(worker, (firstWindow_ + window) * windowLength_);
   }
 
   // The window's grains in queue order: those that start in it, and those that start before it and
@@ -625,7 +647,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
   void AddWindow(int worker, int begin) {
     OwnerMemory& memory = *batch_.owners_[worker];
     double* columns = batch_.columns_[worker].get();
-    const int end = begin + OwnedWindowLength;
+    const int end = begin + windowLength_;
     const int length = GatherWindow(memory, columns, begin, end);
     if (length == 0)
       return;
@@ -695,6 +717,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
   const int count_;
   double* const mix_;
   const LaneKernels kernels_;
+  const int windowLength_;
   PhaseBarrier barrier_;
   std::vector<StepCount> steps_;
   // Set by worker 0 before the workers start.
@@ -842,9 +865,11 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKerne
     return;
   }
   const LaneKernel resolved = ResolveLaneKernel(kernel);
-  if (participants > 1 && count > 0 && !ShapeFor(grains, count, participants).inTimeOrder &&
-      PrepareOwners(participants, count)) {
-    running_ = std::make_unique<OwnedSweep>(*this, grains, count, mix, participants, resolved);
+  const bool inTimeOrder = count > 0 && ShapeFor(grains, count, participants).inTimeOrder;
+  if (count > 0 && OwnersSweep(inTimeOrder, participants) && PrepareOwners(participants, count)) {
+    running_ =
+        std::make_unique<OwnedSweep>(*this, grains, count, mix, participants, resolved,
+                                     inTimeOrder ? OrderedOwnedWindowLength : ScatteredOwnedWindowLength);
   } else {
     running_ = std::make_unique<Sweep>(*this, grains, count, mix, participants, resolved);
   }

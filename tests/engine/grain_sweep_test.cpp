@@ -1,7 +1,8 @@
-// The grain queue and its sweep on their own: grains shaped as the generators make them, run through
-// every kernel on pools of one, two, three and eight threads, with queues that fill many times over,
-// add into the mix exactly what running them one after the other adds, bit for bit, and count the
-// same steps. Runs of nothing leave the mix as it was.
+// The grain queue and its sweeps on their own: grains shaped as the generators make them, run through
+// every kernel on pools of one, two, three, eight and fifteen threads (grains in time order are swept
+// by owners only on many workers), with queues that fill many times over, add into the mix exactly
+// what running them one after the other adds, bit for bit, and count the same steps. Runs of nothing
+// leave the mix as it was.
 #include "engine/fast/grain_batch.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,8 @@ const SweepPath SweepPaths[] = {
     {3, LaneKernel::Automatic, 97},
     {8, LaneKernel::Scalar, 211},
     {8, LaneKernel::Automatic, GrainBatch::DefaultCapacity},
+    {15, LaneKernel::Narrow, 211},
+    {15, LaneKernel::Automatic, GrainBatch::DefaultCapacity},
 };
 
 size_t FirstDifference(const std::vector<double>& a, const std::vector<double>& b) {
