@@ -67,15 +67,15 @@ static_assert(OwnedRingRows >= 2 * ScatteredOwnedWindowLength &&
 constexpr int GrainsPerEndsClaim = 256;
 constexpr int UnreadRingRows = 256;
 
-// Which sweep a flush takes. The owners step every grain a little over twice (to find its end, in its
-// windows, and again up to the first entry of each later window it reaches) but never wait for each other;
-// the shared windows step each grain once, and every range of a window passes from worker to worker in turn,
-// where one worker the system has paused holds up all the others. A lone worker takes the shared
-// windows, which then have no turns. Grains scattered over the sound fill many windows, and their
-// owners were as fast as the shared windows on three workers and faster on more. Grains in time order
-// fill few windows at a flush, and on up to eleven workers the shared windows were 10–35 % faster;
-// on fourteen, with other work on the machine, their turns stalled for whole seconds where the owners
-// took a tenth of a second.
+// Which sweep a flush takes. The owners step every grain a little over twice (to find its end, in
+// its windows, and again up to the first entry of each later window it reaches) but never wait for
+// each other. The shared windows step each grain once, but every range of a window passes from worker
+// to worker in turn, and one worker the system has paused holds up all the others. A lone worker takes
+// the shared windows, which then have no turns. Grains scattered over the sound fill many windows, and
+// their owners were as fast as the shared windows on three workers and faster on more. Grains in time
+// order fill few windows at a flush: on up to eleven workers the shared windows were up to a third
+// faster for most of them, while on fourteen, with other work on the machine, their turns stalled for
+// seconds where the owners took a few tenths.
 constexpr int OwnedOrderedWorkers = 14;
 
 bool OwnersSweep(bool inTimeOrder, int workers) {
