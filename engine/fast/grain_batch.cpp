@@ -537,8 +537,8 @@ class GrainBatch::Sweep final : public GrainBatch::SweepWork {
 };
 
 struct GrainBatch::OwnerMemory {
-  LargeArray<QueuedGrain> grains;  // the window's grains as they enter it, in queue order
-  LargeArray<int32_t> list;        // 0, 1, 2 …: the lanes find the copies through it
+  LargeArray<QueuedGrain> entering;  // copies of the grains from earlier windows, stepped to this one
+  LargeArray<int32_t> list;          // the window's grains in queue order
   LargeArray<GrainRun> runs;
 };
 
@@ -611,12 +611,13 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
     for (int first = nextClaim_.fetch_add(GrainsPerEndsClaim, std::memory_order_relaxed); first < count_;
          first = nextClaim_.fetch_add(GrainsPerEndsClaim, std::memory_order_relaxed)) {
       const int count = std::min(GrainsPerEndsClaim, count_ - first);
-      std::copy(grains_ + first, grains_ + first + count, memory.grains.get());
-      GrainAdvance advance{memory.grains.get(), count, lastEntry_, columns, UnreadRingRows};
+      QueuedGrain* copies = memory.entering.get();
+      std::copy(grains_ + first, grains_ + first + count, copies);
+      GrainAdvance advance{copies, count, lastEntry_, columns, UnreadRingRows};
       kernels_.advanceLanes(advance);
       for (int i = 0; i < count; ++i) {
         batch_.grainStarts_[first + i] = grains_[first + i].offset;
-        batch_.grainEnds_[first + i] = memory.grains[i].offset;
+        batch_.grainEnds_[first + i] = copies[i].offset;
       }
     }
   }
@@ -632,14 +633,23 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
   int GatherWindow(OwnerMemory& memory, double* columns, int begin, int end) const {
     const int32_t* starts = batch_.grainStarts_.get();
     const int32_t* ends = batch_.grainEnds_.get();
-    QueuedGrain* copies = memory.grains.get();
+    QueuedGrain* entering = memory.entering.get();
+    int32_t* list = memory.list.get();
     int length = 0;
+    int entered = 0;
     for (int index = 0; index < count_; ++index) {
       const int start = starts[index];
-      if (start < end && (start >= begin || ends[index] > begin))
-        copies[length++] = grains_[index];
+      if (start >= end)
+        continue;
+      if (start >= begin) {
+        list[length++] = index;
+      } else if (ends[index] > begin) {
+        entering[entered] = grains_[index];
+        list[length++] = ~entered;
+        ++entered;
+      }
     }
-    GrainAdvance advance{copies, length, begin, columns, UnreadRingRows};
+    GrainAdvance advance{entering, entered, begin, columns, UnreadRingRows};
     kernels_.advanceLanes(advance);
     return length;
   }
@@ -653,7 +663,9 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
       return;
     OwnedWindow window{this, memory.list.get(), memory.runs.get(), length, 0, 0, begin, end};
     LaneFeed feed{};
-    feed.grains = memory.grains.get();
+    feed.grains = grains_;
+    feed.entering = memory.entering.get();
+    feed.keepGrains = true;  // read by the owners of later windows
     feed.ringRows = OwnedRingRows;
     feed.segmentGrains = kernels_.lanes * LoneSegmentLanes;
     feed.claimSegment = &OwnedSweep::ClaimSegment;
@@ -918,13 +930,11 @@ bool GrainBatch::PrepareOwners(int workers, int count) {
   }
   while (static_cast<int>(owners_.size()) < workers) {
     auto memory = std::make_unique<OwnerMemory>();
-    memory->grains.reset(AllocateLarge<QueuedGrain>(static_cast<size_t>(ownedCapacity_), false));
+    memory->entering.reset(AllocateLarge<QueuedGrain>(static_cast<size_t>(ownedCapacity_), false));
     memory->list.reset(AllocateLarge<int32_t>(static_cast<size_t>(ownedCapacity_), false));
     memory->runs.reset(AllocateLarge<GrainRun>(static_cast<size_t>(ownedCapacity_), false));
-    if (!memory->grains || !memory->list || !memory->runs)
+    if (!memory->entering || !memory->list || !memory->runs)
       return false;
-    for (int i = 0; i < ownedCapacity_; ++i)
-      memory->list[i] = i;
     owners_.push_back(std::move(memory));
   }
   return true;

@@ -96,6 +96,10 @@ enum class Claim {
 // segments allow.
 struct LaneFeed {
   QueuedGrain* grains;
+  // Grains entering the window from the state they reached before it, named in the lists by the
+  // complement of their index; and whether the grains stay as they are when they ring on past it.
+  QueuedGrain* entering;
+  bool keepGrains;
   int ringRows;       // rows of the ring, a power of two of at least two windows
   int segmentGrains;  // the most grains a segment asks for
   // What the worker's grains ran so far in this flush: segments ask for as many grains as fill about
