@@ -62,10 +62,7 @@ constexpr int OwnedRingRows = LoneRingRows;
 static_assert(OwnedRingRows >= 2 * ScatteredOwnedWindowLength &&
                   OwnedRingRows >= 2 * OrderedOwnedWindowLength,
               "every ring holds two windows");
-// Grains are stepped to their ends this many at a claim; samples stepped only to find a state go into a
-// ring this deep, which stays in the worker's first-level cache.
-constexpr int GrainsPerEndsClaim = 256;
-constexpr int UnreadRingRows = 256;
+constexpr int GrainsPerEndsClaim = 256;  // grains stepped to their ends at a claim
 
 // Which sweep a flush takes. The owners step every grain a little over twice (to find its end, in
 // its windows, and again up to the first entry of each later window it reaches) but never wait for
@@ -613,7 +610,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
       const int count = std::min(GrainsPerEndsClaim, count_ - first);
       QueuedGrain* copies = memory.entering.get();
       std::copy(grains_ + first, grains_ + first + count, copies);
-      GrainAdvance advance{copies, count, lastEntry_, columns, UnreadRingRows};
+      GrainAdvance advance{copies, count, lastEntry_, columns, MaxGrainRingRows};
       kernels_.advanceLanes(advance);
       for (int i = 0; i < count; ++i) {
         batch_.grainStarts_[first + i] = grains_[first + i].offset;
@@ -649,7 +646,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
         ++entered;
       }
     }
-    GrainAdvance advance{entering, entered, begin, columns, UnreadRingRows};
+    GrainAdvance advance{entering, entered, begin, columns, MaxGrainRingRows};
     kernels_.advanceLanes(advance);
     return length;
   }

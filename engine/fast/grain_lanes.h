@@ -128,13 +128,13 @@ int GrainLaneCountScalar();
 
 // Steps grains[0 … count − 1] up to mix entry `target`, none past its own steps, and rewrites each into
 // its continuation there, as a window's end does; a grain that went quiet on the way is left at the
-// entry after its last sample with no steps left. Their samples go nowhere.
+// entry after its last sample with no steps left. Their samples are not kept.
 struct GrainAdvance {
   QueuedGrain* grains;
   int count;
   int target;
-  double* columns;  // MaxGrainLanes columns, GrainColumnStride apart, written and never read
-  int ringRows;     // a power of two
+  double* columns;  // the worker's lane columns, addressed by the steps but never written
+  int ringRows;     // a power of two, at most MaxGrainRingRows
 };
 int AdvanceGrainLanesWide(GrainAdvance& advance);
 int AdvanceGrainLanesNarrow(GrainAdvance& advance);
