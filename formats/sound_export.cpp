@@ -69,6 +69,34 @@ void ApplyGain(AudioSignal& signal, double gainDb) {
     sample *= factor;
 }
 
+// Integrated loudness does not follow the gain exactly: its gates are absolute (-70 LUFS) and relative
+// to the loudness itself, so scaling a long, fading tail moves blocks across them. The gain is measured
+// again on the scaled sound and corrected until the loudness stands on its target, never above the
+// true-peak headroom (the true peak does follow the gain).
+ExportStatus SettleLoudness(AudioSignal& signal, const ExportSettings& settings, ExportOutcome& outcome,
+                            std::string& error) {
+  constexpr double Tolerance = 0.02;  // LU
+  constexpr int MostCorrections = 8;
+  const AudioSignal unscaled = signal;
+  for (int correction = 0;; ++correction) {
+    signal.samples = unscaled.samples;
+    ApplyGain(signal, outcome.gainDb);
+    if (!MeasureLoudness(signal, outcome.reached, error))
+      return ExportStatus::Failed;
+    const double missing = settings.target - outcome.reached.integratedLufs;
+    if (outcome.limited || correction == MostCorrections || !std::isfinite(missing) ||
+        std::fabs(missing) <= Tolerance)
+      return ExportStatus::Ready;
+    const double headroomLeft = settings.truePeakLimit - outcome.reached.truePeakDbtp;
+    if (missing > headroomLeft) {
+      outcome.gainDb += headroomLeft;
+      outcome.limited = true;
+    } else {
+      outcome.gainDb += missing;
+    }
+  }
+}
+
 }  // namespace
 
 bool IsEditorExport(const ExportSettings& settings) {
@@ -98,6 +126,8 @@ ExportStatus PrepareExport(const int16_t* output, const double* unrounded, const
       return ExportStatus::Failed;
     if (!measured)
       return ExportStatus::TooQuiet;
+    if (settings.normalisation == Normalisation::Loudness)
+      return SettleLoudness(signal, settings, outcome, error);
     ApplyGain(signal, outcome.gainDb);
   }
   if (!MeasureLoudness(signal, outcome.reached, error))

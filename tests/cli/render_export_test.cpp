@@ -269,6 +269,22 @@ TEST_F(RenderExportTest, LoudnessNormalisationMeasuresMinus16WithFfmpeg) {
   }
 }
 
+// A long, fading drone: scaled down, more of its tail falls below the absolute gate and the relative
+// gate rises with what is left, so one gain from the unscaled loudness missed −24 LUFS by 0.8 LU.
+TEST_F(RenderExportTest, LoudnessNormalisationOfAFadingDroneLandsOnItsTarget) {
+  const std::string input = files.File("drone.krva");
+  ASSERT_EQ(Korvane({"new", "curse-drone", "-o", input}).status, 0);
+  for (const char* target : {"-24", "-30"}) {
+    SCOPED_TRACE(target);
+    const std::string output = files.File("drone.wav");
+    const CommandOutcome run =
+        Korvane({"render", input, "-o", output, "--normalize", std::string("lufs:") + target});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NEAR(judges::LoudnessByFfmpeg(output, logs).integratedLufs, std::stod(target), 0.1);
+  }
+}
+
 // A sound whose peaks stand more than 15 dB above its loudness cannot reach −16 LUFS under a −1 dBTP
 // ceiling: the gain stops at the ceiling and a note says what was reached.
 TEST_F(RenderExportTest, LoudnessNormalisationStopsAtTheTruePeakLimitAndSaysSo) {
