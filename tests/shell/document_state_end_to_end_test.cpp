@@ -15,6 +15,7 @@
 #include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "generators/generators.h"
+#include "program_session.h"
 
 namespace korvane {
 namespace {
@@ -112,21 +113,13 @@ if kill -0 $pid 2>/dev/null; then kill $pid; exit 11; fi
 wait $pid
 )script";
 
-class DocumentStateEndToEndTest : public ::testing::Test {
+class DocumentStateEndToEndTest : public ProgramSessionTest {
  protected:
+  DocumentStateEndToEndTest() : ProgramSessionTest("state") {}
   void SetUp() override {
-    directory = fs::temp_directory_path() / ("korvane-state-e2e-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
+    ProgramSessionTest::SetUp();
     fs::create_directories(directory / "state");
-    // A copy of its own in a writable directory: the program's default file is that directory's "new".
-    program = directory / "korvane";
-    fs::copy_file(KORVANE_EXECUTABLE, program);
-    fs::copy_file(KORVANE_EDITOR_LIBRARY, directory / fs::path(KORVANE_EDITOR_LIBRARY).filename());
-  }
-  void TearDown() override {
-    if (!HasFailure())
-      fs::remove_all(directory);
+    program = CopyProgramInto(directory);
   }
 
   // Runs the script on a virtual display of its own. The server picks a free display number itself
@@ -151,10 +144,6 @@ class DocumentStateEndToEndTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream file(directory / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
-  }
   std::string Log() const { return Read("session.log") + Read("first.err") + Read("second.err"); }
 
   SoundDocument Load(const std::string& name) const {
@@ -164,7 +153,7 @@ class DocumentStateEndToEndTest : public ::testing::Test {
     return document;
   }
 
-  fs::path directory, program;
+  fs::path program;
 };
 
 // A Swing at start 100, row 125: its block lies at canvas x 100 … 243, rows 120 … 129.
@@ -237,8 +226,7 @@ TEST_F(DocumentStateEndToEndTest, AKilledEditorsWorkIsRestoredInTheNextOne) {
 
 TEST_F(DocumentStateEndToEndTest, ElementsCopiedInOneWindowArePastedIntoAnother) {
   fs::create_directories(directory / "other");
-  fs::copy_file(KORVANE_EXECUTABLE, directory / "other" / "korvane");
-  fs::copy_file(KORVANE_EDITOR_LIBRARY, directory / "other" / fs::path(KORVANE_EDITOR_LIBRARY).filename());
+  CopyProgramInto(directory / "other");
   WriteSwing(directory / "sword.krva");
   // The second window opens over the first: its empty canvas hides the first one's block, and the
   // pasted block appears there.

@@ -13,6 +13,7 @@
 
 #include "document/parameter_file.h"
 #include "editor/sprites.h"
+#include "program_session.h"
 
 namespace korvane {
 namespace {
@@ -33,21 +34,12 @@ std::string ScreenPoint(int clientX, int clientY) {
   return std::to_string(WindowX + clientX) + " " + std::to_string(WindowY + clientY);
 }
 
-class EditingEndToEndTest : public ::testing::Test {
+class EditingEndToEndTest : public ProgramSessionTest {
  protected:
+  EditingEndToEndTest() : ProgramSessionTest("editing") {}
   void SetUp() override {
-    directory = fs::temp_directory_path() / ("korvane-editing-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-    // A copy of its own in a writable directory: the program's default file is that directory's "new".
-    program = directory / "korvane";
-    fs::copy_file(KORVANE_EXECUTABLE, program);
-    fs::copy_file(KORVANE_EDITOR_LIBRARY,
-                  program.parent_path() / fs::path(KORVANE_EDITOR_LIBRARY).filename());
-  }
-  void TearDown() override {
-    if (!HasFailure())
-      fs::remove_all(directory);
+    ProgramSessionTest::SetUp();
+    program = CopyProgramInto(directory);
   }
 
   // Runs the script under xvfb-run in the test's directory, bounded as a whole; returns its status.
@@ -65,13 +57,9 @@ class EditingEndToEndTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream file(directory / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
-  }
   std::string Log() const { return Read("session.log") + Read("korvane.err"); }
 
-  fs::path directory, program;
+  fs::path program;
 };
 
 TEST_F(EditingEndToEndTest, PaletteDragPlayExportAndSaveMatchTheCommandLineRender) {

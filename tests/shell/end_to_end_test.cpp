@@ -18,6 +18,7 @@
 #include "document/parameter_file.h"
 #include "editor/sprites.h"
 #include "generators/generators.h"
+#include "program_session.h"
 
 namespace korvane {
 namespace {
@@ -57,18 +58,9 @@ wait $pid
 echo $? > status.txt
 )script";
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public ProgramSessionTest {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() / ("korvane-e2e-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
-  void TearDown() override {
-    if (!HasFailure())
-      fs::remove_all(directory);
-  }
+  EndToEndTest() : ProgramSessionTest("plain") {}
 
   // A composition of three generators at known places, saved with the sound core.
   std::string WriteComposition(const std::string& name) {
@@ -102,14 +94,7 @@ class EndToEndTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream file(directory / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
-  }
-
   std::string Log() const { return Read("session.log") + Read("korvane.err"); }
-
-  fs::path directory;
 };
 
 struct Screen {
@@ -122,17 +107,6 @@ struct Screen {
   // A point of the window's client area.
   uint32_t Client(int x, int y) const { return At(WindowX + x, WindowY + y); }
 };
-
-std::map<std::string, std::string> ShellVariables(const std::string& text) {
-  std::map<std::string, std::string> values;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos)
-      values[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return values;
-}
 
 TEST_F(EndToEndTest, OpensTheWindowAndDrawsTheCompositionNamedOnTheCommandLine) {
   // The extension in capitals is recognised; the file is opened under its own name.

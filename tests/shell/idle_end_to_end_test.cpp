@@ -15,6 +15,7 @@
 #include "document/parameter_file.h"
 #include "editor/layout.h"
 #include "editor/sprites.h"
+#include "program_session.h"
 
 namespace korvane {
 namespace {
@@ -56,20 +57,12 @@ std::string AwaitPixel(int clientX, int clientY, Colour colour, int failureStatu
          std::to_string(failureStatus) + "; fi\n";
 }
 
-class IdleEndToEndTest : public ::testing::Test {
+class IdleEndToEndTest : public ProgramSessionTest {
  protected:
+  IdleEndToEndTest() : ProgramSessionTest("idle") {}
   void SetUp() override {
-    directory = fs::temp_directory_path() / ("korvane-idle-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-    program = directory / "korvane";  // its default file, "new", lands beside it
-    fs::copy_file(KORVANE_EXECUTABLE, program);
-    fs::copy_file(KORVANE_EDITOR_LIBRARY,
-                  program.parent_path() / fs::path(KORVANE_EDITOR_LIBRARY).filename());
-  }
-  void TearDown() override {
-    if (!HasFailure())
-      fs::remove_all(directory);
+    ProgramSessionTest::SetUp();
+    program = CopyProgramInto(directory);
   }
 
   int RunSession(const std::string& body) {
@@ -86,13 +79,9 @@ class IdleEndToEndTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream file(directory / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
-  }
   std::string Log() const { return Read("session.log") + Read("korvane.err"); }
 
-  fs::path directory, program;
+  fs::path program;
 };
 
 TEST_F(IdleEndToEndTest, AProgramLeftAloneAnswersAPaletteDragAtOnce) {

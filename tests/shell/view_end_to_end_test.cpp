@@ -18,6 +18,7 @@
 #include "editor/layout.h"
 #include "editor/sprites.h"
 #include "generators/generators.h"
+#include "program_session.h"
 
 namespace korvane {
 namespace {
@@ -64,33 +65,12 @@ struct Screenshot {
   uint32_t Client(int x, int y) const { return At(window.x + window.scale * x, window.y + window.scale * y); }
 };
 
-std::map<std::string, std::string> ShellVariables(const std::string& text) {
-  std::map<std::string, std::string> values;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos)
-      values[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return values;
-}
-
-class ViewEndToEndTest : public ::testing::Test {
+class ViewEndToEndTest : public ProgramSessionTest {
  protected:
+  ViewEndToEndTest() : ProgramSessionTest("view") {}
   void SetUp() override {
-    directory = fs::temp_directory_path() / ("korvane-view-e2e-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-    // A copy of its own in a writable directory: the program's default file is that directory's "new".
-    program = directory / "korvane";
-    fs::copy_file(KORVANE_EXECUTABLE, program);
-    fs::copy_file(KORVANE_EDITOR_LIBRARY,
-                  program.parent_path() / fs::path(KORVANE_EDITOR_LIBRARY).filename());
-  }
-  void TearDown() override {
-    if (!HasFailure())
-      fs::remove_all(directory);
+    ProgramSessionTest::SetUp();
+    program = CopyProgramInto(directory);
   }
 
   // One Swing at canvas point (300, 120), saved with the sound core.
@@ -143,16 +123,12 @@ class ViewEndToEndTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream file(directory / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
-  }
   std::string Log() const { return Read("session.log") + Read("korvane.err"); }
   Screenshot Shot(const std::string& name, const Display& display, const WindowPlace& place) const {
     return {Read(name), display.width, place};
   }
 
-  fs::path directory, program;
+  fs::path program;
 };
 
 // The play button's middle, in client coordinates, and where its tooltip goes: under it.
