@@ -168,22 +168,36 @@ LaneKernel ResolveLaneKernel(LaneKernel kernel) {
 // What every worker of one flush runs, and the steps they took.
 class GrainBatch::SweepWork {
  public:
+  explicit SweepWork(int workers) : steps_(static_cast<std::size_t>(workers)) {}
   virtual ~SweepWork() = default;
   virtual void Work(int worker) = 0;
-  virtual uint64_t Steps() const = 0;
+
+  uint64_t Steps() const {
+    uint64_t steps = 0;
+    for (const StepCount& count : steps_)
+      steps += count.count;
+    return steps;
+  }
+
+ protected:
+  // Each worker's count on a cache line of its own.
+  struct alignas(64) StepCount {
+    uint64_t count = 0;
+  };
+  std::vector<StepCount> steps_;
 };
 
 class GrainBatch::Sweep final : public GrainBatch::SweepWork {
  public:
   Sweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel)
-      : batch_(batch),
+      : SweepWork(workers),
+        batch_(batch),
         grains_(grains),
         count_(count),
         mix_(mix),
         lone_(workers == 1),
         workerCount_(workers),
-        barrier_(workers),
-        steps_(workers) {
+        barrier_(workers) {
     const LaneKernels kernels = KernelsOf(kernel);
     runLanes_ = kernels.runLanes;
     addRuns_ = kernels.addRuns;
@@ -215,20 +229,10 @@ class GrainBatch::Sweep final : public GrainBatch::SweepWork {
     steps_[worker].count = feed.steps;
   }
 
-  uint64_t Steps() const override {
-    uint64_t steps = 0;
-    for (const StepCount& count : steps_)
-      steps += count.count;
-    return steps;
-  }
-
  private:
   // How far the segments have come through one range: the number of the segment it waits for.
   struct alignas(64) RangeTurn {
     std::atomic<int> segment{0};
-  };
-  struct alignas(64) StepCount {
-    uint64_t count = 0;
   };
   // A claim word: the window in the top bits, so a claim made on a slot since given to a later window
   // fails; then the segment's number and its first list position.
@@ -515,7 +519,6 @@ class GrainBatch::Sweep final : public GrainBatch::SweepWork {
   const bool lone_;
   const int workerCount_;
   PhaseBarrier barrier_;
-  std::vector<StepCount> steps_;
   LaneRunner runLanes_;
   RunAdder addRuns_;
   int ringRows_ = 0;
@@ -547,14 +550,14 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
  public:
   OwnedSweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel,
              int windowLength)
-      : batch_(batch),
+      : SweepWork(workers),
+        batch_(batch),
         grains_(grains),
         count_(count),
         mix_(mix),
         kernels_(KernelsOf(kernel)),
         windowLength_(windowLength),
-        barrier_(workers),
-        steps_(workers) {}
+        barrier_(workers) {}
 
   void Work(int worker) override {
     if (worker == 0)
@@ -565,18 +568,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
     OwnWindows(worker);
   }
 
-  uint64_t Steps() const override {
-    uint64_t steps = 0;
-    for (const StepCount& count : steps_)
-      steps += count.count;
-    return steps;
-  }
-
  private:
-  struct alignas(64) StepCount {
-    uint64_t count = 0;
-  };
-
   // The window being added, as the lanes' callbacks see it.
   struct OwnedWindow {
     const OwnedSweep* sweep;
@@ -728,7 +720,6 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
   const LaneKernels kernels_;
   const int windowLength_;
   PhaseBarrier barrier_;
-  std::vector<StepCount> steps_;
   // Set by worker 0 before the workers start.
   int firstWindow_ = 0;
   int windowCount_ = 0;
