@@ -128,7 +128,13 @@ class CorpusOnThreads : public ::testing::TestWithParam<int> {};
 
 TEST_P(CorpusOnThreads, EntriesRenderTheirPinnedBytes) {
   const int threads = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer, whose work is the memory each count touches, not the bytes each entry
+  // renders (the whole corpus runs there once, above), a quarter as many.
+  const int stride = threads <= 3 ? 12 : 28;
+#else
   const int stride = threads <= 3 ? 3 : 7;
+#endif
   const std::map<int, uint64_t> pinned = PinnedFingerprints();
   support::ScratchDirectory scratch;
   const std::string krva = scratch.File("entry.krva"), wav = scratch.File("entry.wav");

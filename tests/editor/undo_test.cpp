@@ -262,11 +262,12 @@ TEST_F(UndoTest, TwoHundredStepsOfThreeFullSamplesStayWithinTheBudget) {
   }
   StartHistory(a->editor, a->document);
   const Kept start = KeptOf(*a);
-  const struct mallinfo2 heapBefore = mallinfo2();
+  // AddressSanitizer's allocator is not the C library's, whose figures mallinfo2 gives: unread there.
+  [[maybe_unused]] const struct mallinfo2 heapBefore = mallinfo2();
 
   for (int i = 0; i < 200; ++i)
     a->Click(SliderX(0), SliderY(i % 2 ? 50000 : 150000));
-  const struct mallinfo2 heapAfter = mallinfo2();
+  [[maybe_unused]] const struct mallinfo2 heapAfter = mallinfo2();
   EXPECT_LT(HistoryBytes(a->editor.history), std::size_t{4} << 20);
 #if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(heapAfter.uordblks - heapBefore.uordblks, UndoMemoryBudget);

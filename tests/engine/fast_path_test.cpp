@@ -284,6 +284,11 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
   // The short queues fill many times in a render: most grains then run in flushes started while the
   // generator goes on, and grains ring on from one flush into the next.
   std::vector<Path> paths;
+#if defined(__SANITIZE_THREAD__)
+  // Under ThreadSanitizer only the threads' sharing of the work is on trial: every kernel shares it
+  // alike, and one thread shares nothing. The kernels' samples are held by the other builds.
+  paths.push_back({true, LaneKernel::Automatic, 3});
+#else
   for (int threads : {1, 3}) {
     for (LaneKernel kernel : {LaneKernel::Scalar, LaneKernel::Narrow, LaneKernel::Wide}) {
       // A kernel this processor lacks would only run the one it resolves to a second time.
@@ -291,6 +296,7 @@ TEST_P(FastPathTable, EveryKernelOnOneAndSeveralThreadsGivesTheReferenceSamples)
         paths.push_back({true, kernel, threads});
     }
   }
+#endif
   paths.push_back({true, LaneKernel::Automatic, 2, 997});
   paths.push_back({true, LaneKernel::Automatic, 4, 997});
   Engine engine(KindGenerators());
