@@ -67,6 +67,17 @@ void FlushGrains(Engine& engine) {
     FlushGrainsSideBySide(*engine.fast, engine);
 }
 
+void BuildHitCurve(Engine& engine, CurveShape shape, EnvelopeCurve& curve, int split, double exponent) {
+  if (engine.fast) {
+    BuildHitCurveRemembered(*engine.fast, shape, curve, split, exponent);
+    return;
+  }
+  if (shape == CurveShape::Bell)
+    BuildBellCurve(curve, split, exponent);
+  else
+    BuildPeakCurve(curve, split, exponent);
+}
+
 void AddEchoes(Engine& engine, int span, int taps) {
   if (engine.fast) {
     AddEchoesSideBySide(*engine.fast, engine, span, taps);

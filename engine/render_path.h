@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "document/sound_document.h"
+#include "engine/curves.h"
 #include "engine/engine.h"
 #include "engine/equaliser.h"
 #include "engine/fast/fast_options.h"
@@ -51,6 +52,14 @@ bool QueueGrain(Engine& engine, int offset, double amplitude, int drivenSteps, d
 // Runs every queued grain. A generator that reads or writes the mix itself calls it first, so the
 // additions keep their order.
 void FlushGrains(Engine& engine);
+
+// [SECTION] Curves
+
+enum class CurveShape { Bell, Peak };
+
+// BuildBellCurve or BuildPeakCurve of split and exponent into curve, for a generator that builds one
+// for every hit. The fast path keeps the curves it has built, 256 powers each, and copies them.
+void BuildHitCurve(Engine& engine, CurveShape shape, EnvelopeCurve& curve, int split, double exponent);
 
 // [SECTION] Effects
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/power.h"
+#include "engine/render_path.h"
 #include "generators/generators.h"
 
 namespace korvane {
@@ -33,7 +34,8 @@ double CombAt(const EnvelopeCurve& comb, double frequency) {
 
 void StrikeHit(Engine& engine, const ElectricPlan& plan, int hit) {
   const HitSetting setting = HitSettingOf(plan.bank, hit, plan.hitCount);
-  BuildPeakCurve(engine.spectralCurve, setting.spectralSplit, plan.bank.spectralExponent);
+  BuildHitCurve(engine, CurveShape::Peak, engine.spectralCurve, setting.spectralSplit,
+                plan.bank.spectralExponent);
   if (plan.boostSparsity != 0)
     BoostModes(engine, plan.boostSparsity, plan.boostSize);
   const double timeGain = HitTimeGain(engine.timeCurve, setting);

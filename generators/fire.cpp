@@ -1,5 +1,6 @@
 #include "generators/fire.h"
 
+#include "engine/render_path.h"
 #include "generators/generators.h"
 
 namespace korvane {
@@ -24,7 +25,8 @@ constexpr CrackleGrain CrackleCluster[] = {
 
 void StrikeHit(Engine& engine, const FirePlan& plan, int hit) {
   const HitSetting setting = HitSettingOf(plan.bank, hit, plan.hitCount);
-  BuildBellCurve(engine.spectralCurve, setting.spectralSplit, plan.bank.spectralExponent);
+  BuildHitCurve(engine, CurveShape::Bell, engine.spectralCurve, setting.spectralSplit,
+                plan.bank.spectralExponent);
   const double timeGain = HitTimeGain(engine.timeCurve, setting);
   for (int mode = 0; mode < BankModes; ++mode) {
     const double frequency = ModeFrequency(setting, mode);
@@ -45,7 +47,8 @@ void FireCluster(Engine& engine, double frequency, int clusterStart, double ampl
 
 void CrackleHit(Engine& engine, const FirePlan& plan, int hit) {
   const HitSetting setting = HitSettingOf(plan.bank, hit, plan.crackleHitCount);
-  BuildBellCurve(engine.spectralCurve, setting.spectralSplit, plan.bank.spectralExponent);
+  BuildHitCurve(engine, CurveShape::Bell, engine.spectralCurve, setting.spectralSplit,
+                plan.bank.spectralExponent);
   const double timeGain = HitTimeGain(engine.timeCurve, setting);
   for (int mode = 0; mode < BankModes; ++mode) {
     if (RandomInt(engine.random, CrackleOdds) != 0)

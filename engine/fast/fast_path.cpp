@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
+#include <new>
 
 #include "engine/fast/grain_batch.h"
 #include "engine/fast/grain_lanes.h"
@@ -135,6 +137,33 @@ namespace {
 constexpr int EchoRangeLength = 2048;  // entries: the range and a stretch of the dry copy stay in L1
 
 }  // namespace
+
+// [SECTION] Hit curves
+
+// Enough for every split a generator's hits sweep through (0 … 256) at a few exponents: at most 1 MiB.
+constexpr std::size_t MostRememberedCurves = 512;
+
+void BuildHitCurveRemembered(FastPath& fast, CurveShape shape, EnvelopeCurve& curve, int split,
+                             double exponent) {
+  uint64_t exponentBits = 0;
+  std::memcpy(&exponentBits, &exponent, sizeof exponent);
+  const auto key = std::make_tuple(shape, split, exponentBits);
+  if (const auto found = fast.hitCurves.find(key); found != fast.hitCurves.end()) {
+    curve = found->second;
+    return;
+  }
+  if (shape == CurveShape::Bell)
+    BuildBellCurve(curve, split, exponent);
+  else
+    BuildPeakCurve(curve, split, exponent);
+  if (fast.hitCurves.size() >= MostRememberedCurves)
+    return;
+  try {
+    fast.hitCurves.emplace(key, curve);
+  } catch (const std::bad_alloc&) {
+    // Not remembered: the next hit with these builds it again.
+  }
+}
 
 void AddEchoesSideBySide(FastPath& fast, Engine& engine, int span, int taps) {
   const int lastEntry = std::min(OutputCapacity, static_cast<int>(engine.mixBuffer.size()) - 1);

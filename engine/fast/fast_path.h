@@ -8,7 +8,10 @@
 // (generators/fast/) take the pool and the scratch memory from here.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "document/sound_document.h"
@@ -34,6 +37,9 @@ struct FastPath {
   std::unique_ptr<GrainBatch> grains;              // made for the first generator whose grains queue
   std::vector<double> scratch;                     // working memory, kept between renders
   std::vector<std::vector<double>> workerScratch;  // the same, one per worker of the pool
+  // Hit curves built so far, by shape, split and the exponent's bits: the same three build the same
+  // curve, whatever the document.
+  std::map<std::tuple<CurveShape, int, uint64_t>, EnvelopeCurve> hitCurves;
 };
 
 // The pool's threads, made on first use.
@@ -55,6 +61,8 @@ bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amp
                           double quietLevel, int steps);
 void FlushGrainsSideBySide(FastPath& fast, Engine& engine);
 
+void BuildHitCurveRemembered(FastPath& fast, CurveShape shape, EnvelopeCurve& curve, int split,
+                             double exponent);
 void AddEchoesSideBySide(FastPath& fast, Engine& engine, int span, int taps);
 void ForEachKeptFrameSideBySide(FastPath& fast, Engine& engine, const EqBinGains& gains,
                                 const KeptFrameWork& work);

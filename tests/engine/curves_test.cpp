@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/curves.h"
+#include "engine/engine.h"
+#include "engine/render_path.h"
+#include "generators/generators.h"
 
 namespace korvane {
 namespace {
@@ -139,6 +143,37 @@ TEST(CurveAt, LimitsTheIndexToTheCurve) {
   EXPECT_EQ(CurveAt(curve, -1), 0.0);
   EXPECT_EQ(CurveAt(curve, 17), 17.0);
   EXPECT_EQ(CurveAt(curve, 256), 255.0);
+}
+
+// A generator asks for a curve at every hit; the fast path hands back what it built before. Every
+// split of both shapes at two exponents (more than the fast path keeps) is asked for twice, and each
+// answer is the curve built afresh, bit for bit.
+TEST(HitCurves, OnBothPathsEveryAnswerIsTheCurveBuiltAfresh) {
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast path" : "reference path");
+    Engine engine(KindGenerators());
+    if (fast)
+      UseFastPath(engine);
+    else
+      UseReferencePath(engine);
+    for (int round = 0; round < 2; ++round) {
+      for (const CurveShape shape : {CurveShape::Bell, CurveShape::Peak}) {
+        for (const double exponent : {0.7, 3.0}) {
+          for (int split = -2; split <= CurvePoints + 2; ++split) {
+            EnvelopeCurve expected{}, asked{};
+            if (shape == CurveShape::Bell)
+              BuildBellCurve(expected, split, exponent);
+            else
+              BuildPeakCurve(expected, split, exponent);
+            asked.fill(-1.0);
+            BuildHitCurve(engine, shape, asked, split, exponent);
+            ASSERT_EQ(std::memcmp(asked.data(), expected.data(), sizeof expected), 0)
+                << "split " << split << ", exponent " << exponent << ", round " << round;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
