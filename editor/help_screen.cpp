@@ -75,6 +75,7 @@ const std::vector<HelpLine>& HelpLines() {
       {"Wav", "export the WAV file, as W"},
       {"Drop a .krva file", "open it; on the timeline: add its elements"},
       {"Drop a .wav file", "import it as a sample element"},
+      {"Drop another audio file", "FLAC, Ogg, Opus, MP3 or AIFF: converted, then imported so"},
   };
   return lines;
 }
