@@ -122,6 +122,13 @@ void SetPixel(Surface& target, int x, int y, Colour colour) {
     At(target, x, y) = colour;
 }
 
+void BlendPixel(Surface& target, int x, int y, Colour colour, int coverage) {
+  Colour& pixel = target.pixels[static_cast<size_t>(y) * target.width + x];
+  auto blend = [coverage](int under, int over) { return under + ((over - under) * coverage) / 255; };
+  pixel = Rgb(blend((pixel >> 16) & 0xFF, (colour >> 16) & 0xFF),
+              blend((pixel >> 8) & 0xFF, (colour >> 8) & 0xFF), blend(pixel & 0xFF, colour & 0xFF));
+}
+
 Colour GetPixel(const Surface& source, int x, int y) {
   return Inside(source, x, y) ? At(source, x, y) : 0;
 }

@@ -41,6 +41,8 @@ void OrBox(Surface& target, int x, int y, int w, int h, Colour colour);
 // A 1-pixel line from (x0, y0) towards (x1, y1); the end point itself is not drawn.
 void DrawLine(Surface& target, int x0, int y0, int x1, int y1, Colour colour);
 void SetPixel(Surface& target, int x, int y, Colour colour);
+// Lays colour over the pixel at (x, y), which must be inside, by coverage 0 … 255: a text's edges.
+void BlendPixel(Surface& target, int x, int y, Colour colour, int coverage);
 // 0 outside the surface.
 Colour GetPixel(const Surface& source, int x, int y);
 // Every pixel of source as a factor × factor square of target, which is resized to fit (its memory is

@@ -77,19 +77,14 @@ void TtfTextRenderer::DrawText(Surface& surface, int x, int y, const std::string
     return;
   const int right = std::min({surface.width, x + pixels->w, x + std::max(0, clipWidth)});
   const int bottom = std::min(surface.height, y + pixels->h);
-  const int red = (colour >> 16) & 0xFF, green = (colour >> 8) & 0xFF, blue = colour & 0xFF;
   // The glyphs' coverage blends the colour over what is there: a transparent background.
   for (int row = std::max(0, y); row < bottom; ++row) {
     const auto* source = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
                                                            static_cast<ptrdiff_t>(row - y) * pixels->pitch);
     for (int column = std::max(0, x); column < right; ++column) {
       const int alpha = static_cast<int>(source[column - x] >> 24);
-      if (alpha == 0)
-        continue;
-      Colour& target = surface.pixels[static_cast<size_t>(row) * surface.width + column];
-      auto blend = [alpha](int under, int over) { return under + ((over - under) * alpha) / 255; };
-      target = Rgb(blend((target >> 16) & 0xFF, red), blend((target >> 8) & 0xFF, green),
-                   blend(target & 0xFF, blue));
+      if (alpha != 0)
+        BlendPixel(surface, column, row, colour, alpha);
     }
   }
   SDL_FreeSurface(pixels);

@@ -98,16 +98,11 @@ class PageText final : public TextRenderer {
       return;
     coverage_.assign(static_cast<size_t>(room) * CellHeight, 0);
     const int drawn = PageTextCoverage(text.c_str(), coverage_.data(), room, CellHeight);
-    const int red = (colour >> 16) & 0xFF, green = (colour >> 8) & 0xFF, blue = colour & 0xFF;
     for (int row = std::max(0, y); row < std::min(surface.height, y + CellHeight); ++row) {
       for (int column = std::max(0, x); column < x + drawn; ++column) {
         const int alpha = coverage_[static_cast<size_t>(row - y) * room + (column - x)];
-        if (alpha == 0)
-          continue;
-        Colour& target = surface.pixels[static_cast<size_t>(row) * surface.width + column];
-        auto blend = [alpha](int under, int over) { return under + ((over - under) * alpha) / 255; };
-        target = Rgb(blend((target >> 16) & 0xFF, red), blend((target >> 8) & 0xFF, green),
-                     blend(target & 0xFF, blue));
+        if (alpha != 0)
+          BlendPixel(surface, column, row, colour, alpha);
       }
     }
   }
