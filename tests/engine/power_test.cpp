@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "support/math_input_families.h"
 #include "support/sound_hash.h"
@@ -20,6 +21,87 @@ uint64_t BitsOf(double x) {
   uint64_t bits;
   std::memcpy(&bits, &x, sizeof bits);
   return bits;
+}
+
+// [SECTION] a · b + c rounded once, in integers
+
+// A finite double as sign · magnitude · 2^exponent, the magnitude an integer below 2^53.
+struct Exact {
+  bool negative = false;
+  unsigned __int128 magnitude = 0;
+  int exponent = 0;
+};
+
+Exact ExactOf(double x) {
+  Exact exact;
+  exact.negative = std::signbit(x);
+  if (x == 0)
+    return exact;
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(x), &exponent);
+  exact.magnitude = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  exact.exponent = exponent - 53;
+  return exact;
+}
+
+int HighestBit(unsigned __int128 value) {
+  int bit = -1;
+  for (; value != 0; value >>= 1)
+    ++bit;
+  return bit;
+}
+
+// Moves the top bit to bit 125: two bits of room above for the sum's carry.
+void Normalise(Exact& exact) {
+  if (exact.magnitude == 0)
+    return;
+  const int shift = 125 - HighestBit(exact.magnitude);
+  exact.magnitude <<= shift;
+  exact.exponent -= shift;
+}
+
+// The exact a · b + c rounded to the nearest double, ties to even, for finite operands whose result is
+// a normal double or zero (the operands Power meets). The product is exact in 106 bits; the smaller
+// addend, aligned below the larger, keeps the bits it sheds as one sticky bit, which is exact enough:
+// either it loses nothing (an alignment by fewer than 20 places) or the sum keeps more than 70 bits
+// below the 53 that are kept.
+double MultiplyAddRoundedOnce(double a, double b, double c) {
+  const Exact x = ExactOf(a), y = ExactOf(b);
+  Exact product{x.negative != y.negative, x.magnitude * y.magnitude, x.exponent + y.exponent};
+  Exact addend = ExactOf(c);
+  if (product.magnitude == 0 && addend.magnitude == 0)
+    return product.negative && addend.negative ? -0.0 : 0.0;
+  Normalise(product);
+  Normalise(addend);
+  Exact larger = product, smaller = addend;
+  if (addend.magnitude != 0 &&
+      (product.magnitude == 0 || addend.exponent > product.exponent ||
+       (addend.exponent == product.exponent && addend.magnitude > product.magnitude)))
+    std::swap(larger, smaller);
+  const int distance = larger.exponent - smaller.exponent;
+  unsigned __int128 aligned = 0;
+  if (smaller.magnitude != 0) {
+    if (distance >= 127) {
+      aligned = 1;
+    } else {
+      const unsigned __int128 shed =
+          smaller.magnitude & ((static_cast<unsigned __int128>(1) << distance) - 1);
+      aligned = (smaller.magnitude >> distance) | (shed != 0 ? 1 : 0);
+    }
+  }
+  const unsigned __int128 sum =
+      larger.negative == smaller.negative ? larger.magnitude + aligned : larger.magnitude - aligned;
+  if (sum == 0)
+    return 0.0;
+  const int drop = HighestBit(sum) - 52;
+  unsigned __int128 kept = sum >> drop;
+  const unsigned __int128 rest = sum & ((static_cast<unsigned __int128>(1) << drop) - 1);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
+  if (rest > half || (rest == half && (kept & 1) != 0))
+    ++kept;
+  const double magnitude =
+      std::ldexp(static_cast<double>(static_cast<uint64_t>(kept)), larger.exponent + drop);
+  return larger.negative ? -magnitude : magnitude;
 }
 
 // The results of the reference build's pow (glibc 2.36 on x86-64 with FMA), which Power gives.
@@ -153,7 +235,8 @@ TEST(FusedMultiplyAdd, RoundsOnceAsTheFusedOperationDoes) {
   };
   for (const auto& c : cases) {
     const double result = FusedMultiplyAdd(c.a, c.b, c.c);
-    EXPECT_EQ(BitsOf(result), BitsOf(std::fma(c.a, c.b, c.c))) << c.what << ": " << std::hexfloat << result;
+    EXPECT_EQ(BitsOf(result), BitsOf(MultiplyAddRoundedOnce(c.a, c.b, c.c)))
+        << c.what << ": " << std::hexfloat << result;
   }
   // Operands as Power meets them: moderate magnitudes, every sign, sums that cancel.
   corpus_detail::CorpusRandom random{0x666d61ull};
@@ -166,7 +249,7 @@ TEST(FusedMultiplyAdd, RoundsOnceAsTheFusedOperationDoes) {
     const double c = i % 2 ? -(a * b) * (1 + random.Between(-3, 3) * 0x1p-52)
                            : std::ldexp(static_cast<double>(random.Next() >> 11) * 0x1p-53 - 0.5,
                                         random.Between(-120, 60));
-    differing += BitsOf(FusedMultiplyAdd(a, b, c)) != BitsOf(std::fma(a, b, c));
+    differing += BitsOf(FusedMultiplyAdd(a, b, c)) != BitsOf(MultiplyAddRoundedOnce(a, b, c));
   }
   EXPECT_EQ(differing, 0);
 }
