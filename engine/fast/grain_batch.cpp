@@ -126,6 +126,21 @@ LaneKernels KernelsOf(LaneKernel kernel) {
   }
 }
 
+// Where a flush's grains lie: the entry the earliest starts at and the entry after the last any reaches.
+struct QueuedExtent {
+  int lowest;
+  int highest;
+};
+
+QueuedExtent ExtentOf(const QueuedGrain* grains, int count) {
+  QueuedExtent extent{grains[0].offset, 0};
+  for (const QueuedGrain& grain : std::span(grains, count)) {
+    extent.lowest = std::min(extent.lowest, grain.offset);
+    extent.highest = std::max(extent.highest, grain.offset + grain.steps);
+  }
+  return extent;
+}
+
 }  // namespace
 
 bool ProcessorHasWideLanes() {
@@ -582,15 +597,10 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
   };
 
   void Prepare() {
-    int lowest = grains_[0].offset;
-    int highest = 0;
-    for (const QueuedGrain& grain : std::span(grains_, count_)) {
-      lowest = std::min(lowest, grain.offset);
-      highest = std::max(highest, grain.offset + grain.steps);
-    }
-    firstWindow_ = lowest / windowLength_;
-    windowCount_ = std::max(1, (highest - 1) / windowLength_ - firstWindow_ + 1);
-    lastEntry_ = highest;
+    const QueuedExtent extent = ExtentOf(grains_, count_);
+    firstWindow_ = extent.lowest / windowLength_;
+    windowCount_ = std::max(1, (extent.highest - 1) / windowLength_ - firstWindow_ + 1);
+    lastEntry_ = extent.highest;
   }
 
   // Each grain stepped once, from a copy, to the entry after its last sample.
@@ -971,14 +981,9 @@ GrainBatch::SweepShape GrainBatch::ShapeFor(const QueuedGrain* grains, int count
 // Groups the queue by the window each grain starts in, keeping queue order inside each group.
 void GrainBatch::SortIntoWindows(const QueuedGrain* grains, int count, int windowLength, int& firstWindow,
                                  int& windowCount) {
-  int lowest = grains[0].offset;
-  int highest = 0;
-  for (const QueuedGrain& grain : std::span(grains, count)) {
-    lowest = std::min(lowest, grain.offset);
-    highest = std::max(highest, grain.offset + grain.steps);
-  }
-  firstWindow = lowest / windowLength;
-  windowCount = (highest - 1) / windowLength - firstWindow + 1;
+  const QueuedExtent extent = ExtentOf(grains, count);
+  firstWindow = extent.lowest / windowLength;
+  windowCount = (extent.highest - 1) / windowLength - firstWindow + 1;
   KORVANE_RULE(windowCount <= MostWindows);
   std::fill(windowStarts_.get(), windowStarts_.get() + windowCount + 1, 0);
   for (const QueuedGrain& grain : std::span(grains, count))
