@@ -52,28 +52,30 @@ constexpr int MostWindows = MixBufferLength / OrderedWindowLength + 2;
 static_assert(OrderedWindowLength <= ScatteredWindowLength && LoneWindowLength == OrderedWindowLength,
               "the ordered windows are the shortest");
 
-// The owners' windows: short enough that every worker finds several to take, long enough that few
-// grains reach back into the window before, each of which is stepped twice up to its first entry.
-// Grains scattered over the whole sound fill many windows at every flush; grains in time order fill a
-// few, which are cut finer. A lone worker's ring holds two of them.
+// The owners' windows: short enough that every worker finds several to take. Grains scattered over the
+// whole sound fill many windows at every flush; grains in time order crowd into the few entries after
+// the flush's starts, which are cut finer: there 256 entries were up to a third faster than 1024 for
+// Electric and Fire, 512 about as fast, and 128 slower with the states kept at the more boundaries.
+// A lone worker's ring holds two of them.
 constexpr int ScatteredOwnedWindowLength = 2048;
-constexpr int OrderedOwnedWindowLength = 1024;
+constexpr int OrderedOwnedWindowLength = 256;
 constexpr int OwnedRingRows = LoneRingRows;
 static_assert(OwnedRingRows >= 2 * ScatteredOwnedWindowLength &&
                   OwnedRingRows >= 2 * OrderedOwnedWindowLength,
               "every ring holds two windows");
 constexpr int GrainsPerEndsClaim = 256;  // grains stepped to their ends at a claim
+constexpr int MostOwnedWindows = MixBufferLength / OrderedOwnedWindowLength + 2;
 
-// Which sweep a flush takes. The owners step every grain a little over twice (to find its end, in
-// its windows, and again up to the first entry of each later window it reaches) but never wait for
-// each other. The shared windows step each grain once, but every range of a window passes from worker
-// to worker in turn, and one worker the system has paused holds up all the others. A lone worker takes
-// the shared windows, which then have no turns. Grains scattered over the sound fill many windows, and
+// Which sweep a flush takes. The owners step every grain twice (once to find its end and keep its
+// state at the window boundaries it rings past, once in its windows) but never wait for each other.
+// The shared windows step each grain once, but every range of a window passes from worker to worker
+// in turn, and one worker the system has paused holds up all the others. A lone worker takes the
+// shared windows, which then have no turns. Grains scattered over the sound fill many windows, and
 // their owners were as fast as the shared windows on three workers and faster on more. Grains in time
-// order fill few windows at a flush: on up to eleven workers the shared windows were up to a third
-// faster for most of them, while on fourteen, with other work on the machine, their turns stalled for
-// seconds where the owners took a few tenths.
-constexpr int OwnedOrderedWorkers = 14;
+// order fill few windows at a flush, cut finer for the owners: on two workers the shared windows were
+// up to half as fast again, on four the two sweeps were even, and on seven and more the owners were
+// 1.2 to 2.5 times as fast.
+constexpr int OwnedOrderedWorkers = 4;
 
 bool OwnersSweep(bool inTimeOrder, int workers) {
   return workers > 1 && (!inTimeOrder || workers >= OwnedOrderedWorkers);
@@ -551,33 +553,79 @@ class GrainBatch::Sweep final : public GrainBatch::SweepWork {
   alignas(64) std::atomic<bool> making_{false};
 };
 
+// What the owners learnt of a block of the queue while stepping it to its ends: which worker kept its
+// checkpoints, where they begin, and the entry its earliest grain starts at.
+struct GrainBatch::OwnedBlock {
+  int32_t worker;
+  int32_t base;  // the first of its checkpoints in the worker's store; −1: none kept, for want of memory
+  int32_t lowestStart;
+};
+
 struct GrainBatch::OwnerMemory {
   LargeArray<QueuedGrain> entering;  // copies of the grains from earlier windows, stepped to this one
   LargeArray<int32_t> list;          // the window's grains in queue order
   LargeArray<GrainRun> runs;
+  // The checkpoints of the blocks this worker stepped to their ends, block after block, and in each
+  // block window boundary after window boundary, in queue order. Grown as they come, kept from flush
+  // to flush.
+  GrainBoundaryState* checkpoints = nullptr;
+  size_t checkpointCount = 0;
+  size_t checkpointCapacity = 0;
+  // Per window: the steps of the grains this worker stepped to their ends, all workers' steps, and
+  // the order the windows are taken in.
+  int64_t windowSteps[MostOwnedWindows];
+  int64_t windowTotals[MostOwnedWindows];
+  int32_t windowOrder[MostOwnedWindows];
+
+  OwnerMemory() = default;
+  OwnerMemory(const OwnerMemory&) = delete;
+  OwnerMemory& operator=(const OwnerMemory&) = delete;
+  ~OwnerMemory() { std::free(checkpoints); }
+
+  // Room for `more` checkpoints, at most `most` in all; false, with the store as it was, when there is
+  // no room or no memory can be had.
+  bool RoomFor(size_t more, size_t most) {
+    if (checkpointCount + more <= checkpointCapacity)
+      return true;
+    if (checkpointCount + more > most)
+      return false;
+    const size_t capacity =
+        std::min(most, std::max({checkpointCapacity * 2, checkpointCount + more, size_t{4096}}));
+    void* grown = std::realloc(checkpoints, capacity * sizeof(GrainBoundaryState));
+    if (!grown)
+      return false;
+    checkpoints = static_cast<GrainBoundaryState*>(grown);
+    checkpointCapacity = capacity;
+    return true;
+  }
 };
 
 // The sweep of owners. Every grain is first stepped to its end, which tells in which windows it sounds;
-// then each worker takes a window at a time, makes its list of grains in queue order (those that start
-// in it, and those from earlier that still sound at its first entry, stepped there again from their
-// start), steps them in its lanes and adds them into the window, which no other worker touches.
+// on the way its state is kept at every window boundary it rings past. Then each worker takes a window
+// at a time, makes its list of grains in queue order (those that start in it, and those from earlier
+// that still sound at its first entry, entering from the state kept there), steps them in its lanes and
+// adds them into the window, which no other worker touches.
 class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
  public:
-  OwnedSweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel,
-             int windowLength)
+  OwnedSweep(GrainBatch& batch, QueuedGrain* grains, int count, QueuedExtent extent, double* mix, int workers,
+             LaneKernel kernel, int windowLength)
       : SweepWork(workers),
         batch_(batch),
         grains_(grains),
         count_(count),
         mix_(mix),
         kernels_(KernelsOf(kernel)),
+        workerCount_(workers),
         windowLength_(windowLength),
-        barrier_(workers) {}
+        blockCount_((count + GrainsPerEndsClaim - 1) / GrainsPerEndsClaim),
+        barrier_(workers),
+        firstWindow_(extent.lowest / windowLength),
+        windowCount_(std::max(1, (extent.highest - 1) / windowLength - firstWindow_ + 1)),
+        lastEntry_(extent.highest) {
+    KORVANE_RULE(windowCount_ <= MostOwnedWindows);
+  }
 
   void Work(int worker) override {
-    if (worker == 0)
-      Prepare();
-    barrier_.Wait();
     FindEnds(worker);
     barrier_.Wait();
     OwnWindows(worker);
@@ -596,71 +644,223 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
     int end;
   };
 
-  void Prepare() {
-    const QueuedExtent extent = ExtentOf(grains_, count_);
-    firstWindow_ = extent.lowest / windowLength_;
-    windowCount_ = std::max(1, (extent.highest - 1) / windowLength_ - firstWindow_ + 1);
-    lastEntry_ = extent.highest;
+  int BoundaryOf(int window) const { return (firstWindow_ + window) * windowLength_; }
+
+  // Where block `block` keeps the checkpoints of the grains entering window w: from
+  // CheckpointsAt(block)[w] to CheckpointsAt(block)[w + 1], counted from the block's base.
+  int32_t* CheckpointsAt(int block) const {
+    return batch_.blockCheckpoints_.get() + static_cast<size_t>(block) * (MostOwnedWindows + 1);
   }
 
-  // Each grain stepped once, from a copy, to the entry after its last sample.
+  // Where the block's grains that start in window w lie in the order of their starts: from
+  // StartsAt(block)[w] to StartsAt(block)[w + 1], counted from the block's first grain.
+  uint16_t* StartsAt(int block) const {
+    return batch_.blockStarts_.get() + static_cast<size_t>(block) * (MostOwnedWindows + 1);
+  }
+
+  // The block's grains grouped by the window they start in, in queue order within each.
+  void SortStarts(int block, int first, int count) const {
+    uint16_t* at = StartsAt(block);
+    std::fill(at, at + windowCount_ + 1, 0);
+    const int base = BoundaryOf(0);
+    for (int i = 0; i < count; ++i)
+      ++at[(grains_[first + i].offset - base) / windowLength_ + 1];
+    for (int window = 0; window < windowCount_; ++window)
+      at[window + 1] = static_cast<uint16_t>(at[window + 1] + at[window]);
+    // Each group's start counts on as it fills, and is moved back by one group after.
+    int32_t* order = batch_.startOrder_.get() + first;
+    for (int i = 0; i < count; ++i)
+      order[at[(grains_[first + i].offset - base) / windowLength_]++] = first + i;
+    for (int window = windowCount_; window > 0; --window)
+      at[window] = at[window - 1];
+    at[0] = 0;
+  }
+
+  // Each grain stepped once, from a copy, to the entry after its last sample, keeping its state at
+  // every window boundary it rings past.
   void FindEnds(int worker) {
     OwnerMemory& memory = *batch_.owners_[worker];
     double* columns = batch_.columns_[worker].get();
-    for (int first = nextClaim_.fetch_add(GrainsPerEndsClaim, std::memory_order_relaxed); first < count_;
-         first = nextClaim_.fetch_add(GrainsPerEndsClaim, std::memory_order_relaxed)) {
+    const int base = BoundaryOf(0);
+    memory.checkpointCount = 0;
+    std::fill(memory.windowSteps, memory.windowSteps + windowCount_, 0);
+    for (int block = nextClaim_.fetch_add(1, std::memory_order_relaxed); block < blockCount_;
+         block = nextClaim_.fetch_add(1, std::memory_order_relaxed)) {
+      const int first = block * GrainsPerEndsClaim;
       const int count = std::min(GrainsPerEndsClaim, count_ - first);
       QueuedGrain* copies = memory.entering.get();
       std::copy(grains_ + first, grains_ + first + count, copies);
+      OwnedBlock& owned = batch_.ownedBlocks_[block];
+      owned.worker = worker;
+      owned.lowestStart = copies[0].offset;
+      // Room for a state at every boundary a grain could ring past, though most go quiet before.
+      size_t boundaries = 0;
+      for (const QueuedGrain& copy : std::span(copies, count)) {
+        owned.lowestStart = std::min(owned.lowestStart, copy.offset);
+        const int reach = std::min(copy.offset + copy.steps, lastEntry_);
+        if (copy.steps > 0)
+          boundaries += static_cast<size_t>(
+              std::max(0, (reach - 1 - base) / windowLength_ - (copy.offset - base) / windowLength_));
+      }
+      const bool keep = memory.RoomFor(boundaries, batch_.boundaryStates_);
+      owned.base = keep ? static_cast<int32_t>(memory.checkpointCount) : -1;
       GrainAdvance advance{copies, count, lastEntry_, columns, MaxGrainRingRows};
+      if (keep) {
+        advance.boundaryLength = windowLength_;
+        advance.boundaryBase = base;
+        advance.kept = memory.checkpoints + memory.checkpointCount;
+      }
       kernels_.advanceLanes(advance);
       for (int i = 0; i < count; ++i) {
-        batch_.grainStarts_[first + i] = grains_[first + i].offset;
-        batch_.grainEnds_[first + i] = copies[i].offset;
+        const int start = grains_[first + i].offset;
+        const int end = copies[i].offset;
+        batch_.grainStarts_[first + i] = start;
+        batch_.grainEnds_[first + i] = end;
+        CountSteps(memory, start, end);
       }
+      SortStarts(block, first, count);
+      if (keep)
+        SortCheckpoints(memory, block, first, advance.keptCount);
     }
   }
 
+  // The block's states as the lanes kept them, put in window order and, within a window, in queue
+  // order, and where each window's states begin.
+  void SortCheckpoints(OwnerMemory& memory, int block, int first, int count) const {
+    GrainBoundaryState* kept = memory.checkpoints + memory.checkpointCount;
+    memory.checkpointCount += static_cast<size_t>(count);
+    const int base = BoundaryOf(0);
+    for (GrainBoundaryState& state : std::span(kept, count)) {
+      state.index += first;
+      state.entry = (state.entry - base) / windowLength_;  // from here on its window
+    }
+    std::sort(kept, kept + count, [](const GrainBoundaryState& a, const GrainBoundaryState& b) {
+      return a.entry != b.entry ? a.entry < b.entry : a.index < b.index;
+    });
+    int32_t* at = CheckpointsAt(block);
+    int position = 0;
+    for (int window = 0; window <= windowCount_; ++window) {
+      while (position < count && kept[position].entry < window)
+        ++position;
+      at[window] = position;
+    }
+  }
+
+  // The steps a grain takes in each window it sounds in, and for each window it enters, about what
+  // loading it and adding its samples costs besides.
+  void CountSteps(OwnerMemory& memory, int start, int end) const {
+    constexpr int64_t StepsPerEntering = 32;
+    const int base = BoundaryOf(0);
+    for (int window = (start - base) / windowLength_; window < windowCount_; ++window) {
+      const int from = std::max(start, BoundaryOf(window));
+      const int to = std::min(end, BoundaryOf(window + 1));
+      if (to <= from)
+        break;
+      memory.windowSteps[window] += to - from + StepsPerEntering;
+    }
+  }
+
+  // The windows, most steps first, so that the last ones taken are short and the workers finish
+  // together. Every worker works the order out for itself from the same counts.
   void OwnWindows(int worker) {
-    for (int window = nextWindow_.fetch_add(1, std::memory_order_relaxed); window < windowCount_;
-         window = nextWindow_.fetch_add(1, std::memory_order_relaxed))
-      AddWindow(worker, (firstWindow_ + window) * windowLength_);
+    OwnerMemory& memory = *batch_.owners_[worker];
+    int32_t* order = memory.windowOrder;
+    int64_t* steps = memory.windowTotals;
+    std::fill(steps, steps + windowCount_, 0);
+    for (int other = 0; other < workerCount_; ++other) {
+      const int64_t* counted = batch_.owners_[other]->windowSteps;
+      for (int window = 0; window < windowCount_; ++window)
+        steps[window] += counted[window];
+    }
+    for (int window = 0; window < windowCount_; ++window)
+      order[window] = window;
+    std::stable_sort(order, order + windowCount_, [steps](int a, int b) { return steps[a] > steps[b]; });
+    for (int taken = nextWindow_.fetch_add(1, std::memory_order_relaxed); taken < windowCount_;
+         taken = nextWindow_.fetch_add(1, std::memory_order_relaxed)) {
+      if (steps[order[taken]] > 0)
+        AddWindow(worker, order[taken]);
+    }
   }
 
   // The window's grains in queue order: those that start in it, and those that start before it and
-  // sound at its first entry, which are stepped there from their start.
-  int GatherWindow(OwnerMemory& memory, double* columns, int begin, int end) const {
+  // sound at its first entry, entering from the state kept there (or, for a block that kept none,
+  // stepped there from their start).
+  int GatherWindow(OwnerMemory& memory, double* columns, int window, int begin, int end) const {
     const int32_t* starts = batch_.grainStarts_.get();
     const int32_t* ends = batch_.grainEnds_.get();
     QueuedGrain* entering = memory.entering.get();
     int32_t* list = memory.list.get();
     int length = 0;
     int entered = 0;
-    for (int index = 0; index < count_; ++index) {
-      const int start = starts[index];
-      if (start >= end)
+    bool stepAgain = false;
+    for (int block = 0; block < blockCount_; ++block) {
+      const OwnedBlock& owned = batch_.ownedBlocks_[block];
+      if (owned.lowestStart >= end)
         continue;
-      if (start >= begin) {
-        list[length++] = index;
-      } else if (ends[index] > begin) {
-        entering[entered] = grains_[index];
-        list[length++] = ~entered;
-        ++entered;
+      const int first = block * GrainsPerEndsClaim;
+      const int last = std::min(first + GrainsPerEndsClaim, count_);
+      if (owned.base < 0) {
+        stepAgain = true;
+        for (int index = first; index < last; ++index) {
+          const int start = starts[index];
+          if (start >= begin && start < end) {
+            list[length++] = index;
+          } else if (start < begin && ends[index] > begin) {
+            entering[entered] = grains_[index];
+            list[length++] = ~entered;
+            ++entered;
+          }
+        }
+        continue;
+      }
+      const int32_t* at = CheckpointsAt(block);
+      const GrainBoundaryState* kept = batch_.owners_[owned.worker]->checkpoints + owned.base;
+      const GrainBoundaryState* keptEnd = kept + at[window + 1];
+      kept += at[window];
+      const uint16_t* startsAt = StartsAt(block);
+      const int32_t* starting = batch_.startOrder_.get() + first;
+      const int32_t* startingEnd = starting + startsAt[window + 1];
+      starting += startsAt[window];
+      // Both in queue order: merged.
+      while (kept != keptEnd || starting != startingEnd) {
+        if (starting == startingEnd || (kept != keptEnd && kept->index < *starting)) {
+          entering[entered] = EnteringAt(*kept, begin);
+          list[length++] = ~entered;
+          ++entered;
+          ++kept;
+        } else {
+          list[length++] = *starting++;
+        }
       }
     }
-    GrainAdvance advance{entering, entered, begin, columns, MaxGrainRingRows};
-    kernels_.advanceLanes(advance);
+    if (stepAgain) {
+      GrainAdvance advance{entering, entered, begin, columns, MaxGrainRingRows};
+      kernels_.advanceLanes(advance);
+    }
     return length;
   }
 
-  void AddWindow(int worker, int begin) {
+  // A grain's record where it enters at `begin`, as stepping it there from its start leaves it.
+  QueuedGrain EnteringAt(const GrainBoundaryState& kept, int begin) const {
+    QueuedGrain grain = grains_[kept.index];
+    const int taken = begin - grain.offset;
+    grain.position = kept.position;
+    grain.velocity = kept.velocity;
+    grain.offset = begin;
+    grain.steps -= taken;
+    grain.drivenSteps = std::max(0, grain.drivenSteps - taken);
+    return grain;
+  }
+
+  void AddWindow(int worker, int window) {
     OwnerMemory& memory = *batch_.owners_[worker];
     double* columns = batch_.columns_[worker].get();
+    const int begin = BoundaryOf(window);
     const int end = begin + windowLength_;
-    const int length = GatherWindow(memory, columns, begin, end);
+    const int length = GatherWindow(memory, columns, window, begin, end);
     if (length == 0)
       return;
-    OwnedWindow window{this, memory.list.get(), memory.runs.get(), length, 0, 0, begin, end};
+    OwnedWindow owned{this, memory.list.get(), memory.runs.get(), length, 0, 0, begin, end};
     LaneFeed feed{};
     feed.grains = grains_;
     feed.entering = memory.entering.get();
@@ -671,7 +871,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
     feed.segmentStepped = &OwnedSweep::SegmentStepped;
     feed.addSegments = &OwnedSweep::AddSegments;
     feed.waitForWindow = &OwnedSweep::WaitForWindow;
-    feed.context = &window;
+    feed.context = &owned;
     feed.columns = columns;
     kernels_.runLanes(feed);
     steps_[worker].count += feed.steps;
@@ -728,12 +928,13 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
   const int count_;
   double* const mix_;
   const LaneKernels kernels_;
+  const int workerCount_;
   const int windowLength_;
+  const int blockCount_;
   PhaseBarrier barrier_;
-  // Set by worker 0 before the workers start.
-  int firstWindow_ = 0;
-  int windowCount_ = 0;
-  int lastEntry_ = 0;
+  const int firstWindow_;
+  const int windowCount_;
+  const int lastEntry_;
   alignas(64) std::atomic<int> nextClaim_{0};
   alignas(64) std::atomic<int> nextWindow_{0};
 };
@@ -742,7 +943,9 @@ void GrainBatch::FreeMemory::operator()(void* memory) const {
   std::free(memory);
 }
 
-GrainBatch::GrainBatch(int capacity) : capacity_(std::clamp(capacity, 1, MaxCapacity)) {}
+GrainBatch::GrainBatch(int capacity, size_t boundaryStateBytes)
+    : capacity_(std::clamp(capacity, 1, MaxCapacity)),
+      boundaryStates_(boundaryStateBytes / sizeof(GrainBoundaryState)) {}
 
 GrainBatch::~GrainBatch() {
   FinishStarted();
@@ -752,6 +955,12 @@ bool GrainBatch::Queue(const QueuedGrain& grain) {
   int& count = counts_[filling_];
   if (count >= lengths_[filling_] && !GrowQueue(filling_))
     return false;
+  if (count == 0) {
+    lowest_[filling_] = grain.offset;
+    highest_[filling_] = 0;
+  }
+  lowest_[filling_] = std::min(lowest_[filling_], grain.offset);
+  highest_[filling_] = std::max(highest_[filling_], grain.offset + grain.steps);
   queues_[filling_][count++] = grain;
   return true;
 }
@@ -867,6 +1076,7 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKerne
                           bool onPoolThreads) {
   QueuedGrain* grains = queues_[queue].get();
   const int count = counts_[queue];
+  const QueuedExtent extent{lowest_[queue], highest_[queue]};
   counts_[queue] = 0;
   const int threads = workers ? workers->ThreadCount() : 1;
   const int participants = onPoolThreads ? threads - 1 : threads;
@@ -878,7 +1088,7 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKerne
   const bool inTimeOrder = count > 0 && ShapeFor(grains, count, participants).inTimeOrder;
   if (count > 0 && OwnersSweep(inTimeOrder, participants) && PrepareOwners(participants, count)) {
     running_ =
-        std::make_unique<OwnedSweep>(*this, grains, count, mix, participants, resolved,
+        std::make_unique<OwnedSweep>(*this, grains, count, extent, mix, participants, resolved,
                                      inTimeOrder ? OrderedOwnedWindowLength : ScatteredOwnedWindowLength);
   } else {
     running_ = std::make_unique<Sweep>(*this, grains, count, mix, participants, resolved);
@@ -921,8 +1131,19 @@ bool GrainBatch::PrepareOwners(int workers, int count) {
     LargeArray<int32_t> ends(AllocateLarge<int32_t>(length, false));
     if (!starts || !ends)
       return false;
+    const size_t blocks = (length + GrainsPerEndsClaim - 1) / GrainsPerEndsClaim;
+    LargeArray<OwnedBlock> ownedBlocks(AllocateLarge<OwnedBlock>(blocks, false));
+    LargeArray<int32_t> blockCheckpoints(AllocateLarge<int32_t>(blocks * (MostOwnedWindows + 1), false));
+    LargeArray<uint16_t> blockStarts(AllocateLarge<uint16_t>(blocks * (MostOwnedWindows + 1), false));
+    LargeArray<int32_t> startOrder(AllocateLarge<int32_t>(length, false));
+    if (!ownedBlocks || !blockCheckpoints || !blockStarts || !startOrder)
+      return false;
+    blockStarts_ = std::move(blockStarts);
+    startOrder_ = std::move(startOrder);
     grainStarts_ = std::move(starts);
     grainEnds_ = std::move(ends);
+    ownedBlocks_ = std::move(ownedBlocks);
+    blockCheckpoints_ = std::move(blockCheckpoints);
     owners_.clear();
     ownedCapacity_ = static_cast<int>(length);
   }

@@ -16,6 +16,7 @@
 // grains one by one, and the samples never leave the worker that stepped them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,7 +31,10 @@ class GrainBatch {
  public:
   static constexpr int DefaultCapacity = DefaultGrainQueueCapacity;
   static constexpr int MaxCapacity = 1 << 22;
-  explicit GrainBatch(int capacity = DefaultCapacity);
+  // Each worker keeps the states of grains ringing past window boundaries in at most this much
+  // memory; beyond it, a grain entering a window is stepped there again from its start.
+  static constexpr size_t DefaultBoundaryStateBytes = size_t{32} << 20;
+  explicit GrainBatch(int capacity = DefaultCapacity, size_t boundaryStateBytes = DefaultBoundaryStateBytes);
   ~GrainBatch();
   GrainBatch(const GrainBatch&) = delete;
   GrainBatch& operator=(const GrainBatch&) = delete;
@@ -69,8 +73,11 @@ class GrainBatch {
     int rangeLength;
     bool inTimeOrder;
   };
-  // A worker's memory for the windows it owns: copies of their grains, and where each one's samples lie.
+  // A worker's memory for the windows it owns: copies of their grains, where each one's samples lie,
+  // and the states of grains ringing past window boundaries.
   struct OwnerMemory;
+  struct GrainCheckpoint;
+  struct OwnedBlock;
 
   // Large, read in a scattered order and used render after render: kept on large pages where the
   // system has them, so that reading a grain's record seldom waits for an address translation.
@@ -93,9 +100,13 @@ class GrainBatch {
 
   // Two queues: the generator fills one while the other runs.
   const int capacity_;
+  const size_t boundaryStates_;  // per worker
   LargeArray<QueuedGrain> queues_[2];
   int lengths_[2] = {0, 0};  // grains each queue has room for
   int counts_[2] = {0, 0};
+  // Where each queue's grains lie: the entry the earliest starts at, the entry after the last any reaches.
+  int lowest_[2] = {0, 0};
+  int highest_[2] = {0, 0};
   int filling_ = 0;
   WorkerPool* runningOn_ = nullptr;  // the pool a started flush runs on
   std::unique_ptr<SweepWork> running_;
@@ -115,6 +126,13 @@ class GrainBatch {
   int ownedCapacity_ = 0;
   LargeArray<int32_t> grainStarts_;
   LargeArray<int32_t> grainEnds_;
+  // Per block of the queue: which worker stepped it to its ends, and per window where that worker
+  // keeps the states of the block's grains entering it.
+  LargeArray<OwnedBlock> ownedBlocks_;
+  LargeArray<int32_t> blockCheckpoints_;
+  // Per block the windows its grains start in, and the queue's indexes grouped by them.
+  LargeArray<uint16_t> blockStarts_;
+  LargeArray<int32_t> startOrder_;
   std::vector<std::unique_ptr<OwnerMemory>> owners_;
 };
 

@@ -126,15 +126,32 @@ int GrainLaneCountWide();
 int GrainLaneCountNarrow();
 int GrainLaneCountScalar();
 
+// Where a grain stood as it rang past a boundary: its state on reaching that entry, which is the state a
+// window starting there takes it up from.
+struct GrainBoundaryState {
+  double position;
+  double velocity;
+  int32_t index;  // the grain's place in the advance
+  int32_t entry;  // the boundary
+};
+
 // Steps grains[0 … count − 1] up to mix entry `target`, none past its own steps, and rewrites each into
 // its continuation there, as a window's end does; a grain that went quiet on the way is left at the
 // entry after its last sample with no steps left. Their samples are not kept.
+//
+// With a boundary length, it also keeps the state of every grain at each boundary (the entries
+// boundaryBase + k · boundaryLength) that lies after the grain's start and before where it stops, as
+// long as it still rings there: in `kept`, in the order the lanes reach them.
 struct GrainAdvance {
   QueuedGrain* grains;
   int count;
   int target;
-  double* columns;  // the worker's lane columns, addressed by the steps but never written
-  int ringRows;     // a power of two, at most MaxGrainRingRows
+  double* columns;                     // the worker's lane columns, addressed by the steps but never written
+  int ringRows;                        // a power of two, at most MaxGrainRingRows
+  int boundaryLength = 0;              // 0: no states kept
+  int boundaryBase = 0;                // at most every grain's offset
+  GrainBoundaryState* kept = nullptr;  // room for every boundary each grain could reach
+  int keptCount = 0;                   // result
 };
 int AdvanceGrainLanesWide(GrainAdvance& advance);
 int AdvanceGrainLanesNarrow(GrainAdvance& advance);

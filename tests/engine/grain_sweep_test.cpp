@@ -1,8 +1,8 @@
 // The grain queue and its sweeps on their own: grains shaped as the generators make them, run through
-// every kernel on pools of one, two, three, eight and fifteen threads (grains in time order are swept
-// by owners only on many workers), with queues that fill many times over, add into the mix exactly
-// what running them one after the other adds, bit for bit, and count the same steps. Runs of nothing
-// leave the mix as it was.
+// every kernel on pools of one, two, three, five, eight and fifteen threads (grains in time order are
+// swept by owners only on four workers or more), with queues that fill many times over, add into the
+// mix exactly what running them one after the other adds, bit for bit, and count the same steps. Runs
+// of nothing leave the mix as it was.
 #include "engine/fast/grain_batch.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +107,7 @@ struct SweepPath {
   int threads;
   LaneKernel kernel;
   int capacity;
+  size_t boundaryStateBytes = GrainBatch::DefaultBoundaryStateBytes;
 };
 
 const SweepPath SweepPaths[] = {
@@ -115,8 +116,13 @@ const SweepPath SweepPaths[] = {
     {2, LaneKernel::Narrow, GrainBatch::DefaultCapacity},
     {3, LaneKernel::Wide, GrainBatch::DefaultCapacity},
     {3, LaneKernel::Automatic, 97},
+    {5, LaneKernel::Automatic, GrainBatch::DefaultCapacity},
     {8, LaneKernel::Scalar, 211},
     {8, LaneKernel::Automatic, GrainBatch::DefaultCapacity},
+    // The owners with no room for the states at window boundaries, and with room for some blocks'
+    // states only: grains entering a window are then stepped there again from their start.
+    {8, LaneKernel::Automatic, GrainBatch::DefaultCapacity, 0},
+    {15, LaneKernel::Wide, GrainBatch::DefaultCapacity, 1 << 20},
     {15, LaneKernel::Narrow, 211},
     {15, LaneKernel::Automatic, GrainBatch::DefaultCapacity},
 };
@@ -142,9 +148,10 @@ TEST_P(GrainSweep, AddsWhatRunningTheGrainsOneByOneAdds) {
 
   for (const SweepPath& path : SweepPaths) {
     SCOPED_TRACE(testing::Message() << path.threads << " threads, kernel " << static_cast<int>(path.kernel)
-                                    << ", queues of " << path.capacity);
+                                    << ", queues of " << path.capacity << ", boundary states in "
+                                    << path.boundaryStateBytes << " bytes");
     WorkerPool pool(path.threads);
-    GrainBatch batch(path.capacity);
+    GrainBatch batch(path.capacity, path.boundaryStateBytes);
     // The same batch twice: what one sweep leaves behind must not reach the next.
     for (int round = 0; round < 2; ++round) {
       std::vector<double> mix = before;
