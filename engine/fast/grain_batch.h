@@ -1,16 +1,17 @@
 // The fast path of the grain procedure. Grains are queued with the resonator state StartGrain left and
 // run side by side: SIMD lanes across grains, threads across windows of the mix or segments of grains.
 //
-// Grains scattered over the whole sound are swept by owners: first every grain is stepped once to find
-// where it goes quiet, then each worker takes whole windows of the mix for its own and steps, in queue
-// order, every grain that reaches its window, a grain from an earlier window stepped again from its
-// start to the window's first entry. No worker ever waits for another's additions.
+// Grains scattered over the whole sound, and grains in time order on several workers, are swept by
+// owners: first every grain is stepped once to find where it goes quiet, keeping its state at each
+// window boundary it rings past; then each worker takes whole windows of the mix for its own and steps,
+// in queue order, every grain that reaches its window, a grain from an earlier window entering from
+// the state kept at the window's first entry. No worker ever waits for another's additions.
 //
-// Grains in time order crowd into a few windows at a time, so there the workers share each window's
-// grains: its list, in queue order, is cut into segments; each worker steps the segments it claims in
-// its lanes and adds them into the window itself, range by range, each range taking the segments in the
-// order they were claimed. A grain that rings past a window goes on in the next from the state it
-// reached.
+// On fewer workers, grains in time order crowd into a few windows at a time, so there the workers share
+// each window's grains: its list, in queue order, is cut into segments; each worker steps the segments
+// it claims in its lanes and adds them into the window itself, range by range, each range taking the
+// segments in the order they were claimed. A grain that rings past a window goes on in the next from
+// the state it reached.
 //
 // Either way every mix entry receives exactly the additions, in exactly the order, of running the
 // grains one by one, and the samples never leave the worker that stepped them.

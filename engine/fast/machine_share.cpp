@@ -100,7 +100,7 @@ std::optional<double> BusyOfLoadLine(const std::string& text) {
   char slash = 0;
   if (!(in >> minute >> fiveMinutes >> quarterHour >> running >> slash >> threads) || slash != '/')
     return std::nullopt;
-  return std::max(minute, static_cast<double>(running - 1));
+  return std::max(0, running - 1);
 }
 
 MachineShare ReadMachineShare() {

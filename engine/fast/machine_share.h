@@ -25,8 +25,11 @@ int ThreadsFor(const MachineShare& share);
 std::optional<double> QuotaOfCpuMax(const std::string& text);
 std::optional<double> QuotaOfCfs(const std::string& quota, const std::string& period);
 
-// Busy processors as /proc/loadavg tells them: the larger of the minute's load and the threads running
-// now besides the one asking. Nothing where the text is not a load line.
+// Busy processors as /proc/loadavg tells them: the threads ready to run now besides the one asking.
+// Not the minute's load average: it still counts, for a minute, the threads of renders that have
+// ended, so a render started right after another would take a fraction of a machine that is idle.
+// Renders started together see each other's threads, which are ready to run from their first moment.
+// Nothing where the text is not a load line.
 std::optional<double> BusyOfLoadLine(const std::string& text);
 
 // This process's share of this machine, read from the system.

@@ -39,10 +39,12 @@ TEST(MachineShare, QuotaFilesOfBothHierarchies) {
   EXPECT_EQ(QuotaOfCfs("150000\n", ""), std::nullopt);
 }
 
-TEST(MachineShare, BusyProcessorsAreTheLargerOfTheMinutesLoadAndThoseRunningBesideUs) {
-  EXPECT_EQ(BusyOfLoadLine("0.50 0.40 0.30 1/345 6789\n"), 0.5);    // only the asking thread runs
+TEST(MachineShare, BusyProcessorsAreTheThreadsReadyToRunBesideUs) {
+  EXPECT_EQ(BusyOfLoadLine("0.50 0.40 0.30 1/345 6789\n"), 0.0);    // only the asking thread runs
   EXPECT_EQ(BusyOfLoadLine("2.00 1.00 1.00 31/345 6789\n"), 30.0);  // a crowd that has just started
-  EXPECT_EQ(BusyOfLoadLine("12.25 9.00 8.00 3/345 6789\n"), 12.25);
+  // The renders of the last minute have ended: the minute's load no longer holds processors back.
+  EXPECT_EQ(BusyOfLoadLine("12.25 9.00 8.00 1/345 6789\n"), 0.0);
+  EXPECT_EQ(BusyOfLoadLine("0.00 0.00 0.00 0/345 6789\n"), 0.0);
   EXPECT_EQ(BusyOfLoadLine("garbage"), std::nullopt);
 }
 
