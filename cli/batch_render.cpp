@@ -59,7 +59,7 @@ class BatchQueue {
 
 }  // namespace
 
-void RenderSideBySide(const std::vector<std::string>& inputs, int renderers, int threadsEach,
+void RenderSideBySide(const std::vector<std::string>& inputs, int renderers, int threadsEach, bool unrounded,
                       const std::function<void(int index, const FileRender& render)>& write) {
   const int files = static_cast<int>(inputs.size());
   renderers = std::clamp(renderers, 1, std::max(files, 1));
@@ -70,7 +70,7 @@ void RenderSideBySide(const std::vector<std::string>& inputs, int renderers, int
       for (int index = queue.Take(); index >= 0; index = queue.Take()) {
         auto render = std::make_unique<FileRender>();
         render->loaded = RenderParameterFile(inputs[static_cast<size_t>(index)], render->sound,
-                                             render->reason, threadsEach);
+                                             render->reason, threadsEach, unrounded);
         queue.Finish(index, std::move(render));
       }
     });

@@ -21,7 +21,8 @@ struct FileRender {
 // Renders every input, at most `renderers` at once, each render with `threadsEach` threads, and hands
 // each result to write(index, render) on the calling thread in the inputs' order, as soon as it and
 // every one before it are done. Only a few results wait at a time, however many files there are.
-void RenderSideBySide(const std::vector<std::string>& inputs, int renderers, int threadsEach,
+// `unrounded`: whether each keeps its samples before their rounding as well.
+void RenderSideBySide(const std::vector<std::string>& inputs, int renderers, int threadsEach, bool unrounded,
                       const std::function<void(int index, const FileRender& render)>& write);
 
 }  // namespace korvane

@@ -17,6 +17,7 @@
 #include "cli/vary_command.h"
 #include "document/output_file.h"
 #include "engine/render_path.h"
+#include "formats/sound_export.h"
 #include "presets/preset_library.h"
 
 namespace korvane {
@@ -91,7 +92,8 @@ int WriteOne(const std::string& input, const FileRender& render, const std::stri
 int RenderOne(const std::string& input, const std::string* output, const RenderOptions& options,
               const std::vector<std::string>& inputs) {
   FileRender render;
-  render.loaded = RenderParameterFile(input, render.sound, render.reason);
+  render.loaded =
+      RenderParameterFile(input, render.sound, render.reason, 0, UsesUnroundedSamples(options.settings));
   return WriteOne(input, render, output, options, inputs);
 }
 
@@ -103,11 +105,13 @@ int RenderMany(const std::vector<std::string>& inputs, const RenderOptions& opti
   const int threadsEach = std::max(1, processors / renderers);
   bool anyFailed = false;
   bool anySilent = false;
-  RenderSideBySide(inputs, renderers, threadsEach, [&](int index, const FileRender& render) {
-    const int status = WriteOne(inputs[static_cast<size_t>(index)], render, nullptr, options, inputs);
-    anyFailed = anyFailed || status == ExitBadInput;
-    anySilent = anySilent || status == ExitSilent;
-  });
+  RenderSideBySide(inputs, renderers, threadsEach, UsesUnroundedSamples(options.settings),
+                   [&](int index, const FileRender& render) {
+                     const int status =
+                         WriteOne(inputs[static_cast<size_t>(index)], render, nullptr, options, inputs);
+                     anyFailed = anyFailed || status == ExitBadInput;
+                     anySilent = anySilent || status == ExitSilent;
+                   });
   if (anyFailed)
     return ExitBadInput;
   return anySilent ? ExitSilent : ExitSuccess;

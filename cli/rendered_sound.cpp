@@ -12,7 +12,8 @@
 
 namespace korvane {
 
-bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason, int threads) {
+bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason, int threads,
+                         bool unrounded) {
   SoundDocument document;
   LoadDetail detail;
   const LoadResult loaded = LoadParameterFile(document, path, LoadMode::Replace, &detail);
@@ -29,8 +30,10 @@ bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::str
     options.threads = threads;
     UseFastPath(engine, options);
   }
-  sound.unrounded.assign(OutputCapacity, 0.0);
-  engine.unroundedOutput = sound.unrounded.data();
+  if (unrounded) {
+    sound.unrounded.assign(OutputCapacity, 0.0);
+    engine.unroundedOutput = sound.unrounded.data();
+  }
   document.soloMode = false;
   document.mixStale = true;
   RenderAndMix(document, engine);

@@ -11,11 +11,13 @@ namespace korvane {
 struct RenderedSound {
   std::string stem;               // the file's path without its extension: outputs go beside it
   std::vector<int16_t> output;    // OutputCapacity samples: what the editor plays and exports
-  std::vector<double> unrounded;  // the same before their rounding to 16 bits
+  std::vector<double> unrounded;  // the same before their rounding to 16 bits, where asked for; else empty
 };
 
 // False, with a one-line reason, when the file cannot be loaded. threads > 0 gives the render that
 // many threads; 0 lets the machine and the work decide. The samples are the same either way.
-bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason, int threads = 0);
+// `unrounded`: whether the samples before their rounding are kept as well.
+bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason, int threads = 0,
+                         bool unrounded = true);
 
 }  // namespace korvane

@@ -9,7 +9,7 @@ Engine::Engine(const GeneratorTable& generatorTable)
       generators(generatorTable),
       mixBuffer(MixBufferLength, 0.0),
       pcmBuffer(PcmBufferLength, 0),
-      effectBuffer(EffectBufferLength, 0.0),
+      effectBuffer(EffectBufferLength),
       fast(std::make_unique<FastPath>(FastPathOptions{})) {}
 
 Engine::~Engine() = default;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/curves.h"
@@ -30,6 +33,36 @@ class RenderNotices {
 // The fast path's own state (engine/fast/fast_path.h): only the fast path reads it.
 struct FastPath;
 
+// Memory that reads as zeros from the start without being written: a large buffer comes from the
+// system's zeroed pages, which cost nothing until a render first uses them. Elements made by
+// resizing are left as the memory holds them, zeros included.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    if (void* memory = std::calloc(count, sizeof(T)))
+      return static_cast<T*>(memory);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* memory, std::size_t) { std::free(memory); }
+  template <typename U>
+  void construct(U* place) {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
+  template <typename U>
+  bool operator==(const ZeroedAllocator<U>&) const {
+    return true;
+  }
+};
+using ZeroedBuffer = std::vector<double, ZeroedAllocator<double>>;
+
 struct Engine {
   // On the fast path with its defaults (engine/render_path.h switches it).
   explicit Engine(const GeneratorTable& generators);
@@ -42,7 +75,7 @@ struct Engine {
   const GeneratorTable& generators;  // the generator of every kind
   std::vector<double> mixBuffer;     // MixBufferLength: one generator's raw output, then the running mix
   std::vector<int16_t> pcmBuffer;    // PcmBufferLength: the final output
-  std::vector<double> effectBuffer;  // EffectBufferLength: scratch of Rv, Eq and Metal
+  ZeroedBuffer effectBuffer;         // EffectBufferLength: scratch of Rv, Eq and Metal
   std::vector<double> tapTable;      // echo gains of the reverb, as many as it asks for
   std::vector<int> tapOffsets;       // where each echo of the reverb starts, in the order they are added
 

@@ -99,6 +99,10 @@ ExportStatus SettleLoudness(AudioSignal& signal, const ExportSettings& settings,
 
 }  // namespace
 
+bool UsesUnroundedSamples(const ExportSettings& settings) {
+  return !KeepsEditorSamples(settings);
+}
+
 bool IsEditorExport(const ExportSettings& settings) {
   return settings.format == AudioFormat::Wav && settings.channels == 1 && settings.trim &&
          KeepsEditorSamples(settings);

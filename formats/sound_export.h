@@ -31,6 +31,8 @@ struct ExportSettings {
 
 // Exactly the editor's export: its bytes come from the editor's own writer.
 bool IsEditorExport(const ExportSettings& settings);
+// Whether the export is made from the samples before their rounding to 16 bits.
+bool UsesUnroundedSamples(const ExportSettings& settings);
 
 struct ExportOutcome {
   double gainDb = 0;

@@ -234,7 +234,7 @@ void ForEachKeptFrameSideBySide(FastPath& fast, Engine& engine, const EqBinGains
     binGains[i] = binGains[DftSize - 1 - i] = gains[i];
   const ColumnTables& columns = SharedColumnTables();
   const LaneKernel kernel = KernelOf(fast);
-  std::vector<double>& keptFrames = fast.scratch;
+  ZeroedBuffer& keptFrames = fast.scratch;
   if (keptFrames.size() < static_cast<size_t>(EqFrameCount) * KeptStride)
     keptFrames.resize(static_cast<size_t>(EqFrameCount) * KeptStride);
 

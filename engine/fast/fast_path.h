@@ -33,10 +33,12 @@ struct FastPath {
   FastPath& operator=(const FastPath&) = delete;
 
   const FastPathOptions options;
-  std::unique_ptr<WorkerPool> workers;             // made on first use
-  std::unique_ptr<GrainBatch> grains;              // made for the first generator whose grains queue
-  std::vector<double> scratch;                     // working memory, kept between renders
-  std::vector<std::vector<double>> workerScratch;  // the same, one per worker of the pool
+  std::unique_ptr<WorkerPool> workers;  // made on first use
+  std::unique_ptr<GrainBatch> grains;   // made for the first generator whose grains queue
+  // Working memory, kept between renders, and the same for each worker of the pool: what a render
+  // writes of it is all it reads, so it grows without being filled.
+  ZeroedBuffer scratch;
+  std::vector<ZeroedBuffer> workerScratch;
   // Hit curves built so far, by shape, split and the exponent's bits: the same three build the same
   // curve, whatever the document.
   std::map<std::tuple<CurveShape, int, uint64_t>, EnvelopeCurve> hitCurves;

@@ -25,10 +25,12 @@ namespace {
 
 constexpr int EagerFlushGrains = 4096;  // below this a flush costs more in waking workers than it saves
 // One thread steps about a thousand million grain samples a second: a queue of fewer steps than this
-// takes it about 2 ms, less than starting and waking the threads would save. A grain's steps reach to
-// the write end but most go quiet long before; they are counted up to this many.
-constexpr int64_t StepsWorthThreads = 2'000'000;
-constexpr int TypicalGrainSteps = 2048;
+// takes it a few milliseconds, less than starting the threads (and the memory each one touches) costs
+// a render in a process of its own. A grain's steps reach to the write end but most go quiet long
+// before, after seven to nine hundred steps in the generators' default sounds; they are counted up to
+// this many.
+constexpr int64_t StepsWorthThreads = 8'000'000;
+constexpr int TypicalGrainSteps = 1024;
 constexpr int LoneWindowLength = 2048;
 constexpr int LoneRingRows = 4096;
 constexpr int OrderedBlockSpan = 4096;  // entries: a block of queued grains spanning less is in time order
@@ -64,6 +66,11 @@ static_assert(OwnedRingRows >= 2 * ScatteredOwnedWindowLength &&
                   OwnedRingRows >= 2 * OrderedOwnedWindowLength,
               "every ring holds two windows");
 constexpr int GrainsPerEndsClaim = 256;  // grains stepped to their ends at a claim
+// The most grains an owner lists of a window at once: the rest of the window follows in further parts.
+// Its copies of the entering grains then stay in its own cache, and a heavy window does not touch
+// megabytes of fresh memory in every worker.
+constexpr int OwnedListLength = 4096;
+static_assert(OwnedListLength >= 2 * GrainsPerEndsClaim, "a list holds a block at least");
 constexpr int MostOwnedWindows = MixBufferLength / OrderedOwnedWindowLength + 2;
 
 // Which sweep a flush takes. The owners step every grain twice (once to find its end and keep its
@@ -782,10 +789,11 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
     }
   }
 
-  // The window's grains in queue order: those that start in it, and those that start before it and
-  // sound at its first entry, entering from the state kept there (or, for a block that kept none,
-  // stepped there from their start).
-  int GatherWindow(OwnerMemory& memory, double* columns, int window, int begin, int end) const {
+  // The window's grains in queue order, block after block from `block` on, as many blocks as the
+  // owner's lists hold: those that start in it, and those that start before it and sound at its first
+  // entry, entering from the state kept there (or, for a block that kept none, stepped there from their
+  // start). Leaves `block` at the first block not gathered.
+  int GatherWindow(OwnerMemory& memory, double* columns, int window, int begin, int end, int& block) const {
     const int32_t* starts = batch_.grainStarts_.get();
     const int32_t* ends = batch_.grainEnds_.get();
     QueuedGrain* entering = memory.entering.get();
@@ -793,7 +801,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
     int length = 0;
     int entered = 0;
     bool stepAgain = false;
-    for (int block = 0; block < blockCount_; ++block) {
+    for (; block < blockCount_ && length <= OwnedListLength - GrainsPerEndsClaim; ++block) {
       const OwnedBlock& owned = batch_.ownedBlocks_[block];
       if (owned.lowestStart >= end)
         continue;
@@ -857,9 +865,15 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
     double* columns = batch_.columns_[worker].get();
     const int begin = BoundaryOf(window);
     const int end = begin + windowLength_;
-    const int length = GatherWindow(memory, columns, window, begin, end);
-    if (length == 0)
-      return;
+    // A part of the window at a time, in queue order: every entry still takes its grains in that order.
+    for (int block = 0; block < blockCount_;) {
+      const int length = GatherWindow(memory, columns, window, begin, end, block);
+      if (length > 0)
+        AddPart(worker, memory, columns, length, begin, end);
+    }
+  }
+
+  void AddPart(int worker, OwnerMemory& memory, double* columns, int length, int begin, int end) {
     OwnedWindow owned{this, memory.list.get(), memory.runs.get(), length, 0, 0, begin, end};
     LaneFeed feed{};
     feed.grains = grains_;
@@ -958,7 +972,9 @@ bool GrainBatch::Queue(const QueuedGrain& grain) {
   if (count == 0) {
     lowest_[filling_] = grain.offset;
     highest_[filling_] = 0;
+    typicalSteps_[filling_] = 0;
   }
+  typicalSteps_[filling_] += std::min(grain.steps, TypicalGrainSteps);
   lowest_[filling_] = std::min(lowest_[filling_], grain.offset);
   highest_[filling_] = std::max(highest_[filling_], grain.offset + grain.steps);
   queues_[filling_][count++] = grain;
@@ -1011,7 +1027,8 @@ bool GrainBatch::PrepareLists(int count) {
 }
 
 bool GrainBatch::ReadyToStart() const {
-  return counts_[filling_] >= EagerFlushGrains && (!runningOn_ || runningOn_->StartedDone());
+  return counts_[filling_] >= EagerFlushGrains && (!runningOn_ || runningOn_->StartedDone()) &&
+         (startedOnPool_ || typicalSteps_[filling_] > StepsWorthThreads);
 }
 
 void GrainBatch::FinishStarted() {
@@ -1062,12 +1079,7 @@ uint64_t GrainBatch::FlushAlone(double* mix, LaneKernel kernel) {
 }
 
 bool GrainBatch::SmallEnoughAlone() const {
-  if (runningOn_)
-    return false;
-  int64_t steps = 0;
-  for (const QueuedGrain& grain : std::span(queues_[filling_].get(), counts_[filling_]))
-    steps += std::min(grain.steps, TypicalGrainSteps);
-  return steps <= StepsWorthThreads;
+  return !runningOn_ && (counts_[filling_] == 0 || typicalSteps_[filling_] <= StepsWorthThreads);
 }
 
 // On the pool's own threads the queue runs while the caller goes on; otherwise every worker, the caller
@@ -1095,6 +1107,7 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKerne
   }
   SweepWork* sweep = running_.get();
   if (onPoolThreads) {
+    startedOnPool_ = true;
     runningOn_ = workers;
     workers->Start([sweep](int worker) { sweep->Work(worker); });
     return;
@@ -1122,8 +1135,9 @@ bool GrainBatch::PrepareWorkers(int workers) {
   return true;
 }
 
-// The owners' memory holds a whole queue, since one window may hold every grain of it; only what the
-// windows use is ever touched. False, with the memory as it was, when it cannot be had.
+// The owners' memory: per grain of the queue its start and end, per block of it where its states and
+// starts lie, and per worker the lists of a part of a window. False, with the memory as it was, when it
+// cannot be had.
 bool GrainBatch::PrepareOwners(int workers, int count) {
   const size_t length = static_cast<size_t>(std::max(count, GrainsPerEndsClaim));
   if (ownedCapacity_ < count) {
@@ -1144,14 +1158,13 @@ bool GrainBatch::PrepareOwners(int workers, int count) {
     grainEnds_ = std::move(ends);
     ownedBlocks_ = std::move(ownedBlocks);
     blockCheckpoints_ = std::move(blockCheckpoints);
-    owners_.clear();
     ownedCapacity_ = static_cast<int>(length);
   }
   while (static_cast<int>(owners_.size()) < workers) {
     auto memory = std::make_unique<OwnerMemory>();
-    memory->entering.reset(AllocateLarge<QueuedGrain>(static_cast<size_t>(ownedCapacity_), false));
-    memory->list.reset(AllocateLarge<int32_t>(static_cast<size_t>(ownedCapacity_), false));
-    memory->runs.reset(AllocateLarge<GrainRun>(static_cast<size_t>(ownedCapacity_), false));
+    memory->entering.reset(AllocateLarge<QueuedGrain>(OwnedListLength, false));
+    memory->list.reset(AllocateLarge<int32_t>(OwnedListLength, false));
+    memory->runs.reset(AllocateLarge<GrainRun>(OwnedListLength, false));
     if (!memory->entering || !memory->list || !memory->runs)
       return false;
     owners_.push_back(std::move(memory));

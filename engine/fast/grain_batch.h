@@ -44,8 +44,9 @@ class GrainBatch {
 
   // False when the queue is full: start the flush, then queue again.
   bool Queue(const QueuedGrain& grain);
-  // Whether to start a flush now: enough grains wait and the pool's threads are free. Flushes then
-  // follow the generator closely, each taking what was queued while the one before ran.
+  // Whether to start a flush now: enough grains wait, the pool's threads are free, and the work is
+  // worth threads (a flush has run on them before, or the steps waiting are many). Flushes then follow
+  // the generator closely, each taking what was queued while the one before ran.
   bool ReadyToStart() const;
   bool Empty() const { return counts_[filling_] == 0 && !runningOn_; }
   // Hands the queued grains to the pool's own threads and returns at once, so that the generator goes
@@ -108,6 +109,9 @@ class GrainBatch {
   // Where each queue's grains lie: the entry the earliest starts at, the entry after the last any reaches.
   int lowest_[2] = {0, 0};
   int highest_[2] = {0, 0};
+  // The steps of each queue's grains, each counted up to the length a grain typically rings.
+  int64_t typicalSteps_[2] = {0, 0};
+  bool startedOnPool_ = false;  // a flush has run on the pool's threads: later ones start as eagerly
   int filling_ = 0;
   WorkerPool* runningOn_ = nullptr;  // the pool a started flush runs on
   std::unique_ptr<SweepWork> running_;

@@ -34,14 +34,14 @@ void RingOrbAndSparklesSideBySide(Engine& engine, const MagicPlan& plan, int32_t
 
   FastPath& fast = *engine.fast;
   WorkerPool& workers = Workers(fast);
-  std::vector<std::vector<double>>& memory = fast.workerScratch;
+  std::vector<ZeroedBuffer>& memory = fast.workerScratch;
   if (memory.size() < static_cast<size_t>(workers.ThreadCount()))
     memory.resize(static_cast<size_t>(workers.ThreadCount()));
   std::atomic<int> nextSparkle{0};
   std::atomic<uint64_t> steps{0};
   Resonator lastRung = engine.grain;
   auto ringSparkles = [&](int worker) {
-    std::vector<double>& samples = memory[static_cast<size_t>(worker)];
+    ZeroedBuffer& samples = memory[static_cast<size_t>(worker)];
     size_t used = 0;
     uint64_t taken = 0;
     for (int i = nextSparkle.fetch_add(1); i < static_cast<int>(sparkles.size());

@@ -49,15 +49,22 @@ void RingPartial(const Engine& engine, const MetalPartials& partials, RingingPar
 }
 
 constexpr int PartialWindowLength = 16384;  // samples every partial rings before the window is added
-constexpr int PartialRangeLength = 512;     // mix entries one worker adds the window's partials into at once
+// One thread rings about four hundred million partial samples a second: fewer than this take it
+// about 2 ms.
+constexpr int64_t PartialStepsWorthThreads = 1'000'000;
+constexpr int PartialRangeLength = 512;  // mix entries one worker adds the window's partials into at once
 
 }  // namespace
 
 void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds) {
   FlushGrains(engine);
   FastPath& fast = *engine.fast;
-  // Alone, a worker gains nothing from the windows: every partial rings straight into the mix.
-  if (Workers(fast).ThreadCount() == 1) {
+  // Alone, a worker gains nothing from the windows: every partial rings straight into the mix. So
+  // does a sound of a few short partials, which one thread rings in less time than starting the
+  // threads takes.
+  const bool fewSteps =
+      static_cast<int64_t>(partials.count) * engine.renderLength <= PartialStepsWorthThreads;
+  if ((!fast.workers && fewSteps) || Workers(fast).ThreadCount() == 1) {
     RingMetalPartials(engine, partials, sparsityOdds);
     return;
   }
@@ -91,7 +98,7 @@ void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, 
 
   // Window after window, every partial rings its part into its own buffer; the window is then added
   // range by range in parallel, every entry taking the partials in their order.
-  std::vector<double>& buffers = fast.scratch;
+  ZeroedBuffer& buffers = fast.scratch;
   if (buffers.size() < static_cast<size_t>(ringingCount) * PartialWindowLength)
     buffers.resize(static_cast<size_t>(ringingCount) * PartialWindowLength);
   WorkerPool& workers = Workers(fast);
