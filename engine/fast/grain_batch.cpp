@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <span>
 
@@ -598,10 +599,14 @@ struct GrainBatch::OwnerMemory {
       return false;
     const size_t capacity =
         std::min(most, std::max({checkpointCapacity * 2, checkpointCount + more, size_t{4096}}));
-    void* grown = std::realloc(checkpoints, capacity * sizeof(GrainBoundaryState));
+    // Not realloc, which copies the whole old store, reserved pages never written included.
+    auto* grown = static_cast<GrainBoundaryState*>(std::malloc(capacity * sizeof(GrainBoundaryState)));
     if (!grown)
       return false;
-    checkpoints = static_cast<GrainBoundaryState*>(grown);
+    if (checkpointCount > 0)
+      std::memcpy(grown, checkpoints, checkpointCount * sizeof(GrainBoundaryState));
+    std::free(checkpoints);
+    checkpoints = grown;
     checkpointCapacity = capacity;
     return true;
   }
