@@ -100,17 +100,22 @@ bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amp
     FlushGrainsSideBySide(fast, engine);
     return false;
   }
-  const QueuedGrain grain{r.position, r.velocity, r.excitation, r.stiffness, r.damping,  r.polarity,
-                          amplitude,  quietLevel, offset,       steps,       drivenSteps};
   double* mix = engine.mixBuffer.data();
-  if (batch->Queue(grain)) {
+  // Written field by field into the queue itself: a copy through a record on the stack costs more
+  // than the generator's own work for a grain, its wide loads waiting for the narrow stores before.
+  QueuedGrain* place = batch->Reserve();
+  if (!place) {
+    batch->StartFlush(mix, Workers(fast), KernelOf(fast));
+    place = batch->Reserve();
+  }
+  if (place) {
+    *place = QueuedGrain{r.position, r.velocity, r.excitation, r.stiffness, r.damping,  r.polarity,
+                         amplitude,  quietLevel, offset,       steps,       drivenSteps};
+    batch->Commit();
     if (batch->ReadyToStart() && Workers(fast).ThreadCount() > 1)
       batch->StartFlush(mix, Workers(fast), KernelOf(fast));
     return true;
   }
-  batch->StartFlush(mix, Workers(fast), KernelOf(fast));
-  if (batch->Queue(grain))
-    return true;
   // No memory for the queue: this grain runs at once, after all before it.
   FlushGrainsSideBySide(fast, engine);
   return false;

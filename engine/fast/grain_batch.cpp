@@ -91,6 +91,7 @@ bool OwnersSweep(bool inTimeOrder, int workers) {
 
 // The queue starts this long and grows as grains come, up to its capacity.
 constexpr int FirstQueueLength = 4096;
+constexpr int QueuedAhead = 24;      // records: the queue's lines are fetched this far ahead of its end
 constexpr int LoneSegmentLanes = 2;  // grains per lane in a segment
 constexpr int SharedSegmentLanes = 8;
 constexpr size_t LargePage = size_t{2} << 20;
@@ -971,9 +972,29 @@ GrainBatch::~GrainBatch() {
 }
 
 bool GrainBatch::Queue(const QueuedGrain& grain) {
-  int& count = counts_[filling_];
-  if (count >= lengths_[filling_] && !GrowQueue(filling_))
+  QueuedGrain* place = Reserve();
+  if (!place)
     return false;
+  *place = grain;
+  Commit();
+  return true;
+}
+
+QueuedGrain* GrainBatch::Reserve() {
+  const int count = counts_[filling_];
+  if (count >= lengths_[filling_] && !GrowQueue(filling_))
+    return nullptr;
+  QueuedGrain* queue = queues_[filling_].get();
+  // The queue's lines were last read by the workers of an earlier flush: asking for them some records
+  // ahead, for writing, overlaps their transfers instead of waiting for each in turn.
+  if (count + QueuedAhead < lengths_[filling_])
+    __builtin_prefetch(queue + count + QueuedAhead, 1);
+  return queue + count;
+}
+
+void GrainBatch::Commit() {
+  int& count = counts_[filling_];
+  const QueuedGrain& grain = queues_[filling_][count];
   if (count == 0) {
     lowest_[filling_] = grain.offset;
     highest_[filling_] = 0;
@@ -982,8 +1003,7 @@ bool GrainBatch::Queue(const QueuedGrain& grain) {
   typicalSteps_[filling_] += std::min(grain.steps, TypicalGrainSteps);
   lowest_[filling_] = std::min(lowest_[filling_], grain.offset);
   highest_[filling_] = std::max(highest_[filling_], grain.offset + grain.steps);
-  queues_[filling_][count++] = grain;
-  return true;
+  ++count;
 }
 
 // Twice as long, up to the capacity; the queue stays as it was when no memory can be had. Large pages

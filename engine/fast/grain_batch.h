@@ -44,6 +44,10 @@ class GrainBatch {
 
   // False when the queue is full: start the flush, then queue again.
   bool Queue(const QueuedGrain& grain);
+  // The same in two steps, for a grain written straight into the queue: the place for it (nullptr when
+  // the queue is full), then, once it is written there, Commit.
+  QueuedGrain* Reserve();
+  void Commit();
   // Whether to start a flush now: enough grains wait, the pool's threads are free, and the work is
   // worth threads (a flush has run on them before, or the steps waiting are many). Flushes then follow
   // the generator closely, each taking what was queued while the one before ran.
