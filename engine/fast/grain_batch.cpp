@@ -137,19 +137,23 @@ LaneKernels KernelsOf(LaneKernel kernel) {
   }
 }
 
-// Where a flush's grains lie: the entry the earliest starts at and the entry after the last any reaches.
-struct QueuedExtent {
-  int lowest;
-  int highest;
-};
-
-QueuedExtent ExtentOf(const QueuedGrain* grains, int count) {
-  QueuedExtent extent{grains[0].offset, 0};
-  for (const QueuedGrain& grain : std::span(grains, count)) {
-    extent.lowest = std::min(extent.lowest, grain.offset);
-    extent.highest = std::max(extent.highest, grain.offset + grain.steps);
-  }
-  return extent;
+// Groups grains[0 … count − 1] by the window each starts in (windows of windowLength entries from
+// firstEntry on), in queue order within each group: order takes their indexes, indexBase + i, window
+// w's from at[w] to at[w + 1].
+template <typename Count>
+void GroupByStartWindow(const QueuedGrain* grains, int count, int firstEntry, int windowLength,
+                        int windowCount, int32_t indexBase, Count* at, int32_t* order) {
+  std::fill(at, at + windowCount + 1, Count{0});
+  for (int i = 0; i < count; ++i)
+    ++at[(grains[i].offset - firstEntry) / windowLength + 1];
+  for (int window = 0; window < windowCount; ++window)
+    at[window + 1] = static_cast<Count>(at[window + 1] + at[window]);
+  // Each group's start counts on as it fills, and is moved back by one group after.
+  for (int i = 0; i < count; ++i)
+    order[at[(grains[i].offset - firstEntry) / windowLength]++] = indexBase + i;
+  for (int window = windowCount; window > 0; --window)
+    at[window] = at[window - 1];
+  at[0] = 0;
 }
 
 }  // namespace
@@ -215,11 +219,13 @@ class GrainBatch::SweepWork {
 
 class GrainBatch::Sweep final : public GrainBatch::SweepWork {
  public:
-  Sweep(GrainBatch& batch, QueuedGrain* grains, int count, double* mix, int workers, LaneKernel kernel)
+  Sweep(GrainBatch& batch, QueuedGrain* grains, int count, QueuedExtent extent, double* mix, int workers,
+        LaneKernel kernel)
       : SweepWork(workers),
         batch_(batch),
         grains_(grains),
         count_(count),
+        extent_(extent),
         mix_(mix),
         lone_(workers == 1),
         workerCount_(workers),
@@ -293,7 +299,7 @@ class GrainBatch::Sweep final : public GrainBatch::SweepWork {
     windowLength_ = shape.windowLength;
     rangeLength_ = shape.rangeLength;
     rangesPerWindow_ = windowLength_ / rangeLength_;
-    batch_.SortIntoWindows(grains_, count_, windowLength_, firstWindow_, windowCount_);
+    batch_.SortIntoWindows(grains_, count_, extent_, windowLength_, firstWindow_, windowCount_);
     for (int i = 0; i < 2; ++i) {
       slots_[i].list = batch_.lists_[i].get();
       slots_[i].runs = batch_.runs_[i].get();
@@ -541,6 +547,7 @@ class GrainBatch::Sweep final : public GrainBatch::SweepWork {
   GrainBatch& batch_;
   QueuedGrain* const grains_;
   const int count_;
+  const QueuedExtent extent_;
   double* const mix_;
   const bool lone_;
   const int workerCount_;
@@ -673,20 +680,8 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
 
   // The block's grains grouped by the window they start in, in queue order within each.
   void SortStarts(int block, int first, int count) const {
-    uint16_t* at = StartsAt(block);
-    std::fill(at, at + windowCount_ + 1, 0);
-    const int base = BoundaryOf(0);
-    for (int i = 0; i < count; ++i)
-      ++at[(grains_[first + i].offset - base) / windowLength_ + 1];
-    for (int window = 0; window < windowCount_; ++window)
-      at[window + 1] = static_cast<uint16_t>(at[window + 1] + at[window]);
-    // Each group's start counts on as it fills, and is moved back by one group after.
-    int32_t* order = batch_.startOrder_.get() + first;
-    for (int i = 0; i < count; ++i)
-      order[at[(grains_[first + i].offset - base) / windowLength_]++] = first + i;
-    for (int window = windowCount_; window > 0; --window)
-      at[window] = at[window - 1];
-    at[0] = 0;
+    GroupByStartWindow(grains_ + first, count, BoundaryOf(0), windowLength_, windowCount_, first,
+                       StartsAt(block), batch_.startOrder_.get() + first);
   }
 
   // Each grain stepped once, from a copy, to the entry after its last sample, keeping its state at
@@ -725,11 +720,8 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
       }
       kernels_.advanceLanes(advance);
       for (int i = 0; i < count; ++i) {
-        const int start = grains_[first + i].offset;
-        const int end = copies[i].offset;
-        batch_.grainStarts_[first + i] = start;
-        batch_.grainEnds_[first + i] = end;
-        CountSteps(memory, start, end);
+        batch_.grainEnds_[first + i] = copies[i].offset;
+        CountSteps(memory, grains_[first + i].offset, copies[i].offset);
       }
       SortStarts(block, first, count);
       if (keep)
@@ -800,7 +792,6 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
   // entry, entering from the state kept there (or, for a block that kept none, stepped there from their
   // start). Leaves `block` at the first block not gathered.
   int GatherWindow(OwnerMemory& memory, double* columns, int window, int begin, int end, int& block) const {
-    const int32_t* starts = batch_.grainStarts_.get();
     const int32_t* ends = batch_.grainEnds_.get();
     QueuedGrain* entering = memory.entering.get();
     int32_t* list = memory.list.get();
@@ -816,7 +807,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
       if (owned.base < 0) {
         stepAgain = true;
         for (int index = first; index < last; ++index) {
-          const int start = starts[index];
+          const int start = grains_[index].offset;
           if (start >= begin && start < end) {
             list[length++] = index;
           } else if (start < begin && ends[index] > begin) {
@@ -995,14 +986,14 @@ QueuedGrain* GrainBatch::Reserve() {
 void GrainBatch::Commit() {
   int& count = counts_[filling_];
   const QueuedGrain& grain = queues_[filling_][count];
+  QueuedExtent& extent = extents_[filling_];
   if (count == 0) {
-    lowest_[filling_] = grain.offset;
-    highest_[filling_] = 0;
+    extent = {grain.offset, 0};
     typicalSteps_[filling_] = 0;
   }
   typicalSteps_[filling_] += std::min(grain.steps, TypicalGrainSteps);
-  lowest_[filling_] = std::min(lowest_[filling_], grain.offset);
-  highest_[filling_] = std::max(highest_[filling_], grain.offset + grain.steps);
+  extent.lowest = std::min(extent.lowest, grain.offset);
+  extent.highest = std::max(extent.highest, grain.offset + grain.steps);
   ++count;
 }
 
@@ -1113,7 +1104,7 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKerne
                           bool onPoolThreads) {
   QueuedGrain* grains = queues_[queue].get();
   const int count = counts_[queue];
-  const QueuedExtent extent{lowest_[queue], highest_[queue]};
+  const QueuedExtent extent = extents_[queue];
   counts_[queue] = 0;
   const int threads = workers ? workers->ThreadCount() : 1;
   const int participants = onPoolThreads ? threads - 1 : threads;
@@ -1128,7 +1119,7 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKerne
         std::make_unique<OwnedSweep>(*this, grains, count, extent, mix, participants, resolved,
                                      inTimeOrder ? OrderedOwnedWindowLength : ScatteredOwnedWindowLength);
   } else {
-    running_ = std::make_unique<Sweep>(*this, grains, count, mix, participants, resolved);
+    running_ = std::make_unique<Sweep>(*this, grains, count, extent, mix, participants, resolved);
   }
   SweepWork* sweep = running_.get();
   if (onPoolThreads) {
@@ -1166,9 +1157,8 @@ bool GrainBatch::PrepareWorkers(int workers) {
 bool GrainBatch::PrepareOwners(int workers, int count) {
   const size_t length = static_cast<size_t>(std::max(count, GrainsPerEndsClaim));
   if (ownedCapacity_ < count) {
-    LargeArray<int32_t> starts(AllocateLarge<int32_t>(length, false));
     LargeArray<int32_t> ends(AllocateLarge<int32_t>(length, false));
-    if (!starts || !ends)
+    if (!ends)
       return false;
     const size_t blocks = (length + GrainsPerEndsClaim - 1) / GrainsPerEndsClaim;
     LargeArray<OwnedBlock> ownedBlocks(AllocateLarge<OwnedBlock>(blocks, false));
@@ -1179,7 +1169,6 @@ bool GrainBatch::PrepareOwners(int workers, int count) {
       return false;
     blockStarts_ = std::move(blockStarts);
     startOrder_ = std::move(startOrder);
-    grainStarts_ = std::move(starts);
     grainEnds_ = std::move(ends);
     ownedBlocks_ = std::move(ownedBlocks);
     blockCheckpoints_ = std::move(blockCheckpoints);
@@ -1238,23 +1227,13 @@ GrainBatch::SweepShape GrainBatch::ShapeFor(const QueuedGrain* grains, int count
 }
 
 // Groups the queue by the window each grain starts in, keeping queue order inside each group.
-void GrainBatch::SortIntoWindows(const QueuedGrain* grains, int count, int windowLength, int& firstWindow,
-                                 int& windowCount) {
-  const QueuedExtent extent = ExtentOf(grains, count);
+void GrainBatch::SortIntoWindows(const QueuedGrain* grains, int count, QueuedExtent extent, int windowLength,
+                                 int& firstWindow, int& windowCount) {
   firstWindow = extent.lowest / windowLength;
   windowCount = (extent.highest - 1) / windowLength - firstWindow + 1;
   KORVANE_RULE(windowCount <= MostWindows);
-  std::fill(windowStarts_.get(), windowStarts_.get() + windowCount + 1, 0);
-  for (const QueuedGrain& grain : std::span(grains, count))
-    ++windowStarts_[grain.offset / windowLength - firstWindow + 1];
-  for (int window = 0; window < windowCount; ++window)
-    windowStarts_[window + 1] += windowStarts_[window];
-  // windowStarts_ counts on as each group fills, and is moved back by one group after.
-  for (int index = 0; index < count; ++index)
-    newGrains_[windowStarts_[grains[index].offset / windowLength - firstWindow]++] = index;
-  for (int window = windowCount; window > 0; --window)
-    windowStarts_[window] = windowStarts_[window - 1];
-  windowStarts_[0] = 0;
+  GroupByStartWindow(grains, count, firstWindow * windowLength, windowLength, windowCount, 0,
+                     windowStarts_.get(), newGrains_.get());
 }
 
 }  // namespace korvane

@@ -74,6 +74,12 @@ class GrainBatch {
   class SweepWork;
   class Sweep;
   class OwnedSweep;
+  // Where a queue's grains lie: the entry the earliest starts at and the entry after the last any
+  // reaches.
+  struct QueuedExtent {
+    int lowest;
+    int highest;
+  };
   struct SweepShape {
     int windowLength;
     int rangeLength;
@@ -100,8 +106,8 @@ class GrainBatch {
   bool PrepareWorkers(int workers);
   bool PrepareOwners(int workers, int count);
   SweepShape ShapeFor(const QueuedGrain* grains, int count, int workers) const;
-  void SortIntoWindows(const QueuedGrain* grains, int count, int windowLength, int& firstWindow,
-                       int& windowCount);
+  void SortIntoWindows(const QueuedGrain* grains, int count, QueuedExtent extent, int windowLength,
+                       int& firstWindow, int& windowCount);
   uint64_t RunStraight(QueuedGrain* grains, int count, double* mix) const;
 
   // Two queues: the generator fills one while the other runs.
@@ -110,9 +116,7 @@ class GrainBatch {
   LargeArray<QueuedGrain> queues_[2];
   int lengths_[2] = {0, 0};  // grains each queue has room for
   int counts_[2] = {0, 0};
-  // Where each queue's grains lie: the entry the earliest starts at, the entry after the last any reaches.
-  int lowest_[2] = {0, 0};
-  int highest_[2] = {0, 0};
+  QueuedExtent extents_[2] = {{0, 0}, {0, 0}};  // kept as each queue fills
   // The steps of each queue's grains, each counted up to the length a grain typically rings.
   int64_t typicalSteps_[2] = {0, 0};
   bool startedOnPool_ = false;  // a flush has run on the pool's threads: later ones start as eagerly
@@ -131,9 +135,8 @@ class GrainBatch {
   std::unique_ptr<int32_t[]> lists_[2];  // the lists and runs of the two windows the workers may be in
   std::unique_ptr<GrainRun[]> runs_[2];
   std::vector<LargeArray<double>> columns_;  // per worker: MaxGrainLanes lane columns
-  // The owners' sweep: per grain of the queue its first entry and the entry after its last sample.
+  // The owners' sweep: per grain of the queue the entry after its last sample.
   int ownedCapacity_ = 0;
-  LargeArray<int32_t> grainStarts_;
   LargeArray<int32_t> grainEnds_;
   // Per block of the queue: which worker stepped it to its ends, and per window where that worker
   // keeps the states of the block's grains entering it.
