@@ -14,6 +14,10 @@ constexpr double SineTableStep = 9.58737992401123e-05;  // 2π/65536
 constexpr double StepsPerRadian = 10430.37835047;       // 65536/2π
 constexpr double DftStep = 0.024543692606170234;        // 2π/256
 
+constexpr uint32_t SineTableBits[SineTableSize] = {
+#include "engine/sine_table.inc"
+};
+
 constexpr uint32_t PitchTableBits[PitchTableSize] = {
 #include "engine/pitch_table.inc"
 };
@@ -25,16 +29,22 @@ inline int64_t TruncateToIndex(double position) {
 
 }  // namespace
 
-// sin and cos come from the C library: for these fixed angles every library the tests run on gives
-// the same floats, though some differ in the double's last bit. The pitches are Power's, as every
-// other power of the sound is, computed once into the program (ComputePitchTable).
+// The sines are the C library's, the pitches Power's, as every other power of the sound is; both are
+// computed once into the program (ComputeSineTable, ComputePitchTable) and read from it here.
 void BuildTables(Tables& tables) {
-  for (int i = 0; i < SineTableSize; ++i) {
-    tables.sine[i] = static_cast<float>(std::sin(i * SineTableStep));
-  }
+  static_assert(sizeof tables.sine == sizeof SineTableBits, "one float's bits per sine");
+  std::memcpy(tables.sine.data(), SineTableBits, sizeof SineTableBits);
   static_assert(sizeof tables.pitch == sizeof PitchTableBits, "one float's bits per pitch");
   std::memcpy(tables.pitch.data(), PitchTableBits, sizeof PitchTableBits);
   tables.sign = {-1.0, 1.0};
+}
+
+// sin comes from the C library: for these fixed angles every library the tests run on gives the same
+// floats, though some differ in the double's last bit.
+void ComputeSineTable(std::array<float, SineTableSize>& sine) {
+  for (int i = 0; i < SineTableSize; ++i) {
+    sine[i] = static_cast<float>(std::sin(i * SineTableStep));
+  }
 }
 
 void ComputePitchTable(std::array<float, PitchTableSize>& pitch) {

@@ -29,8 +29,9 @@ struct DftTables {
 };
 
 void BuildTables(Tables& tables);
-// Power(2.0, i · 0.001) rounded to float for every entry: what BuildTables puts into the pitch table,
-// computed anew (BuildTables reads it from the program).
+// sin(i · 2π/65536) and Power(2.0, i · 0.001) rounded to float for every entry: what BuildTables puts
+// into the sine and pitch tables, computed anew (BuildTables reads them from the program).
+void ComputeSineTable(std::array<float, SineTableSize>& sine);
 void ComputePitchTable(std::array<float, PitchTableSize>& pitch);
 void BuildDftTables(DftTables& tables);
 // The process-wide tables, built on first use and never changed afterwards.

@@ -59,12 +59,19 @@ static_assert(OrderedWindowLength <= ScatteredWindowLength && LoneWindowLength =
 // whole sound fill many windows at every flush; grains in time order crowd into the few entries after
 // the flush's starts, which are cut finer: there 256 entries were up to a third faster than 1024 for
 // Electric and Fire, 512 about as fast, and 128 slower with the states kept at the more boundaries.
-// A lone worker's ring holds two of them.
-constexpr int ScatteredOwnedWindowLength = 2048;
+// A worker's ring is what it touches of its lane memory (96 bytes a row): it holds two scattered
+// windows (192 KiB) or four short ones (96 KiB). A render in a process of its own faults every page of
+// it in, in every worker: with scattered windows of 2048 entries and rings of 4096 rows for both, a
+// one-shot default Explosion took 28 – 30 ms and not 21 – 22, and heavy renders were no faster.
+constexpr int ScatteredOwnedWindowLength = 1024;
 constexpr int OrderedOwnedWindowLength = 256;
-constexpr int OwnedRingRows = LoneRingRows;
+constexpr int OwnedRingRows = 2 * ScatteredOwnedWindowLength;
+constexpr int OrderedOwnedRingRows = 4 * OrderedOwnedWindowLength;
+constexpr int OwnedRingRowsFor(int windowLength) {
+  return windowLength == OrderedOwnedWindowLength ? OrderedOwnedRingRows : OwnedRingRows;
+}
 static_assert(OwnedRingRows >= 2 * ScatteredOwnedWindowLength &&
-                  OwnedRingRows >= 2 * OrderedOwnedWindowLength,
+                  OrderedOwnedRingRows >= 2 * OrderedOwnedWindowLength,
               "every ring holds two windows");
 constexpr int GrainsPerEndsClaim = 256;  // grains stepped to their ends at a claim
 // The most grains an owner lists of a window at once: the rest of the window follows in further parts.
@@ -637,6 +644,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
         kernels_(KernelsOf(kernel)),
         workerCount_(workers),
         windowLength_(windowLength),
+        ringRows_(OwnedRingRowsFor(windowLength)),
         blockCount_((count + GrainsPerEndsClaim - 1) / GrainsPerEndsClaim),
         barrier_(workers),
         firstWindow_(extent.lowest / windowLength),
@@ -876,7 +884,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
     feed.grains = grains_;
     feed.entering = memory.entering.get();
     feed.keepGrains = true;  // read by the owners of later windows
-    feed.ringRows = OwnedRingRows;
+    feed.ringRows = ringRows_;
     feed.segmentGrains = kernels_.lanes * LoneSegmentLanes;
     feed.claimSegment = &OwnedSweep::ClaimSegment;
     feed.segmentStepped = &OwnedSweep::SegmentStepped;
@@ -931,7 +939,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
                  int lastGrain) const {
     if (lastGrain > firstGrain)
       kernels_.addRuns(RunAddition{segment.runs, segment.first + firstGrain, segment.first + lastGrain, mix_,
-                                   window.begin, window.end, OwnedRingRows, false});
+                                   window.begin, window.end, ringRows_, false});
   }
 
   GrainBatch& batch_;
@@ -941,6 +949,7 @@ class GrainBatch::OwnedSweep final : public GrainBatch::SweepWork {
   const LaneKernels kernels_;
   const int workerCount_;
   const int windowLength_;
+  const int ringRows_;
   const int blockCount_;
   PhaseBarrier barrier_;
   const int firstWindow_;
@@ -975,7 +984,7 @@ QueuedGrain* GrainBatch::Reserve() {
   const int count = counts_[filling_];
   if (count >= lengths_[filling_] && !GrowQueue(filling_))
     return nullptr;
-  QueuedGrain* queue = queues_[filling_].get();
+  QueuedGrain* queue = QueueOf(filling_);
   // The queue's lines were last read by the workers of an earlier flush: asking for them some records
   // ahead, for writing, overlaps their transfers instead of waiting for each in turn.
   if (count + QueuedAhead < lengths_[filling_])
@@ -985,7 +994,7 @@ QueuedGrain* GrainBatch::Reserve() {
 
 void GrainBatch::Commit() {
   int& count = counts_[filling_];
-  const QueuedGrain& grain = queues_[filling_][count];
+  const QueuedGrain& grain = QueueOf(filling_)[count];
   QueuedExtent& extent = extents_[filling_];
   if (count == 0) {
     extent = {grain.offset, 0};
@@ -997,18 +1006,12 @@ void GrainBatch::Commit() {
   ++count;
 }
 
-// Twice as long, up to the capacity; the queue stays as it was when no memory can be had. Large pages
-// only for a queue that fills some: a large page is zeroed whole on its first touch.
+// Twice as long, up to the capacity; the queue stays as it was when no memory can be had. Growing moves
+// the queue's pages, so the grains already written are neither copied nor touched again.
 bool GrainBatch::GrowQueue(int queue) {
   const int length = std::min(capacity_, std::max(FirstQueueLength, 2 * lengths_[queue]));
-  if (length <= lengths_[queue])
+  if (length <= lengths_[queue] || !queues_[queue].GrowTo(static_cast<size_t>(length) * sizeof(QueuedGrain)))
     return false;
-  const bool largePages = length * sizeof(QueuedGrain) >= 2 * LargePage;
-  LargeArray<QueuedGrain> grown(AllocateLarge<QueuedGrain>(static_cast<size_t>(length), largePages));
-  if (!grown)
-    return false;
-  std::copy(queues_[queue].get(), queues_[queue].get() + counts_[queue], grown.get());
-  queues_[queue] = std::move(grown);
   lengths_[queue] = length;
   return true;
 }
@@ -1102,7 +1105,7 @@ bool GrainBatch::SmallEnoughAlone() const {
 // first among them, runs it now.
 void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKernel kernel,
                           bool onPoolThreads) {
-  QueuedGrain* grains = queues_[queue].get();
+  QueuedGrain* grains = QueueOf(queue);
   const int count = counts_[queue];
   const QueuedExtent extent = extents_[queue];
   counts_[queue] = 0;

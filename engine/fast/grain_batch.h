@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/fast/grain_lanes.h"
+#include "engine/fast/growing_memory.h"
 
 namespace korvane {
 
@@ -113,7 +114,8 @@ class GrainBatch {
   // Two queues: the generator fills one while the other runs.
   const int capacity_;
   const size_t boundaryStates_;  // per worker
-  LargeArray<QueuedGrain> queues_[2];
+  GrowingMemory queues_[2];
+  QueuedGrain* QueueOf(int queue) const { return static_cast<QueuedGrain*>(queues_[queue].data()); }
   int lengths_[2] = {0, 0};  // grains each queue has room for
   int counts_[2] = {0, 0};
   QueuedExtent extents_[2] = {{0, 0}, {0, 0}};  // kept as each queue fills

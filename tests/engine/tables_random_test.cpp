@@ -122,13 +122,19 @@ std::vector<float> Flattened(const Rows& rows) {
   return entries;
 }
 
-// The program's pitch table is the one Power computes, float for float.
-TEST(Tables, ThePitchTableIsPowersOwn) {
-  auto computed = std::make_unique<std::array<float, PitchTableSize>>();
-  ComputePitchTable(*computed);
-  const auto& pitch = SharedTables().pitch;
+// The program's sine and pitch tables are the ones the C library's sin and Power compute, float for
+// float.
+TEST(Tables, TheProgramsTablesAreTheComputedOnes) {
+  auto sine = std::make_unique<std::array<float, SineTableSize>>();
+  ComputeSineTable(*sine);
+  auto pitch = std::make_unique<std::array<float, PitchTableSize>>();
+  ComputePitchTable(*pitch);
+  const Tables& tables = SharedTables();
+  for (int i = 0; i < SineTableSize; ++i)
+    ASSERT_EQ(std::bit_cast<uint32_t>(tables.sine[i]), std::bit_cast<uint32_t>((*sine)[i])) << "sine " << i;
   for (int i = 0; i < PitchTableSize; ++i)
-    ASSERT_EQ(std::bit_cast<uint32_t>(pitch[i]), std::bit_cast<uint32_t>((*computed)[i])) << "entry " << i;
+    ASSERT_EQ(std::bit_cast<uint32_t>(tables.pitch[i]), std::bit_cast<uint32_t>((*pitch)[i]))
+        << "pitch " << i;
 }
 
 TEST(Tables, EveryEntryIsThePinnedFloat) {

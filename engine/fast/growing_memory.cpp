@@ -1,0 +1,53 @@
+#include "engine/fast/growing_memory.h"
+
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace korvane {
+
+namespace {
+
+#if defined(__linux__)
+size_t WholePages(size_t bytes) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+#endif
+
+}  // namespace
+
+GrowingMemory::~GrowingMemory() {
+  if (!data_)
+    return;
+#if defined(__linux__)
+  munmap(data_, size_);
+#else
+  std::free(data_);
+#endif
+}
+
+bool GrowingMemory::GrowTo(size_t bytes) {
+  if (bytes <= size_)
+    return true;
+#if defined(__linux__)
+  const size_t length = WholePages(bytes);
+  void* grown = data_ ? mremap(data_, size_, length, MREMAP_MAYMOVE)
+                      : mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (grown == MAP_FAILED)
+    return false;
+#else
+  const size_t length = bytes;
+  void* grown = std::realloc(data_, length);
+  if (!grown)
+    return false;
+#endif
+  data_ = grown;
+  size_ = length;
+  return true;
+}
+
+}  // namespace korvane
