@@ -92,8 +92,8 @@ int WriteOne(const std::string& input, const FileRender& render, const std::stri
 int RenderOne(const std::string& input, const std::string* output, const RenderOptions& options,
               const std::vector<std::string>& inputs) {
   FileRender render;
-  render.loaded =
-      RenderParameterFile(input, render.sound, render.reason, 0, UsesUnroundedSamples(options.settings));
+  render.loaded = RenderParameterFile(input, render.sound, render.reason, 0,
+                                      UsesUnroundedSamples(options.settings), true);
   return WriteOne(input, render, output, options, inputs);
 }
 

@@ -1,6 +1,7 @@
 #include "cli/rendered_sound.h"
 
 #include <cstring>
+#include <memory>
 
 #include "document/input_file.h"
 #include "document/parameter_file.h"
@@ -12,8 +13,15 @@
 
 namespace korvane {
 
+namespace {
+
+// The engine left to the exit: held here, it stays reachable to the end.
+Engine* engineKeptUntilExit = nullptr;
+
+}  // namespace
+
 bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason, int threads,
-                         bool unrounded) {
+                         bool unrounded, bool keptUntilExit) {
   SoundDocument document;
   LoadDetail detail;
   const LoadResult loaded = LoadParameterFile(document, path, LoadMode::Replace, &detail);
@@ -24,7 +32,13 @@ bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::str
     return false;
   }
 
-  Engine engine(KindGenerators());
+  std::unique_ptr<Engine> owned;
+  if (keptUntilExit && !engineKeptUntilExit) {
+    engineKeptUntilExit = new Engine(KindGenerators());
+  } else {
+    owned = std::make_unique<Engine>(KindGenerators());
+  }
+  Engine& engine = owned ? *owned : *engineKeptUntilExit;
   if (threads > 0) {
     FastPathOptions options;
     options.threads = threads;
