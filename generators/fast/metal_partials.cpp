@@ -1,7 +1,9 @@
 // Metal's partials side by side. Each partial depends only on its own resonator and on its own stretch
-// of the random sequence, which is found by counting the draws the partials before it make. Window by
-// window, the workers ring the partials into buffers of their own, then add the window into the mix
-// range by range, every entry taking the partials in their order.
+// of the random sequence, which is found by counting the draws the partials before it make. A thread
+// rings partials four at a time, sample by sample, so that their chains of dependent steps overlap.
+// Alone, it rings them so straight into the mix; on the workers, window by window, each worker rings
+// groups of four into buffers of their own, then the window is added into the mix range by range, every
+// entry taking the partials in their order.
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -35,17 +37,121 @@ RingingPartial StartPartial(const Engine& engine, const MetalPartials& partials,
   return ringing;
 }
 
-// Samples first … last − 1 of one partial into samples[0 …], exactly as RingMetalPartials steps them.
-// The state is stepped in locals: the stores of samples could otherwise be taken to change it.
+// Every partial that rings, in order, each with its random state where its start is drawn; the engine's
+// random state is left where the last of them leaves it. Each draws its start, then once per non-zero
+// excitation sample from its start on. Starts lie below LatestMetalPartialStart, so the counts before
+// it are all that is needed.
+int StartPartials(Engine& engine, const MetalPartials& partials, RingingPartial* ringing) {
+  const int renderLength = engine.renderLength;
+  const double* excitation = engine.effectBuffer.data();
+  int excited = 0;
+  for (int j = 0; j < renderLength; ++j)
+    excited += excitation[j] != 0;
+  int excitedBefore[LatestMetalPartialStart + 1];
+  excitedBefore[0] = 0;
+  for (int j = 0; j < LatestMetalPartialStart; ++j) {
+    excitedBefore[j + 1] = excitedBefore[j] + (j < renderLength && excitation[j] != 0);
+  }
+  int ringingCount = 0;
+  for (int i = 0; i < partials.count; ++i) {
+    if (partials.frequency[i] >= HighestMetalFrequency)
+      continue;
+    RingingPartial& partial = ringing[ringingCount++];
+    partial = StartPartial(engine, partials, i, engine.random);
+    engine.random =
+        AdvanceRandom(partial.random, static_cast<uint64_t>(excited - excitedBefore[partial.start]));
+    if (partial.start < renderLength)
+      engine.resonatorSteps += renderLength - partial.start;
+  }
+  return ringingCount;
+}
+
+// Samples first … last − 1 of one partial, each handed to sink(j, sample), exactly as
+// RingMetalPartials steps them. The state is stepped in locals: the stores of samples could otherwise
+// be taken to change it.
+template <typename Sink>
 void RingPartial(const Engine& engine, const MetalPartials& partials, RingingPartial& ringing,
-                 int sparsityOdds, int first, int last, double* samples) {
+                 int sparsityOdds, int first, int last, Sink&& sink) {
   Resonator partial = ringing.resonator;
   RandomState random = ringing.random;
   RingMetalPartial(partial, random, engine.effectBuffer.data(), partials.amplitude[ringing.index],
-                   sparsityOdds, partials.count == 1, first, last,
-                   [samples, first](int j, double sample) { samples[j - first] = sample; });
+                   sparsityOdds, partials.count == 1, first, last, sink);
   ringing.resonator = partial;
   ringing.random = random;
+}
+
+// N partials of a sound of several, samples first … last − 1 of each, stepped sample by sample side by
+// side; sink(j, samples) takes the N samples of entry j in the partials' order. Each partial steps
+// and draws exactly as RingMetalPartial has it.
+template <int N, typename Sink>
+void RingPartialsTogether(const Engine& engine, const MetalPartials& partials, RingingPartial* ringing,
+                          int sparsityOdds, int first, int last, Sink&& sink) {
+  const double* excitation = engine.effectBuffer.data();
+  Resonator resonator[N];
+  RandomState random[N];
+  double amplitude[N];
+  for (int p = 0; p < N; ++p) {
+    resonator[p] = ringing[p].resonator;
+    random[p] = ringing[p].random;
+    amplitude[p] = partials.amplitude[ringing[p].index];
+  }
+  for (int j = first; j < last; ++j) {
+    double samples[N];
+    for (int p = 0; p < N; ++p) {
+      if (excitation[j] != 0 && RandomInt(random[p], sparsityOdds) == 0)
+        resonator[p].excitation = resonator[p].excitation + excitation[j] * amplitude[p];
+      samples[p] = StepStruck(resonator[p]);
+    }
+    sink(j, samples);
+  }
+  for (int p = 0; p < N; ++p) {
+    ringing[p].resonator = resonator[p];
+    ringing[p].random = random[p];
+  }
+}
+
+constexpr int PartialsTogether = 4;
+
+// Partials ringing[0 … count − 1] (at most PartialsTogether, of a sound of several) from
+// max(from, start) to last. Each rings alone up to the latest of their first samples, then all
+// together; out(p, j, sample) takes partial p's sample for entry j, for each entry in the partials'
+// order.
+template <typename Out>
+void RingGroup(const Engine& engine, const MetalPartials& partials, RingingPartial* ringing, int count,
+               int sparsityOdds, int from, int last, Out&& out) {
+  int together = from;
+  for (int p = 0; p < count; ++p)
+    together = std::max(together, std::min(ringing[p].start, last));
+  for (int p = 0; p < count; ++p) {
+    const int first = std::max(from, ringing[p].start);
+    if (first < together)
+      RingPartial(engine, partials, ringing[p], sparsityOdds, first, together,
+                  [&out, p](int j, double sample) { out(p, j, sample); });
+  }
+  if (together >= last)
+    return;
+  auto sink = [&out](int j, const double* samples, int n) {
+    for (int p = 0; p < n; ++p)
+      out(p, j, samples[p]);
+  };
+  switch (count) {
+    case 4:
+      RingPartialsTogether<4>(engine, partials, ringing, sparsityOdds, together, last,
+                              [&sink](int j, const double* samples) { sink(j, samples, 4); });
+      break;
+    case 3:
+      RingPartialsTogether<3>(engine, partials, ringing, sparsityOdds, together, last,
+                              [&sink](int j, const double* samples) { sink(j, samples, 3); });
+      break;
+    case 2:
+      RingPartialsTogether<2>(engine, partials, ringing, sparsityOdds, together, last,
+                              [&sink](int j, const double* samples) { sink(j, samples, 2); });
+      break;
+    default:
+      RingPartialsTogether<1>(engine, partials, ringing, sparsityOdds, together, last,
+                              [&sink](int j, const double* samples) { sink(j, samples, 1); });
+      break;
+  }
 }
 
 constexpr int PartialWindowLength = 16384;  // samples every partial rings before the window is added
@@ -59,63 +165,51 @@ constexpr int PartialRangeLength = 512;  // mix entries one worker adds the wind
 void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds) {
   FlushGrains(engine);
   FastPath& fast = *engine.fast;
-  // Alone, a worker gains nothing from the windows: every partial rings straight into the mix. So
-  // does a sound of a few short partials, which one thread rings in less time than starting the
-  // threads takes.
-  const bool fewSteps =
-      static_cast<int64_t>(partials.count) * engine.renderLength <= PartialStepsWorthThreads;
-  if ((!fast.workers && fewSteps) || Workers(fast).ThreadCount() == 1) {
+  // A single partial is a sine of its own (StepPartial), with nothing to ring beside it.
+  if (partials.count == 1) {
     RingMetalPartials(engine, partials, sparsityOdds);
     return;
   }
   const int renderLength = engine.renderLength;
-  const double* excitation = engine.effectBuffer.data();
-
-  // Each ringing partial draws its start, then once per non-zero excitation sample from its start on.
-  // Starts lie below LatestMetalPartialStart, so the counts before it are all that is needed.
-  int excited = 0;
-  for (int j = 0; j < renderLength; ++j)
-    excited += excitation[j] != 0;
-  int excitedBefore[LatestMetalPartialStart + 1];
-  excitedBefore[0] = 0;
-  for (int j = 0; j < LatestMetalPartialStart; ++j) {
-    excitedBefore[j + 1] = excitedBefore[j] + (j < renderLength && excitation[j] != 0);
-  }
   RingingPartial ringing[MaxMetalPartials];
-  int ringingCount = 0;
-  for (int i = 0; i < partials.count; ++i) {
-    if (partials.frequency[i] >= HighestMetalFrequency)
-      continue;
-    RingingPartial& partial = ringing[ringingCount++];
-    partial = StartPartial(engine, partials, i, engine.random);
-    engine.random =
-        AdvanceRandom(partial.random, static_cast<uint64_t>(excited - excitedBefore[partial.start]));
-    if (partial.start < renderLength)
-      engine.resonatorSteps += renderLength - partial.start;
-  }
+  const int ringingCount = StartPartials(engine, partials, ringing);
   if (ringingCount == 0 || renderLength <= 0)
     return;
+  double* mix = engine.mixBuffer.data();
 
-  // Window after window, every partial rings its part into its own buffer; the window is then added
-  // range by range in parallel, every entry taking the partials in their order.
+  // Alone, a worker gains nothing from the windows: every group rings straight into the mix, one after
+  // the other, so every entry still takes the partials in their order. So does a sound of a few short
+  // partials, which one thread rings in less time than starting the threads takes.
+  const bool fewSteps =
+      static_cast<int64_t>(partials.count) * engine.renderLength <= PartialStepsWorthThreads;
+  if ((!fast.workers && fewSteps) || Workers(fast).ThreadCount() == 1) {
+    for (int group = 0; group < ringingCount; group += PartialsTogether) {
+      RingGroup(engine, partials, ringing + group, std::min(PartialsTogether, ringingCount - group),
+                sparsityOdds, 0, renderLength, [mix](int, int j, double sample) { mix[j] += sample; });
+    }
+    return;
+  }
+
+  // Window after window, every group of partials rings its part into buffers of its own; the window
+  // is then added range by range in parallel, every entry taking the partials in their order.
   ZeroedBuffer& buffers = fast.scratch;
   if (buffers.size() < static_cast<size_t>(ringingCount) * PartialWindowLength)
     buffers.resize(static_cast<size_t>(ringingCount) * PartialWindowLength);
   WorkerPool& workers = Workers(fast);
   PhaseBarrier barrier(workers.ThreadCount());
-  std::atomic<int> nextPartial{0};
+  std::atomic<int> nextGroup{0};
   std::atomic<int> nextRange{0};
-  double* mix = engine.mixBuffer.data();
   workers.RunOnAll([&](int worker) {
     for (int windowBegin = 0; windowBegin < renderLength; windowBegin += PartialWindowLength) {
       const int windowEnd = std::min(windowBegin + PartialWindowLength, renderLength);
-      for (int p = nextPartial.fetch_add(1); p < ringingCount; p = nextPartial.fetch_add(1)) {
-        RingingPartial& partial = ringing[p];
-        const int first = std::max(windowBegin, partial.start);
-        if (first < windowEnd) {
-          RingPartial(engine, partials, partial, sparsityOdds, first, windowEnd,
-                      buffers.data() + static_cast<size_t>(p) * PartialWindowLength + (first - windowBegin));
-        }
+      for (int group = nextGroup.fetch_add(PartialsTogether); group < ringingCount;
+           group = nextGroup.fetch_add(PartialsTogether)) {
+        double* groupBuffers = buffers.data() + static_cast<size_t>(group) * PartialWindowLength;
+        RingGroup(engine, partials, ringing + group, std::min(PartialsTogether, ringingCount - group),
+                  sparsityOdds, windowBegin, windowEnd,
+                  [groupBuffers, windowBegin](int p, int j, double sample) {
+                    groupBuffers[static_cast<size_t>(p) * PartialWindowLength + (j - windowBegin)] = sample;
+                  });
       }
       barrier.Wait();
       for (int range = nextRange.fetch_add(1); windowBegin + range * PartialRangeLength < windowEnd;
@@ -130,7 +224,7 @@ void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, 
       }
       barrier.Wait();
       if (worker == 0) {
-        nextPartial.store(0);
+        nextGroup.store(0);
         nextRange.store(0);
       }
       barrier.Wait();

@@ -12,9 +12,9 @@ namespace korvane {
 void GenerateMetalSideBySide(Engine& engine, const SoundElement& element);
 void GenerateMagicSideBySide(Engine& engine, const SoundElement& element);
 
-// RingMetalPartials with the partials rung side by side on the fast path's workers: each partial's
-// random state at its start is found first, in order, by counting the draws of those before it. On a
-// pool of one thread it is RingMetalPartials.
+// RingMetalPartials with the partials rung side by side, four at a time on a thread and groups of
+// them on the fast path's workers: each partial's random state at its start is found first, in order,
+// by counting the draws of those before it. A single partial is RingMetalPartials.
 void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds);
 
 }  // namespace korvane

@@ -89,6 +89,10 @@ const Composition Compositions[] = {
     {"MetalRattle", {{Metal, 100, {{10, Top}, {11, Top}, {1, 21}}}}},
     {"MetalLowRattleRingsLong", {{Metal, 160, {{2, 0}, {3, 0}, {10, 100000}, {12, 0}, {8, 40000}}}}},
     {"MetalSinglePartial", {{Metal, 80, {{8, 0}, {1, 9}}}}},
+    // Partials ring four at a time: two, six and seven leave groups of two, two and three.
+    {"MetalTwoPartials", {{Metal, 90, {{8, 4000}, {1, 31}}}}},
+    {"MetalSixPartials", {{Metal, 300, {{8, 18000}}}}},
+    {"MetalSevenPartialsRattle", {{Metal, 120, {{8, 21000}, {10, 60000}, {1, 5}}}}},
     {"MetalSparseFeed", {{Metal, 100, {{13, Top}, {8, Top}}}}},
     {"MetalAccents", {{Metal, 120, {{9, Top}, {8, Top}, {1, 123}}}}},
     {"MetalManyPartialsWide", {{Metal, 200, {{8, Top}, {3, Top}}}}},
