@@ -63,6 +63,14 @@ void BuildDftTables(DftTables& tables) {
   }
 }
 
+void BuildDftColumn(int n, float* sines, float* cosines) {
+  for (int k = 0; k < DftSize; ++k) {
+    const double angle = n * DftStep * k;
+    sines[k] = static_cast<float>(std::sin(angle));
+    cosines[k] = static_cast<float>(std::cos(angle));
+  }
+}
+
 const Tables& SharedTables() {
   static const std::unique_ptr<Tables> shared = [] {
     auto built = std::make_unique<Tables>();

@@ -34,6 +34,9 @@ void BuildTables(Tables& tables);
 void ComputeSineTable(std::array<float, SineTableSize>& sine);
 void ComputePitchTable(std::array<float, PitchTableSize>& pitch);
 void BuildDftTables(DftTables& tables);
+// Column n of both transform tables: sines[k] = dftSin[k][n] and cosines[k] = dftCos[k][n], as
+// BuildDftTables computes them.
+void BuildDftColumn(int n, float* sines, float* cosines);
 // The process-wide tables, built on first use and never changed afterwards.
 const Tables& SharedTables();
 const DftTables& SharedDftTables();

@@ -207,22 +207,22 @@ constexpr int KeptStride = 136;  // the 129 kept samples of a frame, and room fo
 constexpr int FramesPerClaim = 4;
 
 // The transform tables turned on their side, so that the bins of one sample (forward) or the samples
-// of one bin (inverse) lie next to each other: [a][b] = DftCos[b][a]. Built once, never changed.
+// of one bin (inverse) lie next to each other: [a][b] = DftCos[b][a]. Built once, never changed, by the
+// pool's workers a column of the transform tables each (131072 sines and cosines take one thread
+// about two milliseconds).
 struct ColumnTables {
   std::array<float, DftSize * DftSize> cosine;
   std::array<float, DftSize * DftSize> sine;
 };
 
-const ColumnTables& SharedColumnTables() {
-  static const std::unique_ptr<ColumnTables> columns = [] {
+const ColumnTables& SharedColumnTables(WorkerPool& workers) {
+  static const std::unique_ptr<ColumnTables> columns = [&workers] {
     auto built = std::make_unique<ColumnTables>();
-    const DftTables& tables = SharedDftTables();
-    for (int a = 0; a < DftSize; ++a) {
-      for (int b = 0; b < DftSize; ++b) {
-        built->cosine[a * DftSize + b] = tables.dftCos[b][a];
-        built->sine[a * DftSize + b] = tables.dftSin[b][a];
-      }
-    }
+    std::atomic<int> nextColumn{0};
+    workers.RunOnAll([&](int) {
+      for (int a = nextColumn.fetch_add(1); a < DftSize; a = nextColumn.fetch_add(1))
+        BuildDftColumn(a, built->sine.data() + a * DftSize, built->cosine.data() + a * DftSize);
+    });
     return built;
   }();
   return *columns;
@@ -237,7 +237,7 @@ void ForEachKeptFrameSideBySide(FastPath& fast, Engine& engine, const EqBinGains
   std::array<double, DftSize> binGains;
   for (int i = 0; i < EqBinCount; ++i)
     binGains[i] = binGains[DftSize - 1 - i] = gains[i];
-  const ColumnTables& columns = SharedColumnTables();
+  const ColumnTables& columns = SharedColumnTables(Workers(fast));
   const LaneKernel kernel = KernelOf(fast);
   ZeroedBuffer& keptFrames = fast.scratch;
   if (keptFrames.size() < static_cast<size_t>(EqFrameCount) * KeptStride)

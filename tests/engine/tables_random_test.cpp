@@ -137,6 +137,21 @@ TEST(Tables, TheProgramsTablesAreTheComputedOnes) {
         << "pitch " << i;
 }
 
+// A column built on its own is the transform tables' column, float for float.
+TEST(Tables, EveryTransformColumnIsTheTablesColumn) {
+  const DftTables& tables = SharedDftTables();
+  std::array<float, DftSize> sines, cosines;
+  for (int n = 0; n < DftSize; ++n) {
+    BuildDftColumn(n, sines.data(), cosines.data());
+    for (int k = 0; k < DftSize; ++k) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(sines[k]), std::bit_cast<uint32_t>(tables.dftSin[k][n]))
+          << n << ", " << k;
+      ASSERT_EQ(std::bit_cast<uint32_t>(cosines[k]), std::bit_cast<uint32_t>(tables.dftCos[k][n]))
+          << n << ", " << k;
+    }
+  }
+}
+
 TEST(Tables, EveryEntryIsThePinnedFloat) {
   const Tables& tables = SharedTables();
   const struct {
