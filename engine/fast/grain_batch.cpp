@@ -4,8 +4,6 @@
 #include <cpuid.h>
 #endif
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -101,22 +99,16 @@ constexpr int FirstQueueLength = 4096;
 constexpr int QueuedAhead = 24;      // records: the queue's lines are fetched this far ahead of its end
 constexpr int LoneSegmentLanes = 2;  // grains per lane in a segment
 constexpr int SharedSegmentLanes = 8;
-constexpr size_t LargePage = size_t{2} << 20;
+constexpr size_t PageLength = 4096;
 
-// Memory left unfilled: only what is written is ever read, and pages never written cost nothing.
-// Large pages suit memory that is filled throughout; a lane column is filled only as deep as its ring.
+// Memory left unfilled, on whole pages of its own: only what is written is ever read, and pages never
+// written cost nothing.
 template <typename T>
-T* AllocateLarge(size_t count, bool largePages = true) {
-  const size_t bytes = (count * sizeof(T) + LargePage - 1) / LargePage * LargePage;
+T* AllocateLarge(size_t count) {
+  const size_t bytes = (count * sizeof(T) + PageLength - 1) / PageLength * PageLength;
   void* memory = nullptr;
-  if (posix_memalign(&memory, LargePage, bytes) != 0)
+  if (posix_memalign(&memory, PageLength, bytes) != 0)
     return nullptr;
-#if !defined(__EMSCRIPTEN__)  // WebAssembly's memory has no pages to advise on
-  if (largePages)
-    madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: without large pages all still works
-#else
-  (void)largePages;
-#endif
   return static_cast<T*>(memory);
 }
 
@@ -1143,8 +1135,7 @@ void GrainBatch::RunQueue(int queue, double* mix, WorkerPool* workers, LaneKerne
 bool GrainBatch::PrepareWorkers(int workers) {
   while (static_cast<int>(columns_.size()) < workers) {
     // Owned before the list grows, so a list that cannot grow frees it.
-    LargeArray<double> column(
-        AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride, false));
+    LargeArray<double> column(AllocateLarge<double>(static_cast<size_t>(MaxGrainLanes) * GrainColumnStride));
     columns_.push_back(std::move(column));
   }
   for (int worker = 0; worker < workers; ++worker) {
@@ -1160,14 +1151,14 @@ bool GrainBatch::PrepareWorkers(int workers) {
 bool GrainBatch::PrepareOwners(int workers, int count) {
   const size_t length = static_cast<size_t>(std::max(count, GrainsPerEndsClaim));
   if (ownedCapacity_ < count) {
-    LargeArray<int32_t> ends(AllocateLarge<int32_t>(length, false));
+    LargeArray<int32_t> ends(AllocateLarge<int32_t>(length));
     if (!ends)
       return false;
     const size_t blocks = (length + GrainsPerEndsClaim - 1) / GrainsPerEndsClaim;
-    LargeArray<OwnedBlock> ownedBlocks(AllocateLarge<OwnedBlock>(blocks, false));
-    LargeArray<int32_t> blockCheckpoints(AllocateLarge<int32_t>(blocks * (MostOwnedWindows + 1), false));
-    LargeArray<uint16_t> blockStarts(AllocateLarge<uint16_t>(blocks * (MostOwnedWindows + 1), false));
-    LargeArray<int32_t> startOrder(AllocateLarge<int32_t>(length, false));
+    LargeArray<OwnedBlock> ownedBlocks(AllocateLarge<OwnedBlock>(blocks));
+    LargeArray<int32_t> blockCheckpoints(AllocateLarge<int32_t>(blocks * (MostOwnedWindows + 1)));
+    LargeArray<uint16_t> blockStarts(AllocateLarge<uint16_t>(blocks * (MostOwnedWindows + 1)));
+    LargeArray<int32_t> startOrder(AllocateLarge<int32_t>(length));
     if (!ownedBlocks || !blockCheckpoints || !blockStarts || !startOrder)
       return false;
     blockStarts_ = std::move(blockStarts);
@@ -1179,9 +1170,9 @@ bool GrainBatch::PrepareOwners(int workers, int count) {
   }
   while (static_cast<int>(owners_.size()) < workers) {
     auto memory = std::make_unique<OwnerMemory>();
-    memory->entering.reset(AllocateLarge<QueuedGrain>(OwnedListLength, false));
-    memory->list.reset(AllocateLarge<int32_t>(OwnedListLength, false));
-    memory->runs.reset(AllocateLarge<GrainRun>(OwnedListLength, false));
+    memory->entering.reset(AllocateLarge<QueuedGrain>(OwnedListLength));
+    memory->list.reset(AllocateLarge<int32_t>(OwnedListLength));
+    memory->runs.reset(AllocateLarge<GrainRun>(OwnedListLength));
     if (!memory->entering || !memory->list || !memory->runs)
       return false;
     owners_.push_back(std::move(memory));

@@ -92,8 +92,7 @@ class GrainBatch {
   struct GrainCheckpoint;
   struct OwnedBlock;
 
-  // Large, read in a scattered order and used render after render: kept on large pages where the
-  // system has them, so that reading a grain's record seldom waits for an address translation.
+  // Large and used render after render: on whole pages, touched only where a sweep writes.
   struct FreeMemory {
     void operator()(void* memory) const;
   };
