@@ -69,8 +69,9 @@ void RenderSideBySide(const std::vector<std::string>& inputs, int renderers, int
     threads.emplace_back([&] {
       for (int index = queue.Take(); index >= 0; index = queue.Take()) {
         auto render = std::make_unique<FileRender>();
-        render->loaded = RenderParameterFile(inputs[static_cast<size_t>(index)], render->sound,
-                                             render->reason, threadsEach, unrounded);
+        render->loaded =
+            RenderParameterFile(inputs[static_cast<size_t>(index)], render->sound, render->reason,
+                                {.threads = threadsEach, .unrounded = unrounded});
         queue.Finish(index, std::move(render));
       }
     });

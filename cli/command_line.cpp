@@ -92,8 +92,9 @@ int WriteOne(const std::string& input, const FileRender& render, const std::stri
 int RenderOne(const std::string& input, const std::string* output, const RenderOptions& options,
               const std::vector<std::string>& inputs) {
   FileRender render;
-  render.loaded = RenderParameterFile(input, render.sound, render.reason, 0,
-                                      UsesUnroundedSamples(options.settings), true);
+  render.loaded = RenderParameterFile(
+      input, render.sound, render.reason,
+      {.threads = 0, .unrounded = UsesUnroundedSamples(options.settings), .keptUntilExit = true});
   return WriteOne(input, render, output, options, inputs);
 }
 

@@ -20,8 +20,8 @@ Engine* engineKeptUntilExit = nullptr;
 
 }  // namespace
 
-bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason, int threads,
-                         bool unrounded, bool keptUntilExit) {
+bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason,
+                         const RenderRequest& request) {
   SoundDocument document;
   LoadDetail detail;
   const LoadResult loaded = LoadParameterFile(document, path, LoadMode::Replace, &detail);
@@ -33,18 +33,18 @@ bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::str
   }
 
   std::unique_ptr<Engine> owned;
-  if (keptUntilExit && !engineKeptUntilExit) {
+  if (request.keptUntilExit && !engineKeptUntilExit) {
     engineKeptUntilExit = new Engine(KindGenerators());
   } else {
     owned = std::make_unique<Engine>(KindGenerators());
   }
   Engine& engine = owned ? *owned : *engineKeptUntilExit;
-  if (threads > 0) {
+  if (request.threads > 0) {
     FastPathOptions options;
-    options.threads = threads;
+    options.threads = request.threads;
     UseFastPath(engine, options);
   }
-  if (unrounded) {
+  if (request.unrounded) {
     sound.unrounded.assign(OutputCapacity, 0.0);
     engine.unroundedOutput = sound.unrounded.data();
   }

@@ -14,12 +14,19 @@ struct RenderedSound {
   std::vector<double> unrounded;  // the same before their rounding to 16 bits, where asked for; else empty
 };
 
-// False, with a one-line reason, when the file cannot be loaded. threads > 0 gives the render that
-// many threads; 0 lets the machine and the work decide. The samples are the same either way.
-// `unrounded`: whether the samples before their rounding are kept as well. `keptUntilExit`: the process
-// ends soon after this render, and its engine is left to the exit, which ends the engine's threads and
-// frees its memory at once instead of after taking them apart (a few milliseconds for a heavy sound).
-bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason, int threads = 0,
-                         bool unrounded = true, bool keptUntilExit = false);
+struct RenderRequest {
+  // > 0 gives the render that many threads; 0 lets the machine and the work decide. The samples are the
+  // same either way.
+  int threads = 0;
+  bool unrounded = true;  // the samples before their rounding are kept as well
+  // The process ends soon after this render, and its engine is left to the exit, which ends the
+  // engine's threads and frees its memory at once instead of after taking them apart (a few
+  // milliseconds for a heavy sound).
+  bool keptUntilExit = false;
+};
+
+// False, with a one-line reason, when the file cannot be loaded.
+bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason,
+                         const RenderRequest& request = {});
 
 }  // namespace korvane

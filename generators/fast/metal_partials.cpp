@@ -81,11 +81,11 @@ void RingPartial(const Engine& engine, const MetalPartials& partials, RingingPar
 }
 
 // N partials of a sound of several, samples first … last − 1 of each, stepped sample by sample side by
-// side; sink(j, samples) takes the N samples of entry j in the partials' order. Each partial steps
+// side; out(p, j, sample) takes the N samples of entry j in the partials' order. Each partial steps
 // and draws exactly as RingMetalPartial has it.
-template <int N, typename Sink>
+template <int N, typename Out>
 void RingPartialsTogether(const Engine& engine, const MetalPartials& partials, RingingPartial* ringing,
-                          int sparsityOdds, int first, int last, Sink&& sink) {
+                          int sparsityOdds, int first, int last, Out& out) {
   const double* excitation = engine.effectBuffer.data();
   Resonator resonator[N];
   RandomState random[N];
@@ -102,7 +102,8 @@ void RingPartialsTogether(const Engine& engine, const MetalPartials& partials, R
         resonator[p].excitation = resonator[p].excitation + excitation[j] * amplitude[p];
       samples[p] = StepStruck(resonator[p]);
     }
-    sink(j, samples);
+    for (int p = 0; p < N; ++p)
+      out(p, j, samples[p]);
   }
   for (int p = 0; p < N; ++p) {
     ringing[p].resonator = resonator[p];
@@ -130,27 +131,15 @@ void RingGroup(const Engine& engine, const MetalPartials& partials, RingingParti
   }
   if (together >= last)
     return;
-  auto sink = [&out](int j, const double* samples, int n) {
-    for (int p = 0; p < n; ++p)
-      out(p, j, samples[p]);
-  };
   switch (count) {
     case 4:
-      RingPartialsTogether<4>(engine, partials, ringing, sparsityOdds, together, last,
-                              [&sink](int j, const double* samples) { sink(j, samples, 4); });
-      break;
+      return RingPartialsTogether<4>(engine, partials, ringing, sparsityOdds, together, last, out);
     case 3:
-      RingPartialsTogether<3>(engine, partials, ringing, sparsityOdds, together, last,
-                              [&sink](int j, const double* samples) { sink(j, samples, 3); });
-      break;
+      return RingPartialsTogether<3>(engine, partials, ringing, sparsityOdds, together, last, out);
     case 2:
-      RingPartialsTogether<2>(engine, partials, ringing, sparsityOdds, together, last,
-                              [&sink](int j, const double* samples) { sink(j, samples, 2); });
-      break;
+      return RingPartialsTogether<2>(engine, partials, ringing, sparsityOdds, together, last, out);
     default:
-      RingPartialsTogether<1>(engine, partials, ringing, sparsityOdds, together, last,
-                              [&sink](int j, const double* samples) { sink(j, samples, 1); });
-      break;
+      return RingPartialsTogether<1>(engine, partials, ringing, sparsityOdds, together, last, out);
   }
 }
 
