@@ -108,7 +108,7 @@ TEST_F(InfoPlotTest, InfoReportsEveryFileAndNamesTheOnesItCannotRead) {
   muted.elements[0].muted = 1;
   const std::string silent = Save(muted, "silent.krva");
   const std::string odd = files.File("say \"hi\".wav");
-  ASSERT_EQ(Sox({"-n", "-r", "22050", "-c", "2", odd, "synth", "0.2", "noise"}).status, 0);
+  ASSERT_EQ(Sox({"-R", "-n", "-r", "22050", "-c", "2", odd, "synth", "0.2", "noise"}).status, 0);
   support::WriteBytes(files.File("broken.flac"), {'f', 'L', 'a', 'C', 0, 0});
 
   const CommandOutcome run = Korvane({"info", "--json", silent, files.File("broken.flac"), odd});

@@ -57,11 +57,13 @@ class RenderExportTest : public ::testing::Test {
   }
 
   // A recorded sample as a sound designer would import it: half a second of pink noise falling away.
+  // sox seeds its noise the same way in every run (-R): unseeded, one noise in about forty stood so far
+  // above its loudness that -16 LUFS would lift its true peak above -1 dBTP.
   std::string SampleComposition() {
     const std::string wav = files.File("noise.wav");
     EXPECT_EQ(RunProgram("sox",
-                         {"-n", "-r", "44100", "-b", "16", wav, "synth", "0.5", "pinknoise", "fade", "q", "0",
-                          "0.5", "0.1", "vol", "0.7"},
+                         {"-R", "-n", "-r", "44100", "-b", "16", wav, "synth", "0.5", "pinknoise", "fade",
+                          "q", "0", "0.5", "0.1", "vol", "0.7"},
                          logs)
                   .status,
               0);
