@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/batch_render.h"
+#include "cli/formats.h"
 #include "cli/import_command.h"
 #include "cli/info_command.h"
 #include "cli/plot_command.h"
@@ -156,6 +157,8 @@ int RunRenderCommand(int argc, char** argv) {
     return UsageError("-o names the output of a single file only");
   if (std::string problem; !FinishExportOptions(options, haveOutput ? &output : nullptr, problem))
     return UsageError(problem);
+  if (!IsEditorExport(options.settings) && !RequireFormats())
+    return ExitBadInput;
 
   if (inputs.size() == 1)
     return RenderOne(inputs[0], haveOutput ? &output : nullptr, options, inputs);

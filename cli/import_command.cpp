@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/formats.h"
 #include "cli/paths.h"
 #include "document/input_file.h"
 #include "document/output_file.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/wav_import.h"
-#include "formats/audio_reading.h"
-#include "formats/sample_conversion.h"
 
 namespace korvane {
 
@@ -145,16 +144,18 @@ int ImportPlain(SoundDocument& document, const ImportArguments& arguments) {
   std::string reason = DescribeImportResult(imported);
   AudioFileFacts facts;
   std::string ignored;
-  if (imported != ImportResult::OutOfMemory &&
-      ReadAudioHeader(arguments.sample, facts, ignored) == AudioReadResult::Read)
+  if (imported != ImportResult::OutOfMemory && RequireFormats() &&
+      Formats().readAudioHeader(arguments.sample, facts, ignored) == AudioReadResult::Read)
     reason += "; korvane import --convert reads it";
   return InputError(arguments.sample, reason.c_str());
 }
 
 int ImportConverted(SoundDocument& document, const ImportArguments& arguments) {
+  if (!RequireFormats())
+    return ExitBadInput;
   ConversionReport report;
   const ConversionResult converted =
-      ImportConvertedSample(document, arguments.sample, arguments.fromSeconds, report);
+      Formats().importConvertedSample(document, arguments.sample, arguments.fromSeconds, report);
   if (converted == ConversionResult::TableFull)
     return InputError(arguments.base, report.reason.c_str());
   if (converted != ConversionResult::Imported)

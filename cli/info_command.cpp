@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/formats.h"
 #include "cli/sound_source.h"
-#include "formats/sound_analysis.h"
 
 namespace korvane {
 
@@ -146,6 +146,8 @@ int RunInfoCommand(int argc, char** argv) {
     std::fputs(InfoHelp, stdout);
     return ExitSuccess;
   }
+  if (!RequireFormats())
+    return ExitBadInput;
 
   bool anyFailed = false, printedAny = false;
   if (arguments.json)
@@ -154,7 +156,8 @@ int RunInfoCommand(int argc, char** argv) {
     AudioSignal signal;
     SoundFigures figures;
     std::string stem, reason;
-    if (!ReadSoundSource(file, true, signal, stem, reason) || !AnalyseSound(signal, figures, reason)) {
+    if (!ReadSoundSource(file, true, signal, stem, reason) ||
+        !Formats().analyseSound(signal, figures, reason)) {
       std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
       anyFailed = true;
       continue;

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/formats.h"
 #include "cli/sound_source.h"
 #include "document/output_file.h"
 #include "formats/loudness.h"
-#include "formats/png_encoding.h"
-#include "formats/sound_plot.h"
 
 namespace korvane {
 
@@ -98,11 +97,11 @@ int PlotOne(const std::string& file, const PlotArguments& arguments) {
   AudioSignal mono{signal.rate, 1, SumOfChannels(signal)};
   for (double& sample : mono.samples)
     sample /= signal.channels;
-  const RgbImage image = DrawSoundPlot(mono.samples, mono.rate, TitleOf(file, signal));
+  const RgbImage image = Formats().drawSoundPlot(mono.samples, mono.rate, TitleOf(file, signal));
 
   std::vector<uint8_t> bytes;
   const std::string target = arguments.haveOutput ? arguments.output : stem + ".png";
-  if (!EncodePng(image, bytes, reason)) {
+  if (!Formats().encodePng(image, bytes, reason)) {
     std::fprintf(stderr, "korvane: %s: %s\n", target.c_str(), reason.c_str());
     return ExitBadInput;
   }
@@ -125,6 +124,8 @@ int RunPlotCommand(int argc, char** argv) {
     std::fputs(PlotHelp, stdout);
     return ExitSuccess;
   }
+  if (!RequireFormats())
+    return ExitBadInput;
   bool anyFailed = false, anySilent = false;
   for (const std::string& file : arguments.files) {
     const int status = PlotOne(file, arguments);

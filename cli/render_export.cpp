@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/formats.h"
 #include "document/output_file.h"
 #include "document/wav_export.h"
 
@@ -68,7 +69,8 @@ int WriteRenderedSound(const std::string& input, const RenderedSound& sound, con
   AudioSignal signal;
   ExportOutcome outcome;
   std::string error;
-  switch (PrepareExport(sound.output.data(), sound.unrounded.data(), settings, signal, outcome, error)) {
+  switch (Formats().prepareExport(sound.output.data(), sound.unrounded.data(), settings, signal, outcome,
+                                  error)) {
     case ExportStatus::Ready:
       break;
     case ExportStatus::Silent:
@@ -88,7 +90,7 @@ int WriteRenderedSound(const std::string& input, const RenderedSound& sound, con
   }
 
   std::vector<uint8_t> bytes;
-  if (!EncodeAudio(signal, settings.format, settings.depth, bytes, error)) {
+  if (!Formats().encodeAudio(signal, settings.format, settings.depth, bytes, error)) {
     Report(target, error);
     return ExitBadInput;
   }

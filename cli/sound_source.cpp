@@ -1,12 +1,14 @@
 #include "cli/sound_source.h"
 
 #include <cctype>
+#include <cstdint>
+#include <limits>
 
+#include "cli/formats.h"
 #include "cli/rendered_sound.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/wav_export.h"
-#include "formats/audio_reading.h"
 
 namespace korvane {
 
@@ -27,7 +29,9 @@ bool ReadSoundSource(const std::string& path, bool trim, AudioSignal& signal, st
   signal = AudioSignal{};
   if (!IsParameterFileName(path)) {
     stem = StemOfPath(path);
-    return ReadWholeAudioFile(path, signal, reason) == AudioReadResult::Read;
+    AudioFileFacts facts;
+    return Formats().readAudioFile(path, 0, std::numeric_limits<int64_t>::max(), signal, facts, reason) ==
+           AudioReadResult::Read;
   }
   RenderedSound sound;
   if (!RenderParameterFile(path, sound, reason))

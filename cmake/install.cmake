@@ -11,7 +11,9 @@ set(KORVANE_APP_ID org.korvane.Korvane)
 set(KORVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Korvane)
 
 install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The editor's library, which the executable loads from its place relative to the executable.
+# The libraries of its own that the executable loads from their place relative to it: the audio
+# formats, and the editor when it is built.
+install(TARGETS korvane_formats_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/korvane)
 if(TARGET korvane_editor_library)
   install(TARGETS korvane_editor_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/korvane)
 endif()

@@ -3,7 +3,6 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <memory>
 
@@ -18,14 +17,13 @@ constexpr std::size_t FramesPerWrite = 8192;
 
 struct FormatEntry {
   AudioFormat format;
-  const char* name;
   int container;
 };
 
 const FormatEntry Formats[] = {
-    {AudioFormat::Wav, "wav", SF_FORMAT_WAV},  {AudioFormat::Flac, "flac", SF_FORMAT_FLAC},
-    {AudioFormat::Ogg, "ogg", SF_FORMAT_OGG},  {AudioFormat::Opus, "opus", SF_FORMAT_OGG},
-    {AudioFormat::Mp3, "mp3", SF_FORMAT_MPEG},
+    {AudioFormat::Wav, SF_FORMAT_WAV},  {AudioFormat::Flac, SF_FORMAT_FLAC},
+    {AudioFormat::Ogg, SF_FORMAT_OGG},  {AudioFormat::Opus, SF_FORMAT_OGG},
+    {AudioFormat::Mp3, SF_FORMAT_MPEG},
 };
 
 int SubtypeOf(AudioFormat format, SampleDepth depth) {
@@ -96,51 +94,6 @@ bool WriteSamples(SNDFILE* file, const AudioSignal& signal, SampleDepth depth) {
 }
 
 }  // namespace
-
-const char* FormatName(AudioFormat format) {
-  for (const FormatEntry& entry : Formats) {
-    if (entry.format == format)
-      return entry.name;
-  }
-  return "wav";
-}
-
-bool FormatFromName(const std::string& name, AudioFormat& format) {
-  std::string lower;
-  for (char c : name)
-    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "wave")
-    lower = "wav";
-  if (lower == "oga")
-    lower = "ogg";
-  for (const FormatEntry& entry : Formats) {
-    if (lower == entry.name) {
-      format = entry.format;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool CarriesDepth(AudioFormat format) {
-  return format == AudioFormat::Wav || format == AudioFormat::Flac;
-}
-
-bool HoldsDepth(AudioFormat format, SampleDepth depth) {
-  if (!CarriesDepth(format))
-    return depth == SampleDepth::Lossy;
-  if (format == AudioFormat::Flac)
-    return depth == SampleDepth::Pcm16 || depth == SampleDepth::Pcm24;
-  return depth != SampleDepth::Lossy;
-}
-
-std::vector<int> RatesOf(AudioFormat format) {
-  if (format == AudioFormat::Opus)
-    return {8000, 12000, 16000, 24000, 48000};
-  if (format == AudioFormat::Mp3)
-    return {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
-  return {};
-}
 
 bool EncodeAudio(const AudioSignal& signal, AudioFormat format, SampleDepth depth,
                  std::vector<uint8_t>& bytes, std::string& error) {

@@ -39,12 +39,6 @@ bool LoudestPeak(ebur128_state* meter, int channels, int (*peakOf)(ebur128_state
 
 }  // namespace
 
-double DecibelsOf(double amplitude) {
-  if (amplitude <= 0)
-    return -std::numeric_limits<double>::infinity();
-  return 20 * std::log10(amplitude);
-}
-
 bool MeasureLoudness(const AudioSignal& signal, LoudnessFigures& figures, std::string& error) {
   error = "libebur128 cannot measure this signal";
   if (signal.channels <= 0 || signal.rate <= 0)

@@ -11,18 +11,13 @@ namespace korvane {
 
 namespace {
 
-bool KeepsEditorSamples(const ExportSettings& settings) {
-  return settings.depth == SampleDepth::Pcm16 && settings.rate == RenderRate &&
-         settings.normalisation == Normalisation::None;
-}
-
 AudioSignal KeptRange(const int16_t* output, const double* unrounded, const ExportSettings& settings,
                       int first, int last) {
   AudioSignal kept;
   kept.rate = RenderRate;
   kept.channels = 1;
   kept.samples.reserve(static_cast<std::size_t>(last - first + 1));
-  const bool editorSamples = KeepsEditorSamples(settings);
+  const bool editorSamples = !UsesUnroundedSamples(settings);
   for (int i = first; i <= last; ++i)
     kept.samples.push_back((editorSamples ? output[i] : unrounded[i]) / SixteenBitFullScale);
   return kept;
@@ -98,15 +93,6 @@ ExportStatus SettleLoudness(AudioSignal& signal, const ExportSettings& settings,
 }
 
 }  // namespace
-
-bool UsesUnroundedSamples(const ExportSettings& settings) {
-  return !KeepsEditorSamples(settings);
-}
-
-bool IsEditorExport(const ExportSettings& settings) {
-  return settings.format == AudioFormat::Wav && settings.channels == 1 && settings.trim &&
-         KeepsEditorSamples(settings);
-}
 
 ExportStatus PrepareExport(const int16_t* output, const double* unrounded, const ExportSettings& settings,
                            AudioSignal& signal, ExportOutcome& outcome, std::string& error) {

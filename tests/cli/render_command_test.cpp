@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "cli/command_line.h"
@@ -19,6 +20,7 @@ namespace {
 using cli_support::CommandOutcome;
 using cli_support::Quoted;
 using cli_support::RunKorvane;
+using cli_support::RunProgram;
 using cli_support::U16At;
 using cli_support::U32At;
 using support::ReadBytes;
@@ -194,14 +196,57 @@ TEST_F(RenderCommandTest, ABatchRendersSideBySideAsFilesOneAtATimeWould) {
 
 // The editor's library is loaded only to start the editor: a render maps no SDL library (the loader's
 // own account of what it loads; the formats library shows that the account is complete).
-TEST_F(RenderCommandTest, ARenderLoadsNoSdlLibrary) {
+// A render never maps SDL; the formats' library and the field's libraries behind it only when the
+// command encodes, resamples or measures.
+TEST_F(RenderCommandTest, ARenderLoadsNoSdlAndTheFormatsOnlyWhenItNeedsThem) {
   const std::string input = Save(SwingDocument(), "swing.krva");
-  setenv("LD_DEBUG", "libs", 1);
-  const CommandOutcome run = Korvane({"render", input});
-  unsetenv("LD_DEBUG");
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("libsndfile"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("SDL"), std::string::npos) << run.err;
+  const struct {
+    std::vector<std::string> options;
+    bool loadsFormats;
+  } cases[] = {
+      {{}, false},
+      {{"--bits", "16", "--channels", "1"}, false},
+      {{"--no-trim"}, true},
+      {{"--format", "flac"}, true},
+      {{"--rate", "48000"}, true},
+      {{"--normalize", "lufs:-16"}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"render", input, "-o", files.File("out.wav")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(arguments.size() > 4 ? arguments[4] : "plain");
+    setenv("LD_DEBUG", "libs", 1);
+    const CommandOutcome run = Korvane(arguments);
+    unsetenv("LD_DEBUG");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("korvane-formats.so") != std::string::npos, c.loadsFormats) << run.err;
+    EXPECT_EQ(run.err.find("libsndfile") != std::string::npos, c.loadsFormats) << run.err;
+    EXPECT_EQ(run.err.find("SDL"), std::string::npos) << run.err;
+  }
+}
+
+// An install without the formats' library still renders as the editor exports; what needs the library
+// says that it cannot be loaded and writes nothing.
+TEST_F(RenderCommandTest, WithoutTheFormatsLibraryOnlyWhatNeedsItFails) {
+  const std::string input = Save(SwingDocument(), "swing.krva");
+  const std::string program = files.File("korvane");
+  std::filesystem::copy_file(KORVANE_EXECUTABLE, program);
+  ASSERT_EQ(RunProgram(program, {"render", input, "-o", files.File("plain.wav")}, logs).status, 0);
+  ASSERT_EQ(Korvane({"render", input, "-o", files.File("built.wav")}).status, 0);
+  EXPECT_EQ(ReadBytes(files.File("plain.wav")), ReadBytes(files.File("built.wav")));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"render", input, "-o", files.File("x.flac"), "--format", "flac"},
+        {"info", input},
+        {"plot", input, "-o", files.File("x.png")},
+        {"import", "--convert", files.File("plain.wav"), "-o", files.File("x.krva")}}) {
+    SCOPED_TRACE(arguments[0]);
+    const CommandOutcome run = RunProgram(program, arguments, logs);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("korvane: the audio formats cannot be loaded: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("korvane-formats.so is missing"), std::string::npos) << run.err;
+  }
+  for (const char* name : {"x.flac", "x.png", "x.krva"})
+    EXPECT_FALSE(std::filesystem::exists(files.File(name))) << name;
 }
 
 TEST_F(RenderCommandTest, AllMutedFileIsSilentAndWritesNothing) {

@@ -178,6 +178,8 @@ check_package() {
   lintian --no-tag-display-limit "$deb" >"$scratch/lintian.txt" 2>&1 || true
   if grep -E '^E: ' "$scratch/lintian.txt"; then fail "lintian reports errors"; fi
   dpkg-deb -f "$deb" Depends | contains 'libc6' || fail "no dependencies worked out"
+  # The formats' library, loaded only when a command needs it, is scanned like the executable.
+  dpkg-deb -f "$deb" Depends | contains 'libsndfile1' || fail "the formats' libraries are not depended on"
   dpkg-deb -x "$deb" "$scratch/unpacked"
   local korvane=$scratch/unpacked/usr/bin/korvane
   "$korvane" --version | contains -E '^korvane [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version"
@@ -185,6 +187,10 @@ check_package() {
   "$korvane" render "$input" -o "$scratch/packaged.wav"
   "$KORVANE" render "$input" -o "$scratch/reference.wav"
   cmp "$scratch/packaged.wav" "$scratch/reference.wav"
+  # Encoded and normalised: the packaged executable finds its formats' library where the package put it.
+  "$korvane" render "$input" -o "$scratch/packaged.flac" --format flac --normalize lufs:-18
+  "$KORVANE" render "$input" -o "$scratch/reference.flac" --format flac --normalize lufs:-18
+  cmp "$scratch/packaged.flac" "$scratch/reference.flac"
 }
 
 # A build without the editor configures the command line and the library and never looks for SDL.

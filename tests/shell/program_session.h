@@ -32,13 +32,14 @@ class ProgramSessionTest : public ::testing::Test {
       std::filesystem::remove_all(directory);
   }
 
-  // A copy of the executable in folder, with the editor's library beside it where the program looks
-  // for it. A copy in a writable directory: the program's default file is that directory's "new".
+  // A copy of the executable in folder, with the editor's and the formats' libraries beside it where
+  // the program looks for them. A copy in a writable directory: the program's default file is that
+  // directory's "new".
   static std::filesystem::path CopyProgramInto(const std::filesystem::path& folder) {
     const std::filesystem::path program = folder / "korvane";
     std::filesystem::copy_file(KORVANE_EXECUTABLE, program);
-    std::filesystem::copy_file(KORVANE_EDITOR_LIBRARY,
-                               folder / std::filesystem::path(KORVANE_EDITOR_LIBRARY).filename());
+    for (const std::filesystem::path library : {KORVANE_EDITOR_LIBRARY, KORVANE_FORMATS_LIBRARY})
+      std::filesystem::copy_file(library, folder / library.filename());
     return program;
   }
 
