@@ -179,9 +179,10 @@ bool RunHeadlessCommand(int argc, char** argv, int& exitStatus) {
   const std::string command = argv[1];
   if (argc == 2 && IsParameterFileName(command))
     return false;
-  // The editor reads its own options and reports what it does not take.
-  const bool opensSomething = IsParameterFileName(command) || FindPreset(BuiltInPresets(), command);
-  if (IsEditorOption(command) || (opensSomething && argc > 2 && IsEditorOption(argv[2])))
+  // The editor reads its own options and reports what it does not take. The presets are looked up only
+  // then: a command starts without building their table.
+  if (IsEditorOption(command) || (argc > 2 && IsEditorOption(argv[2]) &&
+                                  (IsParameterFileName(command) || FindPreset(BuiltInPresets(), command))))
     return false;
 
   if (command == "render") {

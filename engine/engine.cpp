@@ -1,16 +1,30 @@
 #include "engine/engine.h"
 
 #include "engine/fast/fast_path.h"
+#include "engine/fast/growing_memory.h"
 
 namespace korvane {
+
+namespace {
+
+// A buffer that every render writes whole: its pages are made ready at once before the zeros go in.
+template <typename T>
+void MakeWrittenBuffer(std::vector<T>& buffer, int length) {
+  buffer.reserve(static_cast<size_t>(length));
+  PrepareForWriting(buffer.data(), static_cast<size_t>(length) * sizeof(T));
+  buffer.resize(static_cast<size_t>(length), T{});
+}
+
+}  // namespace
 
 Engine::Engine(const GeneratorTable& generatorTable)
     : tables(SharedTables()),
       generators(generatorTable),
-      mixBuffer(MixBufferLength, 0.0),
-      pcmBuffer(PcmBufferLength, 0),
       effectBuffer(EffectBufferLength),
-      fast(std::make_unique<FastPath>(FastPathOptions{})) {}
+      fast(std::make_unique<FastPath>(FastPathOptions{})) {
+  MakeWrittenBuffer(mixBuffer, MixBufferLength);
+  MakeWrittenBuffer(pcmBuffer, PcmBufferLength);
+}
 
 Engine::~Engine() = default;
 

@@ -1,5 +1,6 @@
 #include "engine/fast/growing_memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__linux__)
@@ -19,6 +20,19 @@ size_t WholePages(size_t bytes) {
 #endif
 
 }  // namespace
+
+void PrepareForWriting(void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) / page * page;
+  if (begin < end)
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a refusal costs nothing
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
 
 GrowingMemory::~GrowingMemory() {
   if (!data_)

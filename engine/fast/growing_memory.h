@@ -24,4 +24,10 @@ class GrowingMemory {
   size_t size_ = 0;
 };
 
+// Makes the pages wholly inside [data, data + bytes) ready to be written, in one call rather than a
+// fault at a time as they are first written: for fresh memory that is about to be filled, where it
+// halves the cost of the first fill. Pages already in use are left as they are; where the system
+// cannot do it, nothing happens.
+void PrepareForWriting(void* data, size_t bytes);
+
 }  // namespace korvane
