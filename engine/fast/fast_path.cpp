@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "engine/fast/grain_batch.h"
 #include "engine/fast/grain_lanes.h"
@@ -19,9 +20,29 @@ FastPath::FastPath(const FastPathOptions& fastOptions) : options(fastOptions) {}
 FastPath::~FastPath() = default;
 
 WorkerPool& Workers(FastPath& fast) {
-  if (!fast.workers)
-    fast.workers = std::make_unique<WorkerPool>(fast.options.threads);
+  if (!fast.workers) {
+    if (fast.workersComing) {
+      const std::unique_ptr<PoolInTheMaking> coming = std::move(fast.workersComing);
+      fast.workers = coming->Take();
+    } else {
+      fast.workers = std::make_unique<WorkerPool>(fast.options.threads);
+    }
+  }
   return *fast.workers;
+}
+
+void MakeWorkersAhead(FastPath& fast) {
+  if (fast.workers || fast.workersComing || fast.workersAheadTried)
+    return;
+  fast.workersAheadTried = true;
+  const bool threads = fast.options.threads > 0 ? fast.options.threads > 1 : MayHaveThreads();
+  if (!threads)
+    return;
+  try {
+    fast.workersComing = std::make_unique<PoolInTheMaking>(fast.options.threads);
+  } catch (const std::system_error&) {
+    // No thread to make them on: Workers makes the pool when it is needed, and reports there.
+  }
 }
 
 LaneKernel KernelOf(const FastPath& fast) {
@@ -112,6 +133,9 @@ bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amp
     *place = QueuedGrain{r.position, r.velocity, r.excitation, r.stiffness, r.damping,  r.polarity,
                          amplitude,  quietLevel, offset,       steps,       drivenSteps};
     batch->Commit();
+    // The threads take about a millisecond to start: they start while the generator goes on.
+    if (!fast.workersAheadTried && !fast.workers && batch->ThreadsLikely(engine.renderLength))
+      MakeWorkersAhead(fast);
     if (batch->ReadyToStart() && Workers(fast).ThreadCount() > 1)
       batch->StartFlush(mix, Workers(fast), KernelOf(fast));
     return true;

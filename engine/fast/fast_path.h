@@ -24,6 +24,7 @@
 namespace korvane {
 
 class WorkerPool;
+class PoolInTheMaking;
 class GrainBatch;
 
 struct FastPath {
@@ -34,7 +35,10 @@ struct FastPath {
 
   const FastPathOptions options;
   std::unique_ptr<WorkerPool> workers;  // made on first use
-  std::unique_ptr<GrainBatch> grains;   // made for the first generator whose grains queue
+  // Made ahead, while the first generator that will likely need it queues its grains (at most once).
+  std::unique_ptr<PoolInTheMaking> workersComing;
+  bool workersAheadTried = false;
+  std::unique_ptr<GrainBatch> grains;  // made for the first generator whose grains queue
   // Working memory, kept between renders, and the same for each worker of the pool: what a render
   // writes of it is all it reads, so it grows without being filled.
   ZeroedBuffer scratch;
@@ -44,8 +48,11 @@ struct FastPath {
   std::map<std::tuple<CurveShape, int, uint64_t>, EnvelopeCurve> hitCurves;
 };
 
-// The pool's threads, made on first use.
+// The pool's threads, made on first use or taken from where they were being made ahead.
 WorkerPool& Workers(FastPath& fast);
+// Starts making the pool on a thread of its own, unless it exists, is being made, was made ahead
+// before, or could have no threads.
+void MakeWorkersAhead(FastPath& fast);
 // The kernels' instruction set on this processor.
 LaneKernel KernelOf(const FastPath& fast);
 

@@ -1089,6 +1089,15 @@ uint64_t GrainBatch::FlushAlone(double* mix, LaneKernel kernel) {
   return steps;
 }
 
+bool GrainBatch::ThreadsLikely(int renderLength) const {
+  const int64_t steps = typicalSteps_[filling_];
+  if (startedOnPool_ || steps < StepsWorthThreads / 8 || counts_[filling_] == 0)
+    return false;
+  // Generators go through the sound from its start: the last grain's start is how far they are.
+  const int64_t reached = std::max(QueueOf(filling_)[counts_[filling_] - 1].offset, 1);
+  return steps > StepsWorthThreads || steps * renderLength > StepsWorthThreads * reached;
+}
+
 bool GrainBatch::SmallEnoughAlone() const {
   return !runningOn_ && (counts_[filling_] == 0 || typicalSteps_[filling_] <= StepsWorthThreads);
 }

@@ -70,6 +70,10 @@ class GrainBatch {
   // Whether nothing has been started and what waits would take one thread only a moment: the
   // grains' steps, each counted up to the length a grain typically rings, are few.
   bool SmallEnoughAlone() const;
+  // Whether the sound being queued will likely be worth threads, judged while the first queue fills,
+  // early enough for the threads to be made while the generator goes on: the steps queued so far,
+  // spread over the entries the grains have reached, projected over the whole render.
+  bool ThreadsLikely(int renderLength) const;
 
  private:
   class SweepWork;

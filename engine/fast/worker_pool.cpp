@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
+#if !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
+
 #include "engine/fast/machine_share.h"
 #include "engine/fast/spinning.h"
 
@@ -46,6 +50,41 @@ WorkerPool::~WorkerPool() {
   wake_.notify_all();
   for (std::thread& thread : threads_)
     thread.join();
+}
+
+PoolInTheMaking::PoolInTheMaking(int threadCount)
+    : maker_([this, threadCount] {
+        try {
+          pool_ = std::make_unique<WorkerPool>(threadCount);
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+      }) {}
+
+PoolInTheMaking::~PoolInTheMaking() {
+  if (maker_.joinable())
+    maker_.join();
+}
+
+std::unique_ptr<WorkerPool> PoolInTheMaking::Take() {
+  if (maker_.joinable())
+    maker_.join();
+  if (failure_)
+    std::rethrow_exception(failure_);
+  return std::move(pool_);
+}
+
+bool MayHaveThreads() {
+  if (const char* configured = std::getenv("KORVANE_THREADS")) {
+    if (std::atoi(configured) == 1)
+      return false;
+  }
+#if defined(__EMSCRIPTEN__)
+  return false;
+#else
+  cpu_set_t allowed;
+  return sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) > 1;
+#endif
 }
 
 void WorkerPool::RunOnAll(const std::function<void(int)>& task) {

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -53,6 +55,28 @@ class WorkerPool {
   std::atomic<int> unfinished_{0};       // threads still in a started task
   bool stopping_ = false;
 };
+
+// A pool made on a thread of its own while the caller goes on: its threads take a moment each to
+// start, and the caller needs them only later. Take waits for it and hands it over, or throws what
+// making it threw, as making it there would have.
+class PoolInTheMaking {
+ public:
+  explicit PoolInTheMaking(int threadCount);
+  ~PoolInTheMaking();
+  PoolInTheMaking(const PoolInTheMaking&) = delete;
+  PoolInTheMaking& operator=(const PoolInTheMaking&) = delete;
+
+  std::unique_ptr<WorkerPool> Take();
+
+ private:
+  std::unique_ptr<WorkerPool> pool_;
+  std::exception_ptr failure_;
+  std::thread maker_;  // last: it starts writing the two above as it is made
+};
+
+// Whether a pool could have threads of its own here, known without reading the machine's share: false
+// where KORVANE_THREADS asks for one or the process may run on one processor only.
+bool MayHaveThreads();
 
 // Cuts from … to − 1 into ranges of rangeLength entries and calls work(range, begin, end) for each,
 // the pool's workers taking the ranges as they come free. For passes whose ranges do not depend on
