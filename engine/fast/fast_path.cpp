@@ -136,7 +136,8 @@ bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amp
     // The threads take about a millisecond to start: they start while the generator goes on.
     if (!fast.workersAheadTried && !fast.workers && batch->ThreadsLikely(engine.renderLength))
       MakeWorkersAhead(fast);
-    if (batch->ReadyToStart() && Workers(fast).ThreadCount() > 1)
+    const bool threadsMadeAhead = fast.workersComing && fast.workersComing->Ready();
+    if (batch->ReadyToStart(threadsMadeAhead) && Workers(fast).ThreadCount() > 1)
       batch->StartFlush(mix, Workers(fast), KernelOf(fast));
     return true;
   }

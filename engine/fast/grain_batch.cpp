@@ -1037,9 +1037,9 @@ bool GrainBatch::PrepareLists(int count) {
   return true;
 }
 
-bool GrainBatch::ReadyToStart() const {
+bool GrainBatch::ReadyToStart(bool threadsMadeForIt) const {
   return counts_[filling_] >= EagerFlushGrains && (!runningOn_ || runningOn_->StartedDone()) &&
-         (startedOnPool_ || typicalSteps_[filling_] > StepsWorthThreads);
+         (startedOnPool_ || threadsMadeForIt || typicalSteps_[filling_] > StepsWorthThreads);
 }
 
 void GrainBatch::FinishStarted() {

@@ -50,9 +50,10 @@ class GrainBatch {
   QueuedGrain* Reserve();
   void Commit();
   // Whether to start a flush now: enough grains wait, the pool's threads are free, and the work is
-  // worth threads (a flush has run on them before, or the steps waiting are many). Flushes then follow
-  // the generator closely, each taking what was queued while the one before ran.
-  bool ReadyToStart() const;
+  // worth threads (a flush has run on them before, threads made because the sound will likely be worth
+  // them are at hand, or the steps waiting are many). Flushes then follow the generator closely, each
+  // taking what was queued while the one before ran.
+  bool ReadyToStart(bool threadsMadeForIt = false) const;
   bool Empty() const { return counts_[filling_] == 0 && !runningOn_; }
   // Hands the queued grains to the pool's own threads and returns at once, so that the generator goes
   // on queueing while they run; a flush started before is finished first. Where the pool has no threads

@@ -59,6 +59,7 @@ PoolInTheMaking::PoolInTheMaking(int threadCount)
         } catch (...) {
           failure_ = std::current_exception();
         }
+        ready_.store(true, std::memory_order_release);
       }) {}
 
 PoolInTheMaking::~PoolInTheMaking() {

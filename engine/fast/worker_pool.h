@@ -67,10 +67,13 @@ class PoolInTheMaking {
   PoolInTheMaking& operator=(const PoolInTheMaking&) = delete;
 
   std::unique_ptr<WorkerPool> Take();
+  // Whether Take would return at once.
+  bool Ready() const { return ready_.load(std::memory_order_acquire); }
 
  private:
   std::unique_ptr<WorkerPool> pool_;
   std::exception_ptr failure_;
+  std::atomic<bool> ready_{false};
   std::thread maker_;  // last: it starts writing the two above as it is made
 };
 
