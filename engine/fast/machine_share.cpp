@@ -1,30 +1,74 @@
 #include "engine/fast/machine_share.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <string_view>
 
 namespace korvane {
 
 namespace {
 
+// The whole of a small system file, read without streams: a render's first threads wait for it.
 std::string ContentsOf(const std::string& path) {
-  std::ifstream in(path);
-  if (!in)
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0)
     return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(descriptor);
+  return text;
+}
+
+// The words of a text, one after another, as a stream reads them: runs of anything but white space.
+class Words {
+ public:
+  explicit Words(std::string_view text) : rest_(text) {}
+  bool Next(std::string_view& word) {
+    const size_t start = rest_.find_first_not_of(" \t\n\r\f\v");
+    if (start == std::string_view::npos)
+      return false;
+    rest_.remove_prefix(start);
+    const size_t end = std::min(rest_.find_first_of(" \t\n\r\f\v"), rest_.size());
+    word = rest_.substr(0, end);
+    rest_.remove_prefix(end);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+// The number a word starts with, whatever the locale.
+template <typename Number>
+std::optional<Number> LeadingNumber(std::string_view word) {
+  Number number{};
+  const std::from_chars_result read = std::from_chars(word.data(), word.data() + word.size(), number);
+  if (read.ec != std::errc() || read.ptr == word.data())
+    return std::nullopt;
+  return number;
 }
 
 std::optional<double> PositiveNumber(const std::string& text) {
-  std::istringstream in(text);
-  double number = 0;
-  if (!(in >> number) || !(number > 0))
+  Words words(text);
+  std::string_view word;
+  if (!words.Next(word))
+    return std::nullopt;
+  const std::optional<double> number = LeadingNumber<double>(word);
+  if (!number || !(*number > 0))
     return std::nullopt;
   return number;
 }
@@ -32,11 +76,14 @@ std::optional<double> PositiveNumber(const std::string& text) {
 // The control group the process belongs to in the unified hierarchy ("0::/PATH" of /proc/self/cgroup),
 // and each of its ancestors: a quota set higher up limits it too.
 std::optional<double> UnifiedQuota() {
-  std::istringstream groups(ContentsOf("/proc/self/cgroup"));
+  const std::string groups = ContentsOf("/proc/self/cgroup");
   std::string group = "/";
-  for (std::string line; std::getline(groups, line);) {
-    if (line.rfind("0::", 0) == 0)
-      group = line.substr(3);
+  for (size_t begin = 0; begin < groups.size();) {
+    const size_t end = std::min(groups.find('\n', begin), groups.size());
+    const std::string_view line(groups.data() + begin, end - begin);
+    if (line.substr(0, 3) == "0::")
+      group = std::string(line.substr(3));
+    begin = end + 1;
   }
   std::optional<double> tightest;
   for (std::string path = group;; path = path.substr(0, path.rfind('/'))) {
@@ -74,12 +121,12 @@ int ThreadsFor(const MachineShare& share) {
 }
 
 std::optional<double> QuotaOfCpuMax(const std::string& text) {
-  std::istringstream in(text);
-  std::string quota, period;
-  if (!(in >> quota >> period) || quota == "max")
+  Words words(text);
+  std::string_view quota, period;
+  if (!words.Next(quota) || !words.Next(period) || quota == "max")
     return std::nullopt;
-  const std::optional<double> q = PositiveNumber(quota);
-  const std::optional<double> p = PositiveNumber(period);
+  const std::optional<double> q = PositiveNumber(std::string(quota));
+  const std::optional<double> p = PositiveNumber(std::string(period));
   if (!q || !p)
     return std::nullopt;
   return *q / *p;
@@ -93,12 +140,25 @@ std::optional<double> QuotaOfCfs(const std::string& quota, const std::string& pe
   return *q / *p;
 }
 
+// "MINUTE FIVE QUARTER RUNNING/THREADS LAST": three loads, then the threads ready to run.
 std::optional<double> BusyOfLoadLine(const std::string& text) {
-  std::istringstream in(text);
-  double minute = 0, fiveMinutes = 0, quarterHour = 0;
-  int running = 0, threads = 0;
-  char slash = 0;
-  if (!(in >> minute >> fiveMinutes >> quarterHour >> running >> slash >> threads) || slash != '/')
+  Words words(text);
+  std::string_view word;
+  for (int load = 0; load < 3; ++load) {
+    if (!words.Next(word) || !LeadingNumber<double>(word))
+      return std::nullopt;
+  }
+  if (!words.Next(word))
+    return std::nullopt;
+  const size_t slash = word.find('/');
+  if (slash == std::string_view::npos)
+    return std::nullopt;
+  const std::string_view runningWord = word.substr(0, slash);
+  int running = 0;
+  const std::from_chars_result read =
+      std::from_chars(runningWord.data(), runningWord.data() + runningWord.size(), running);
+  if (read.ec != std::errc() || read.ptr != runningWord.data() + runningWord.size() ||
+      !LeadingNumber<int>(word.substr(slash + 1)))
     return std::nullopt;
   return std::max(0, running - 1);
 }

@@ -46,6 +46,9 @@ TEST(MachineShare, BusyProcessorsAreTheThreadsReadyToRunBesideUs) {
   EXPECT_EQ(BusyOfLoadLine("12.25 9.00 8.00 1/345 6789\n"), 0.0);
   EXPECT_EQ(BusyOfLoadLine("0.00 0.00 0.00 0/345 6789\n"), 0.0);
   EXPECT_EQ(BusyOfLoadLine("garbage"), std::nullopt);
+  EXPECT_EQ(BusyOfLoadLine("0.50 0.40 0.30 4x/345 6789\n"), std::nullopt);
+  EXPECT_EQ(BusyOfLoadLine("0.50 0.40 0.30 4/\n"), std::nullopt);
+  EXPECT_EQ(BusyOfLoadLine("0.50 0.40 4/345 6789\n"), std::nullopt);
 }
 
 }  // namespace
