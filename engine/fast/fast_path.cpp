@@ -31,12 +31,29 @@ WorkerPool& Workers(FastPath& fast) {
   return *fast.workers;
 }
 
+namespace {
+
+// Whether the render will have the caller's thread alone: its pool has no threads of its own, or will
+// have none.
+bool AloneForSure(FastPath& fast) {
+  if (fast.workers)
+    return fast.workers->ThreadCount() == 1;
+  if (fast.workersComing)
+    return false;
+  if (fast.options.threads > 0)
+    return fast.options.threads == 1;
+  if (fast.mayHaveThreads < 0)
+    fast.mayHaveThreads = MayHaveThreads() ? 1 : 0;
+  return fast.mayHaveThreads == 0;
+}
+
+}  // namespace
+
 void MakeWorkersAhead(FastPath& fast) {
   if (fast.workers || fast.workersComing || fast.workersAheadTried)
     return;
   fast.workersAheadTried = true;
-  const bool threads = fast.options.threads > 0 ? fast.options.threads > 1 : MayHaveThreads();
-  if (!threads)
+  if (AloneForSure(fast))
     return;
   try {
     fast.workersComing = std::make_unique<PoolInTheMaking>(fast.options.threads);
@@ -136,6 +153,11 @@ bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amp
     // The threads take about a millisecond to start: they start while the generator goes on.
     if (!fast.workersAheadTried && !fast.workers && batch->ThreadsLikely(engine.renderLength))
       MakeWorkersAhead(fast);
+    // Alone, the caller runs the queue a stretch at a time; with threads, it hands it to them.
+    if (batch->StretchQueued() && AloneForSure(fast)) {
+      batch->StartFlush(mix, Workers(fast), KernelOf(fast));
+      return true;
+    }
     const bool threadsMadeAhead = fast.workersComing && fast.workersComing->Ready();
     if (batch->ReadyToStart(threadsMadeAhead) && Workers(fast).ThreadCount() > 1)
       batch->StartFlush(mix, Workers(fast), KernelOf(fast));

@@ -38,6 +38,7 @@ struct FastPath {
   // Made ahead, while the first generator that will likely need it queues its grains (at most once).
   std::unique_ptr<PoolInTheMaking> workersComing;
   bool workersAheadTried = false;
+  int mayHaveThreads = -1;             // MayHaveThreads(), once asked
   std::unique_ptr<GrainBatch> grains;  // made for the first generator whose grains queue
   // Working memory, kept between renders, and the same for each worker of the pool: what a render
   // writes of it is all it reads, so it grows without being filled.

@@ -1042,6 +1042,10 @@ bool GrainBatch::ReadyToStart(bool threadsMadeForIt) const {
          (startedOnPool_ || threadsMadeForIt || typicalSteps_[filling_] > StepsWorthThreads);
 }
 
+bool GrainBatch::StretchQueued() const {
+  return counts_[filling_] >= EagerFlushGrains;
+}
+
 void GrainBatch::FinishStarted() {
   if (!runningOn_)
     return;

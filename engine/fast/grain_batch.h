@@ -54,6 +54,9 @@ class GrainBatch {
   // them are at hand, or the steps waiting are many). Flushes then follow the generator closely, each
   // taking what was queued while the one before ran.
   bool ReadyToStart(bool threadsMadeForIt = false) const;
+  // Whether a caller without threads should run the queue now: it holds a stretch of grains, and run a
+  // stretch at a time the queue and the sweep's lists stay small and in cache.
+  bool StretchQueued() const;
   bool Empty() const { return counts_[filling_] == 0 && !runningOn_; }
   // Hands the queued grains to the pool's own threads and returns at once, so that the generator goes
   // on queueing while they run; a flush started before is finished first. Where the pool has no threads
