@@ -1087,6 +1087,8 @@ void GrainBatch::Abandon() {
 uint64_t GrainBatch::FlushAlone(double* mix, LaneKernel kernel) {
   KORVANE_RULE(!runningOn_);
   if (counts_[filling_] > 0)
+    stepsRunAlone_ += typicalSteps_[filling_];
+  if (counts_[filling_] > 0)
     RunQueue(filling_, mix, nullptr, kernel, false);
   const uint64_t steps = steps_;
   steps_ = 0;
@@ -1094,7 +1096,7 @@ uint64_t GrainBatch::FlushAlone(double* mix, LaneKernel kernel) {
 }
 
 bool GrainBatch::ThreadsLikely(int renderLength) const {
-  const int64_t steps = typicalSteps_[filling_];
+  const int64_t steps = typicalSteps_[filling_] + stepsRunAlone_;
   if (startedOnPool_ || steps < StepsWorthThreads / 8 || counts_[filling_] == 0)
     return false;
   // Generators go through the sound from its start: the last grain's start is how far they are.

@@ -42,6 +42,8 @@ class GrainBatch {
   GrainBatch& operator=(const GrainBatch&) = delete;
 
   bool enabled = false;  // RunGrain queues here instead of running the grain at once
+  // A new sound starts queueing: what ThreadsLikely judges from starts afresh.
+  void BeginSound() { stepsRunAlone_ = 0; }
 
   // False when the queue is full: start the flush, then queue again.
   bool Queue(const QueuedGrain& grain);
@@ -75,8 +77,8 @@ class GrainBatch {
   // grains' steps, each counted up to the length a grain typically rings, are few.
   bool SmallEnoughAlone() const;
   // Whether the sound being queued will likely be worth threads, judged while the first queue fills,
-  // early enough for the threads to be made while the generator goes on: the steps queued so far,
-  // spread over the entries the grains have reached, projected over the whole render.
+  // early enough for the threads to be made while the generator goes on: the steps queued (or run
+  // alone) so far, spread over the entries the grains have reached, projected over the whole render.
   bool ThreadsLikely(int renderLength) const;
 
  private:
@@ -128,6 +130,7 @@ class GrainBatch {
   QueuedExtent extents_[2] = {{0, 0}, {0, 0}};  // kept as each queue fills
   // The steps of each queue's grains, each counted up to the length a grain typically rings.
   int64_t typicalSteps_[2] = {0, 0};
+  int64_t stepsRunAlone_ = 0;   // typical steps of the sound's grains already run alone, a stretch at a time
   bool startedOnPool_ = false;  // a flush has run on the pool's threads: later ones start as eagerly
   int filling_ = 0;
   WorkerPool* runningOn_ = nullptr;  // the pool a started flush runs on
