@@ -154,18 +154,12 @@ bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amp
     // The threads take about a millisecond to start: they start while the generator goes on.
     if (!fast.workersAheadTried && !fast.workers && batch->ThreadsLikely(engine.renderLength))
       MakeWorkersAhead(fast);
-    // Alone, the caller runs the queue a stretch at a time; so it does while no threads are coming for
-    // a sound that will likely not be worth them. With threads, it hands the queue to them.
-    if (batch->StretchQueued()) {
-      if (AloneForSure(fast) && fast.workers) {
-        batch->StartFlush(mix, *fast.workers, KernelOf(fast));
-        return true;
-      }
-      if (!fast.workers && !fast.workersComing &&
-          (AloneForSure(fast) || !batch->ThreadsLikely(engine.renderLength))) {
-        engine.resonatorSteps += batch->FlushAlone(mix, KernelOf(fast));
-        return true;
-      }
+    // Alone, the caller runs the queue a stretch at a time, and so it does while no threads are coming
+    // for a sound that will likely not be worth them; with threads, it hands the queue to them.
+    if (batch->StretchQueued() && !fast.workersComing &&
+        (AloneForSure(fast) || (!fast.workers && !batch->ThreadsLikely(engine.renderLength)))) {
+      engine.resonatorSteps += batch->FlushAlone(mix, KernelOf(fast));
+      return true;
     }
     const bool threadsMadeAhead = fast.workersComing && fast.workersComing->Ready();
     if (batch->ReadyToStart(threadsMadeAhead) && Workers(fast).ThreadCount() > 1)

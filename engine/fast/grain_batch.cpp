@@ -1086,10 +1086,10 @@ void GrainBatch::Abandon() {
 
 uint64_t GrainBatch::FlushAlone(double* mix, LaneKernel kernel) {
   KORVANE_RULE(!runningOn_);
-  if (counts_[filling_] > 0)
+  if (counts_[filling_] > 0) {
     stepsRunAlone_ += typicalSteps_[filling_];
-  if (counts_[filling_] > 0)
     RunQueue(filling_, mix, nullptr, kernel, false);
+  }
   const uint64_t steps = steps_;
   steps_ = 0;
   return steps;

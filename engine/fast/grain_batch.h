@@ -70,8 +70,8 @@ class GrainBatch {
   // After a generator was cut short (out of memory): waits for a started flush and drops what is still
   // queued, so that none of that sound reaches the next render.
   void Abandon();
-  // The same on the calling thread alone, for a queue too small to be worth threads; never while a
-  // started flush runs.
+  // The same on the calling thread alone, for a queue too small to be worth threads or a stretch of a
+  // sound that has no threads; never while a started flush runs.
   uint64_t FlushAlone(double* mix, LaneKernel kernel);
   // Whether nothing has been started and what waits would take one thread only a moment: the
   // grains' steps, each counted up to the length a grain typically rings, are few.

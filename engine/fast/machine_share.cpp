@@ -62,7 +62,7 @@ std::optional<Number> LeadingNumber(std::string_view word) {
   return number;
 }
 
-std::optional<double> PositiveNumber(const std::string& text) {
+std::optional<double> PositiveNumber(std::string_view text) {
   Words words(text);
   std::string_view word;
   if (!words.Next(word))
@@ -125,8 +125,8 @@ std::optional<double> QuotaOfCpuMax(const std::string& text) {
   std::string_view quota, period;
   if (!words.Next(quota) || !words.Next(period) || quota == "max")
     return std::nullopt;
-  const std::optional<double> q = PositiveNumber(std::string(quota));
-  const std::optional<double> p = PositiveNumber(std::string(period));
+  const std::optional<double> q = PositiveNumber(quota);
+  const std::optional<double> p = PositiveNumber(period);
   if (!q || !p)
     return std::nullopt;
   return *q / *p;
