@@ -9,20 +9,23 @@ namespace korvane {
 
 namespace {
 
+// Each half's shape goes into the curve first, then the half is raised to the exponent in place.
 template <typename RisingShape, typename FallingShape>
-void BuildTwoHalves(EnvelopeCurve& curve, int split, double exponent, RisingShape rising,
-                    FallingShape falling) {
+void BuildTwoHalves(EnvelopeCurve& curve, int split, double exponent, PowersFunction powers,
+                    RisingShape rising, FallingShape falling) {
   if (split != 0) {
     const double step = 1.0 / split;
-    for (int i = 0; i < split && i < CurvePoints; ++i) {
-      curve[i] = Power(rising(i * step), exponent);
-    }
+    int end = 0;
+    for (; end < split && end < CurvePoints; ++end)
+      curve[end] = rising(end * step);
+    powers(curve.data(), exponent, curve.data(), end);
   }
   if (split < CurvePoints) {
     const double step = 1.0 / (CurvePoints - split);
-    for (int i = split < 0 ? 0 : split; i < CurvePoints; ++i) {
-      curve[i] = Power(falling((i - split) * step), exponent);
-    }
+    const int begin = split < 0 ? 0 : split;
+    for (int i = begin; i < CurvePoints; ++i)
+      curve[i] = falling((i - split) * step);
+    powers(curve.data() + begin, exponent, curve.data() + begin, CurvePoints - begin);
   }
 }
 
@@ -49,15 +52,15 @@ void WalkBump(EnvelopeCurve& curve, int center, int width, Apply apply) {
 
 }  // namespace
 
-void BuildBellCurve(EnvelopeCurve& curve, int split, double exponent) {
+void BuildBellCurve(EnvelopeCurve& curve, int split, double exponent, PowersFunction powers) {
   BuildTwoHalves(
-      curve, split, exponent, [](double t) { return RaisedCosineStep(t); },
+      curve, split, exponent, powers, [](double t) { return RaisedCosineStep(t); },
       [](double t) { return 1 - RaisedCosineStep(t); });
 }
 
-void BuildPeakCurve(EnvelopeCurve& curve, int split, double exponent) {
+void BuildPeakCurve(EnvelopeCurve& curve, int split, double exponent, PowersFunction powers) {
   BuildTwoHalves(
-      curve, split, exponent, [](double t) { return QuarterCosineRise(t); },
+      curve, split, exponent, powers, [](double t) { return QuarterCosineRise(t); },
       [](double t) { return 1 - QuarterSine(t); });
 }
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 
+#include "engine/power.h"
+
 namespace korvane {
 
 constexpr int CurvePoints = 256;
@@ -20,10 +22,11 @@ inline double CurveAt(const EnvelopeCurve& curve, long long index) {
   return curve[static_cast<size_t>(index)];
 }
 
-// split 0 … 256, exponent ≥ 0. A smooth raised-cosine bell: 0 at entry 0, 1 at the split.
-void BuildBellCurve(EnvelopeCurve& curve, int split, double exponent);
+// split 0 … 256, exponent ≥ 0. A smooth raised-cosine bell: 0 at entry 0, 1 at the split. Each entry is
+// a shape's value raised to the exponent, by powers (the same bits whichever is given).
+void BuildBellCurve(EnvelopeCurve& curve, int split, double exponent, PowersFunction powers = PowersOneByOne);
 // The same with quarter-sine halves: steep into the split, flat away from it.
-void BuildPeakCurve(EnvelopeCurve& curve, int split, double exponent);
+void BuildPeakCurve(EnvelopeCurve& curve, int split, double exponent, PowersFunction powers = PowersOneByOne);
 
 // The shaping operations touch the 2·width entries around center (0 ≤ center ≤ 256); width ≤ 0 does nothing.
 void ScaleBump(EnvelopeCurve& curve, int center, int width, double amount);

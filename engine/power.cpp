@@ -1,8 +1,8 @@
 // Power: x^y with Arm's algorithm (log in double-double, then exp), as glibc 2.36 and musl 1.2.3
 // carry it, in the form that glibc's x86-64 build for processors with FMA gives it: there the compiler
-// fused 17 of its multiply-adds, and two more are written as fused operations. Each of those 19 is a
-// FusedMultiplyAdd or an exact product error here, in the place and with the operands of that build;
-// every other operation is as the algorithm writes it.
+// fused 17 of its multiply-adds, and two more are written as fused operations. Each of those 19 is an
+// exact multiply-add (rounded once) or an exact product error here, in the place and with the operands of
+// that build; every other operation is as the algorithm writes it.
 //
 // Copyright (c) 2018, Arm Limited.
 // SPDX-License-Identifier: MIT (the notice in engine/power_tables.cpp)
@@ -10,129 +10,23 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
-#include "engine/power_tables.h"
+#include "engine/power_lanes.h"
 
 namespace korvane {
 
 namespace {
 
-using power_tables::Exp;
-using power_tables::Log;
-
-constexpr int LogEntries = 1 << power_tables::LogTableBits;
-constexpr int ExpEntries = 1 << power_tables::ExpTableBits;
-constexpr uint64_t LogIntervalStart = 0x3fe6955500000000;  // 0x1.69555p-1: z lies in [it, twice it)
 constexpr uint32_t NegativeResult = 0x800 << power_tables::ExpTableBits;  // sets the sign bit of 2^k
 constexpr uint64_t DefaultNaN = 0xfff8000000000000;                       // what 0/0 gives on x86-64
 
-inline uint64_t BitsOf(double x) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
-
-inline double FromBits(uint64_t bits) {
-  double x;
-  std::memcpy(&x, &bits, sizeof x);
-  return x;
-}
-
-inline uint32_t Top12(double x) {
-  return static_cast<uint32_t>(BitsOf(x) >> 52);
-}
-
-// [SECTION] Exact products and sums
-
-// a = high + low with both halves of at most 26 bits, so that products of halves are exact (Veltkamp).
-inline void Split(double a, double& high, double& low) {
-  const double scaled = 134217729.0 * a;  // 2^27 + 1
-  high = scaled - (scaled - a);
-  low = a - high;
-}
-
-// a · b − product exactly, where product is a · b rounded (Dekker).
-inline double ProductError(double a, double b, double product) {
-  double aHigh, aLow, bHigh, bLow;
-  Split(a, aHigh, aLow);
-  Split(b, bHigh, bLow);
-  return ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
-}
-
-// a + b − sum exactly, where sum is a + b rounded (Knuth).
-inline double SumError(double a, double b, double sum) {
-  const double bPart = sum - a;
-  const double aPart = sum - bPart;
-  return (a - aPart) + (b - bPart);
-}
-
-// a + b rounded to odd: the sum where it is exact, else whichever of the two doubles around it has its
-// last bit set.
-inline double SumRoundedToOdd(double a, double b) {
-  const double sum = a + b;
-  const double error = SumError(a, b, sum);
-  const uint64_t bits = BitsOf(sum);
-  if (error == 0 || (bits & 1) != 0)
-    return sum;
-  const bool awayFromZero = (error > 0) == (sum > 0);
-  return FromBits(awayFromZero ? bits + 1 : bits - 1);
-}
-
 }  // namespace
 
-// The product and the sum with c are split into exact parts; their low parts are added rounded to odd,
-// so that the last addition rounds the exact a · b + c once (Boldo and Melquiond, "Emulation of FMA
-// and correctly rounded sums: proved algorithms using rounding to odd", 2008).
 double FusedMultiplyAdd(double a, double b, double c) {
-  const double product = a * b;
-  const double productError = ProductError(a, b, product);
-  const double sum = c + product;
-  const double sumError = SumError(c, product, sum);
-  return sum + SumRoundedToOdd(sumError, productError);
+  return ExactMultiplyAdd(a, b, c);
 }
 
 namespace {
-
-// [SECTION] The logarithm
-
-// log x as head + tail, the tail about 15 bits beyond the head. bits is x's, a subnormal x normalised
-// with the exponent carried below zero.
-double LogWithTail(uint64_t bits, double& tail) {
-  const uint64_t fromStart = bits - LogIntervalStart;
-  const int entry = static_cast<int>((fromStart >> (52 - power_tables::LogTableBits)) % LogEntries);
-  const int exponent = static_cast<int>(static_cast<int64_t>(fromStart) >> 52);
-  const uint64_t zBits = bits - (fromStart & 0xfffULL << 52);
-  const double z = FromBits(zBits);
-  const double k = exponent;
-  const power_tables::LogEntry& centre = Log.entries[entry];
-  const double* const a = Log.poly;
-
-  // r = z · (1/c) − 1 is exactly a double: formed from two exact products of z's halves.
-  const double zHigh = FromBits((zBits + (1ULL << 31)) & (~0ULL << 32));
-  const double zLow = z - zHigh;
-  const double r = (zHigh * centre.inverseCentre - 1.0) + zLow * centre.inverseCentre;
-
-  const double t1 = FusedMultiplyAdd(k, Log.ln2High, centre.logCentre);
-  const double t2 = r + t1;
-  const double lo1 = FusedMultiplyAdd(k, Log.ln2Low, centre.logCentreTail);
-  const double lo2 = r + (t1 - t2);
-  const double ar = r * a[0];
-  const double ar2 = r * ar;
-  const double ar3 = r * ar2;
-  const double hi = t2 + ar2;
-  const double lo3 = ProductError(r, ar, ar2);
-  const double lo4 = ar2 + (t2 - hi);
-  const double p12 = FusedMultiplyAdd(r, a[2], a[1]);
-  const double p34 = FusedMultiplyAdd(r, a[4], a[3]);
-  const double p56 = FusedMultiplyAdd(r, a[6], a[5]);
-  const double p36 = FusedMultiplyAdd(ar2, p56, p34);
-  const double p16 = FusedMultiplyAdd(ar2, p36, p12);
-  const double lo = FusedMultiplyAdd(ar3, p16, lo4 + (lo3 + (lo1 + lo2)));
-  const double head = hi + lo;
-  tail = lo + (hi - head);
-  return head;
-}
 
 // [SECTION] The exponential
 
@@ -141,7 +35,7 @@ double ScaledNearTheEnds(double tmp, uint64_t scaleBits, uint64_t k) {
   if ((k & 0x80000000) == 0) {
     // The exponent of scale may have overflowed by up to 460.
     const double scale = FromBits(scaleBits - (1009ull << 52));
-    return 0x1p1009 * FusedMultiplyAdd(tmp, scale, scale);
+    return 0x1p1009 * ExactMultiplyAdd(tmp, scale, scale);
   }
   const uint64_t lowered = scaleBits + (1022ull << 52);
   const double scale = FromBits(lowered);
@@ -171,35 +65,23 @@ inline double Underflowed(uint32_t sign) {
 
 // sign · exp(x + xTail), |xTail| small beside x.
 double ExpWithTail(double x, double xTail, uint32_t sign) {
-  uint32_t magnitudeTop = Top12(x) & 0x7ff;
-  if (magnitudeTop - Top12(0x1p-54) >= Top12(512.0) - Top12(0x1p-54)) {
+  bool nearTheEnds = false;
+  if (!ExpOnMainPath(x)) {
+    const uint32_t magnitudeTop = Top12(x) & 0x7ff;
     if (magnitudeTop - Top12(0x1p-54) >= 0x80000000) {
       const double one = 1.0 + x;  // tiny x
       return sign ? -one : one;
     }
     if (magnitudeTop >= Top12(1024.0))
       return (BitsOf(x) >> 63) ? Underflowed(sign) : Overflowed(sign);
-    magnitudeTop = 0;  // large x: ScaledNearTheEnds
+    nearTheEnds = true;  // large x
   }
-
-  // x = k · ln2/N + r, |r| ≤ ln2/2N.
-  const double shifted = FusedMultiplyAdd(x, Exp.inverseLn2PerEntry, Exp.roundingShift);
-  const uint64_t k = BitsOf(shifted);
-  const double kd = shifted - Exp.roundingShift;
-  double r = FusedMultiplyAdd(kd, Exp.negativeLn2Low, FusedMultiplyAdd(kd, Exp.negativeLn2High, x));
-  r = xTail + r;
-  const uint64_t index = 2 * (k % ExpEntries);
-  const uint64_t exponentBits = (k + sign) << (52 - power_tables::ExpTableBits);
-  const double tail = FromBits(Exp.entries[index]);
-  const uint64_t scaleBits = Exp.entries[index + 1] + exponentBits;
-  const double* const c = Exp.poly;
-  const double r2 = r * r;
-  const double low = FusedMultiplyAdd(r2, FusedMultiplyAdd(r, c[1], c[0]), r + tail);
-  const double tmp = FusedMultiplyAdd(r2 * r2, FusedMultiplyAdd(r, c[3], c[2]), low);
-  if (magnitudeTop == 0)
+  uint64_t k, scaleBits;
+  const double tmp = ExpMainPath(x, xTail, sign, k, scaleBits);
+  if (nearTheEnds)
     return ScaledNearTheEnds(tmp, scaleBits, k);
   const double scale = FromBits(scaleBits);
-  return FusedMultiplyAdd(tmp, scale, scale);
+  return ExactMultiplyAdd(tmp, scale, scale);
 }
 
 // [SECTION] The special cases
@@ -280,10 +162,26 @@ double Power(double x, double y) {
   }
 
   double logTail;
-  const double logHead = LogWithTail(xBits, logTail);
+  const double logHead = LogWithTail<double>(xBits, logTail);
   const double head = y * logHead;
-  const double tail = FusedMultiplyAdd(y, logTail, ProductError(y, logHead, head));
+  const double tail = ExactMultiplyAdd(y, logTail, ProductError(y, logHead, head));
   return ExpWithTail(head, tail, sign);
+}
+
+void PowersOneByOne(const double* x, double y, double* out, int count) {
+  for (int i = 0; i < count; ++i)
+    out[i] = Power(x[i], y);
+}
+
+void PowersOfNarrow(const double* x, double y, double* out, int count) {
+  PowersOfLanes(x, y, out, count);
+}
+
+void PowersOf(const double* x, double y, double* out, int count) {
+  if (ProcessorHasWidePowerLanes())
+    PowersOfWide(x, y, out, count);
+  else
+    PowersOfNarrow(x, y, out, count);
 }
 
 }  // namespace korvane

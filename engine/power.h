@@ -12,6 +12,18 @@ namespace korvane {
 // C's pow; errno is never set.
 double Power(double x, double y);
 
+// out[i] = Power(x[i], y) for i < count; out may be x. PowersOf gives the same bits as PowersOneByOne,
+// several values at a time.
+using PowersFunction = void (*)(const double* x, double y, double* out, int count);
+void PowersOf(const double* x, double y, double* out, int count);
+void PowersOneByOne(const double* x, double y, double* out, int count);
+
+// PowersOf's two builds, which it chooses between: for any processor, and for processors with AVX2
+// (ProcessorHasWidePowerLanes; elsewhere than x86 the wide one is the narrow one).
+void PowersOfNarrow(const double* x, double y, double* out, int count);
+void PowersOfWide(const double* x, double y, double* out, int count);
+bool ProcessorHasWidePowerLanes();
+
 // RN(a · b + c): a · b + c rounded once to the nearest double, in plain double arithmetic. Exact for
 // operands whose partial products neither overflow (|a|, |b| < 2^995) nor fall below the normal range,
 // as every operand of Power's fused operations does.

@@ -159,11 +159,20 @@ int16_t SoftKnee(double x) {
 
 namespace {
 
-void Saturate(double* mix, int from, int to, double peak, double exponent) {
-  for (int i = from; i < to; ++i) {
-    const double y = mix[i] / peak;
-    const double sign = y < 0 ? -1.0 : 1.0;
-    mix[i] = sign * (1 - Power(1 - std::fabs(y) / 2, exponent));
+// A stretch at a time: its powers' bases first, then the powers, then the signed results.
+void Saturate(double* mix, int from, int to, double peak, double exponent, PowersFunction powers) {
+  constexpr int Stretch = 256;
+  double bases[Stretch];
+  for (int begin = from; begin < to; begin += Stretch) {
+    const int count = std::min(Stretch, to - begin);
+    for (int j = 0; j < count; ++j)
+      bases[j] = 1 - std::fabs(mix[begin + j] / peak) / 2;
+    powers(bases, exponent, bases, count);
+    for (int j = 0; j < count; ++j) {
+      const double y = mix[begin + j] / peak;
+      const double sign = y < 0 ? -1.0 : 1.0;
+      mix[begin + j] = sign * (1 - bases[j]);
+    }
   }
 }
 
@@ -173,7 +182,9 @@ double SoftSaturate(Engine& engine, int from, int to, double exponent) {
   const double peak = PeakOver(engine, from, to, PeakFloor);
   ForEachRange(
       engine, from, to,
-      [&](int, int begin, int end) { Saturate(engine.mixBuffer.data(), begin, end, peak, exponent); },
+      [&, powers = PowersOnPath(engine)](int, int begin, int end) {
+        Saturate(engine.mixBuffer.data(), begin, end, peak, exponent, powers);
+      },
       RangeCost::Heavy);
   return peak;
 }

@@ -67,6 +67,10 @@ void FlushGrains(Engine& engine) {
     FlushGrainsSideBySide(*engine.fast, engine);
 }
 
+PowersFunction PowersOnPath(const Engine& engine) {
+  return engine.fast ? PowersOf : PowersOneByOne;
+}
+
 void BuildHitCurve(Engine& engine, CurveShape shape, EnvelopeCurve& curve, int split, double exponent) {
   if (engine.fast) {
     BuildHitCurveRemembered(*engine.fast, shape, curve, split, exponent);

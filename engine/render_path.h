@@ -40,6 +40,10 @@ void ForEachRange(Engine& engine, int from, int to, const RangeWork& work, Range
 // The largest |mixBuffer[i]| for i = from … to − 1, and at least `floor`.
 double PeakOver(Engine& engine, int from, int to, double floor);
 
+// How this path raises many values to one exponent: one after the other (PowersOneByOne), or
+// several at a time (PowersOf), the same bits either way.
+PowersFunction PowersOnPath(const Engine& engine);
+
 // [SECTION] Generators and their grains
 
 // Runs the generator of the element's kind from engine.generators, as the render pass does: its

@@ -86,7 +86,8 @@ void BuildNotchComb(Engine& engine, const ElectricPlan& plan) {
   }
   // The highest pile of bumps becomes a full notch; away from the bumps the comb is mix^exponent.
   for (double& entry : comb)
-    entry = Power(1 - entry, plan.notchExponent);
+    entry = 1 - entry;
+  PowersOnPath(engine)(comb.data(), plan.notchExponent, comb.data(), CurvePoints);
 }
 
 void GenerateElectric(Engine& engine, const SoundElement& element) {

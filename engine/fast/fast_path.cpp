@@ -208,9 +208,9 @@ void BuildHitCurveRemembered(FastPath& fast, CurveShape shape, EnvelopeCurve& cu
     return;
   }
   if (shape == CurveShape::Bell)
-    BuildBellCurve(curve, split, exponent);
+    BuildBellCurve(curve, split, exponent, PowersOf);
   else
-    BuildPeakCurve(curve, split, exponent);
+    BuildPeakCurve(curve, split, exponent, PowersOf);
   if (fast.hitCurves.size() >= MostRememberedCurves)
     return;
   try {

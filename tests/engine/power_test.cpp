@@ -2,6 +2,7 @@
 // the sound feeds it are pinned, as are the inputs where other C libraries round otherwise and where the
 // reference itself is not correctly rounded. FusedMultiplyAdd rounds once, as a fused operation does.
 #include "engine/power.h"
+#include "engine/power_lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,15 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "support/math_input_families.h"
 #include "support/sound_hash.h"
 
 namespace korvane {
 namespace {
-
-uint64_t BitsOf(double x) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 
 // [SECTION] a · b + c rounded once, in integers
 
@@ -218,6 +215,74 @@ TEST(Power, AgreesBitForBitWithTheReferencePow) {
   EXPECT_EQ(differing, 0);
 }
 
+// PowersOf gives Power's bits for each value, in both its builds and whichever path a group of values
+// takes: the sound's families, groups where one value needs a special case (zero, negative,
+// subnormal, infinite or NaN bases, results that overflow or vanish), every count up to past two
+// groups, and in place.
+class PowersOfBuild : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PowersOfBuild, GivesPowersBitsForEachValue) {
+  const bool wide = GetParam();
+  if (wide && !ProcessorHasWidePowerLanes())
+    GTEST_SKIP() << "this processor has no AVX2";
+  const auto powersOf = wide ? PowersOfWide : PowersOfNarrow;
+  const auto expectSame = [powersOf](const std::vector<double>& bases, double y, const std::string& what) {
+    std::vector<double> out(bases.size()), inPlace = bases;
+    powersOf(bases.data(), y, out.data(), static_cast<int>(bases.size()));
+    powersOf(inPlace.data(), y, inPlace.data(), static_cast<int>(inPlace.size()));
+    int differing = 0;
+    for (size_t i = 0; i < bases.size(); ++i) {
+      const uint64_t expected = BitsOf(Power(bases[i], y));
+      if ((BitsOf(out[i]) != expected || BitsOf(inPlace[i]) != expected) && ++differing <= 3)
+        ADD_FAILURE() << what << ", value " << i << ": " << std::hexfloat << bases[i] << " ^ " << y << " = "
+                      << out[i] << " and in place " << inPlace[i] << ", Power " << Power(bases[i], y);
+    }
+    EXPECT_EQ(differing, 0) << what;
+  };
+  // The families, each run of values that share an exponent taken as one call.
+  for (const math_families::Family& family : math_families::PowerFamilies(math_families::TestReach)) {
+    std::vector<double> bases;
+    for (size_t i = 0; i < family.inputs.size(); ++i) {
+      bases.push_back(family.inputs[i].x);
+      if (i + 1 == family.inputs.size() || family.inputs[i + 1].y != family.inputs[i].y) {
+        expectSame(bases, family.inputs[i].y, family.name);
+        bases.clear();
+      }
+    }
+  }
+  const double inf = HUGE_VAL, nan = std::numeric_limits<double>::quiet_NaN();
+  const double odd[] = {0, -0.0, -0.5, -2, 0x1p-1070, inf, -inf, nan, 1, 0x1p-1022, 0x1.fffffffffffffp+1023};
+  const double exponents[] = {2.5, -3, 40, 1e-30, 0x1p-70, 0x1p70, 1500, -1500, 0, inf, nan};
+  corpus_detail::CorpusRandom random{0x706f7773ull};
+  for (double y : exponents) {
+    for (double special : odd) {
+      for (int count = 0; count <= 17; ++count) {
+        std::vector<double> bases;
+        for (int i = 0; i < count; ++i)
+          bases.push_back(static_cast<double>(random.Next() >> 11) * 0x1p-53 * 4);
+        if (count > 0)
+          bases[random.Between(0, count - 1)] = special;
+        expectSame(bases, y, "a special value among " + std::to_string(count));
+      }
+    }
+  }
+  // Any bits at all, in calls of 64.
+  for (int call = 0; call < 2000; ++call) {
+    std::vector<double> bases(64);
+    for (double& base : bases) {
+      const uint64_t bits = random.Next();
+      std::memcpy(&base, &bits, sizeof base);
+    }
+    const double y = (static_cast<double>(random.Next() >> 11) * 0x1p-53 - 0.5) * 80;
+    expectSame(bases, y, "random bits");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndWide, PowersOfBuild, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Wide" : "Narrow";
+                         });
+
 TEST(FusedMultiplyAdd, RoundsOnceAsTheFusedOperationDoes) {
   const struct {
     const char* what;
@@ -232,15 +297,31 @@ TEST(FusedMultiplyAdd, RoundsOnceAsTheFusedOperationDoes) {
       {"the smaller addend dominated", 0x1p-100, 0x1p-100, 1},
       {"exact zero", 3, 0.5, -1.5},
       {"opposite signs, large and small", -0x1.23456789abcdefp+10, 0x1.fedcba987654p-3, 0x1.8p+7},
+      // A tie of the sum that only the product's tiny error breaks, upwards, downwards, and below zero:
+      // the low parts' sum must be rounded towards that error.
+      {"a tie broken upwards far below", 0x1.0000000000001p+0, 0x1.fffffffffffffp-54, 1},
+      {"a tie broken downwards far below", 0x1.0000000000001p+0, 0x1.ffffffffffffep-54, 1},
+      {"a negative tie broken far below", -0x1.0000000000001p+0, 0x1.fffffffffffffp-54, -1},
   };
   for (const auto& c : cases) {
     const double result = FusedMultiplyAdd(c.a, c.b, c.c);
     EXPECT_EQ(BitsOf(result), BitsOf(MultiplyAddRoundedOnce(c.a, c.b, c.c)))
         << c.what << ": " << std::hexfloat << result;
+    // And in every lane of Power's lanes, the others holding the other cases.
+    for (int lane = 0; lane < Lanes; ++lane) {
+      Doubles a, b, addend;
+      for (int p = 0; p < Lanes; ++p) {
+        const auto& other = cases[(&c - cases + p - lane + std::size(cases)) % std::size(cases)];
+        a[p] = other.a, b[p] = other.b, addend[p] = other.c;
+      }
+      const Doubles lanes = ExactMultiplyAdd(a, b, addend);
+      EXPECT_EQ(BitsOf(lanes[lane]), BitsOf(result)) << c.what << ", lane " << lane;
+    }
   }
   // Operands as Power meets them: moderate magnitudes, every sign, sums that cancel.
   corpus_detail::CorpusRandom random{0x666d61ull};
-  int differing = 0;
+  int differing = 0, differingLanes = 0;
+  Doubles as, bs, cs, expectedLanes;
   for (int i = 0; i < 1000000; ++i) {
     const double a =
         std::ldexp(static_cast<double>(random.Next() >> 11) * 0x1p-53 - 0.5, random.Between(-60, 60));
@@ -249,9 +330,18 @@ TEST(FusedMultiplyAdd, RoundsOnceAsTheFusedOperationDoes) {
     const double c = i % 2 ? -(a * b) * (1 + random.Between(-3, 3) * 0x1p-52)
                            : std::ldexp(static_cast<double>(random.Next() >> 11) * 0x1p-53 - 0.5,
                                         random.Between(-120, 60));
-    differing += BitsOf(FusedMultiplyAdd(a, b, c)) != BitsOf(MultiplyAddRoundedOnce(a, b, c));
+    const double expected = MultiplyAddRoundedOnce(a, b, c);
+    differing += BitsOf(FusedMultiplyAdd(a, b, c)) != BitsOf(expected);
+    const int lane = i % Lanes;
+    as[lane] = a, bs[lane] = b, cs[lane] = c, expectedLanes[lane] = expected;
+    if (lane == Lanes - 1) {
+      const Doubles lanes = ExactMultiplyAdd(as, bs, cs);
+      for (int p = 0; p < Lanes; ++p)
+        differingLanes += BitsOf(lanes[p]) != BitsOf(expectedLanes[p]);
+    }
   }
   EXPECT_EQ(differing, 0);
+  EXPECT_EQ(differingLanes, 0);
 }
 
 }  // namespace
