@@ -1,5 +1,5 @@
-// Power one value at a time against both builds of PowersOf over the same values: a curve's 256 bases, and a stretch
-// of saturation's bases, each with one exponent.
+// Power one value at a time against both builds of PowersOf over the same values: a curve's 256 bases, and a
+// stretch of saturation's bases, each with one exponent.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -68,8 +68,8 @@ double ExpWithTail(double x, double xTail, uint32_t sign) {
   bool nearTheEnds = false;
   if (!ExpOnMainPath(x)) {
     const uint32_t magnitudeTop = Top12(x) & 0x7ff;
-    if (magnitudeTop - Top12(0x1p-54) >= 0x80000000) {
-      const double one = 1.0 + x;  // tiny x
+    if (ExpOfTiny(x)) {
+      const double one = 1.0 + x;
       return sign ? -one : one;
     }
     if (magnitudeTop >= Top12(1024.0))

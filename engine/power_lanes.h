@@ -241,6 +241,11 @@ inline bool ExpOnMainPath(double x) {
   return (Top12(x) & 0x7ff) - Top12(0x1p-54) < Top12(512.0) - Top12(0x1p-54);
 }
 
+// Whether |x| < 2^-54, where exp(x + xTail) is 1 + x.
+inline bool ExpOfTiny(double x) {
+  return (Top12(x) & 0x7ff) < Top12(0x1p-54);
+}
+
 // sign · exp(x + xTail) = 2^(k/N) · (1 + tmp), |xTail| small beside x: returns tmp, with k and the
 // bits of 2^(k/N) and the sign, whose exponent may have passed the end of the range where |x| ≥ 512.
 template <typename V>
@@ -250,8 +255,8 @@ V ExpMainPath(V x, V xTail, uint32_t sign, WordsOf<V>& k, WordsOf<V>& scaleBits)
   const V shifted = ExactMultiplyAdd(x, All<V>(Exp.inverseLn2PerEntry), All<V>(Exp.roundingShift));
   k = BitCast<Words>(shifted);
   const V kd = shifted - Exp.roundingShift;
-  V r = ExactMultiplyAdd(kd, All<V>(Exp.negativeLn2Low),
-                         ExactMultiplyAdd(kd, All<V>(Exp.negativeLn2High), x));
+  V r =
+      ExactMultiplyAdd(kd, All<V>(Exp.negativeLn2Low), ExactMultiplyAdd(kd, All<V>(Exp.negativeLn2High), x));
   r = xTail + r;
   const Words index = 2 * (k % ExpEntries);
   const Words exponentBits = (k + sign) << (52 - power_tables::ExpTableBits);
@@ -267,8 +272,8 @@ V ExpMainPath(V x, V xTail, uint32_t sign, WordsOf<V>& k, WordsOf<V>& scaleBits)
 
 // out[p] = Power(x[p], y) for p < values ≤ Lanes, x holding Lanes values, y of moderate size (ys in
 // every lane). Lanes on Power's main path take it side by side; a lane whose x is not a positive
-// normal double, or whose y · log x is an exponent the exponential takes only with its special
-// cases, goes to Power alone (its lane meanwhile computes on a stand-in, or on what it has).
+// normal double, or whose y · log x is 512 or more in size, goes to Power alone (its lane meanwhile
+// computes on a stand-in, or on what it has).
 inline void PowersOfGroup(const double* x, double y, Doubles ys, double* out, int values) {
   Doubles xs;
   bool alone[Lanes];
@@ -284,8 +289,14 @@ inline void PowersOfGroup(const double* x, double y, Doubles ys, double* out, in
   const Doubles tmp = ExpMainPath(head, tail, 0, k, scaleBits);
   const Doubles scale = BitCast<Doubles>(scaleBits);
   const Doubles result = ExactMultiplyAdd(tmp, scale, scale);
-  for (int p = 0; p < values; ++p)
-    out[p] = alone[p] || !ExpOnMainPath(head[p]) ? Power(x[p], y) : result[p];
+  for (int p = 0; p < values; ++p) {
+    if (alone[p])
+      out[p] = Power(x[p], y);
+    else if (ExpOnMainPath(head[p]))
+      out[p] = result[p];
+    else
+      out[p] = ExpOfTiny(head[p]) ? 1.0 + head[p] : Power(x[p], y);  // x = 1, or very near it
+  }
 }
 
 // out[i] = Power(x[i], y) for i < count, Lanes values at a time, the last group filled up with copies

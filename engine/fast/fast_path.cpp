@@ -74,13 +74,17 @@ namespace {
 // searched in), so they are cut into ranges the pool's workers share.
 constexpr int SharedRangeLength = 4096;
 constexpr int MostRanges = (MixBufferLength + SharedRangeLength - 1) / SharedRangeLength;
+// A heavy pass (a power per entry, 45 – 100 ns with PowersOf) over fewer entries than this takes one
+// thread less than the millisecond or two that starting the threads takes in a fresh process.
+constexpr int HeavyEntriesWorthThreads = 32768;
 
 }  // namespace
 
 // A light pass over the whole mix takes one thread a fraction of a millisecond: it is shared out only
-// among threads that the render has already started for heavier work.
-void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work, bool worthThreads) {
+// among threads that the render has already started for heavier work, and so is a short heavy one.
+void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work, bool heavy) {
   const bool threadsStarted = fast.workers && fast.workers->ThreadCount() > 1;
+  const bool worthThreads = heavy && to - from >= HeavyEntriesWorthThreads;
   if (to - from <= SharedRangeLength || !(threadsStarted || worthThreads)) {
     work(0, from, to);
     return;

@@ -59,8 +59,8 @@ LaneKernel KernelOf(const FastPath& fast);
 
 // [SECTION] The fast forms of the seam's operations
 
-void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work,
-                            bool worthThreads = false);
+// heavy: a pass of RangeCost::Heavy, which may start the threads where it is long enough.
+void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work, bool heavy = false);
 double PeakSideBySide(FastPath& fast, const double* mix, int from, int to, double floor);
 
 // The generator with its grains queued while it runs when queueGrains, all of them run before it

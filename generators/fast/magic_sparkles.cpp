@@ -1,6 +1,6 @@
-// Magic's sparkles side by side. The pool's threads ring the sparkles, each into its own memory, while
-// this thread rings the orb into the mix; then the mix entries are shared out in ranges, and every
-// entry receives the sparkles' samples in the order the sparkles were drawn, after the orb's.
+// Magic's sparkles side by side. This thread rings the orb into the mix, and the first sparkles after
+// it; the pool's threads ring the rest, each into its own memory, and then the mix entries are shared
+// out in ranges, every entry receiving those sparkles' samples in the order they were drawn.
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -15,6 +15,10 @@ namespace korvane {
 namespace {
 
 constexpr int SparkleRangeLength = 2048;
+// This thread rings about two hundred million sparkle samples a second, and a fresh process takes a
+// millisecond or two to start its threads: the sparkles ring on this thread until they have rung this
+// many samples, and only those after share the threads.
+constexpr int64_t SparkleStepsBeforeThreads = 400'000;
 
 struct RungSparkle {
   int worker;  // whose memory holds the samples
@@ -25,27 +29,54 @@ struct RungSparkle {
 void RingOrbAndSparklesSideBySide(Engine& engine, const MagicPlan& plan, int32_t seed) {
   MagicOrb orb = DrawMagicOrb(engine, plan);
   std::vector<MagicSparkle> sparkles;
-  std::vector<RungSparkle> rung;
   if (plan.sparklesOn) {
     sparkles.reserve(static_cast<size_t>(std::max(plan.sparkleCount, 0)));
     DrawMagicSparkles(engine, plan, seed, [&](const MagicSparkle& sparkle) { sparkles.push_back(sparkle); });
-    rung.resize(sparkles.size());
+  }
+  RingMagicOrb(engine, plan, orb);
+  engine.grain = orb.resonator;
+
+  // The first sparkles ring straight into the mix, in the order they were drawn, as the reference
+  // rings them all; all of them where the pool has one thread.
+  FastPath& fast = *engine.fast;
+  double* mix = engine.mixBuffer.data();
+  const int sparkleCount = static_cast<int>(sparkles.size());
+  int first = 0;
+  int64_t rungHere = 0;
+  const auto ringHere = [&] {
+    MagicSparkle& sparkle = sparkles[static_cast<size_t>(first++)];
+    const int count = StepMagicSparkle(sparkle.resonator, sparkle.start, sparkle.amplitude, plan.writeEnd,
+                                       [&](int t, double value) { mix[sparkle.start + t] += value; });
+    engine.resonatorSteps += count;
+    rungHere += count;
+    engine.grain = sparkle.resonator;
+  };
+  while (first < sparkleCount &&
+         (rungHere < SparkleStepsBeforeThreads || (fast.workers && fast.workers->ThreadCount() == 1)))
+    ringHere();
+  if (first == sparkleCount)
+    return;
+  WorkerPool& workers = Workers(fast);
+  if (workers.ThreadCount() == 1) {
+    while (first < sparkleCount)
+      ringHere();
+    return;
   }
 
-  FastPath& fast = *engine.fast;
-  WorkerPool& workers = Workers(fast);
+  // The rest: every worker rings sparkles into memory of its own, then the mix entries are shared out
+  // in ranges, and each entry takes their samples in the sparkles' order.
+  std::vector<RungSparkle> rung(sparkles.size());
   std::vector<ZeroedBuffer>& memory = fast.workerScratch;
   if (memory.size() < static_cast<size_t>(workers.ThreadCount()))
     memory.resize(static_cast<size_t>(workers.ThreadCount()));
-  std::atomic<int> nextSparkle{0};
+  std::atomic<int> nextSparkle{first};
   std::atomic<uint64_t> steps{0};
   Resonator lastRung = engine.grain;
-  auto ringSparkles = [&](int worker) {
+  workers.RunOnAll([&](int worker) {
     ZeroedBuffer& samples = memory[static_cast<size_t>(worker)];
     size_t used = 0;
     uint64_t taken = 0;
-    for (int i = nextSparkle.fetch_add(1); i < static_cast<int>(sparkles.size());
-         i = nextSparkle.fetch_add(1)) {
+    for (int i = nextSparkle.fetch_add(1); i < sparkleCount; i = nextSparkle.fetch_add(1)) {
       MagicSparkle sparkle = sparkles[static_cast<size_t>(i)];
       const size_t longest = static_cast<size_t>(std::max(plan.writeEnd - sparkle.start, 0));
       if (samples.size() < used + longest)
@@ -56,31 +87,21 @@ void RingOrbAndSparklesSideBySide(Engine& engine, const MagicPlan& plan, int32_t
       rung[static_cast<size_t>(i)] = {worker, static_cast<int>(used), count};
       used += static_cast<size_t>(count);
       taken += static_cast<uint64_t>(count);
-      if (i + 1 == static_cast<int>(sparkles.size()))
+      if (i + 1 == sparkleCount)
         lastRung = sparkle.resonator;
     }
     steps.fetch_add(taken, std::memory_order_relaxed);
-  };
-  if (workers.ThreadCount() > 1) {
-    workers.Start(ringSparkles);
-    RingMagicOrb(engine, plan, orb);
-    workers.Wait();
-  } else {
-    RingMagicOrb(engine, plan, orb);
-    ringSparkles(0);
-  }
+  });
   engine.resonatorSteps += steps.load();
-  engine.grain = sparkles.empty() ? orb.resonator : lastRung;
-  if (sparkles.empty())
-    return;
+  engine.grain = lastRung;
 
-  double* mix = engine.mixBuffer.data();
   ShareRanges(workers, 0, plan.writeEnd, SparkleRangeLength, [&](int, int begin, int end) {
-    for (size_t i = 0; i < sparkles.size(); ++i) {
-      const int start = sparkles[i].start;
+    for (int i = first; i < sparkleCount; ++i) {
+      const int start = sparkles[static_cast<size_t>(i)].start;
       const int from = std::max(begin, start);
-      const int to = std::min(end, start + rung[i].count);
-      const double* samples = memory[static_cast<size_t>(rung[i].worker)].data() + rung[i].first;
+      const int to = std::min(end, start + rung[static_cast<size_t>(i)].count);
+      const double* samples = memory[static_cast<size_t>(rung[static_cast<size_t>(i)].worker)].data() +
+                              rung[static_cast<size_t>(i)].first;
       for (int j = from; j < to; ++j)
         mix[j] += samples[j - start];
     }

@@ -251,8 +251,20 @@ TEST_P(PowersOfBuild, GivesPowersBitsForEachValue) {
     }
   }
   const double inf = HUGE_VAL, nan = std::numeric_limits<double>::quiet_NaN();
-  const double odd[] = {0, -0.0, -0.5, -2, 0x1p-1070, inf, -inf, nan, 1, 0x1p-1022, 0x1.fffffffffffffp+1023};
-  const double exponents[] = {2.5, -3, 40, 1e-30, 0x1p-70, 0x1p70, 1500, -1500, 0, inf, nan};
+  const double odd[] = {0,
+                        -0.0,
+                        -0.5,
+                        -2,
+                        0x1p-1070,
+                        inf,
+                        -inf,
+                        nan,
+                        1,
+                        0x1.0000000000001p+0,
+                        0x1.fffffffffffffp-1,
+                        0x1p-1022,
+                        0x1.fffffffffffffp+1023};
+  const double exponents[] = {2.5, -3, 40, 1e-5, -0x1p-60, 1e-30, 0x1p-70, 0x1p70, 1500, -1500, 0, inf, nan};
   corpus_detail::CorpusRandom random{0x706f7773ull};
   for (double y : exponents) {
     for (double special : odd) {
