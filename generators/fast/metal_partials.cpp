@@ -82,7 +82,8 @@ void RingPartial(const Engine& engine, const MetalPartials& partials, RingingPar
 
 // N partials of a sound of several, samples first … last − 1 of each, stepped sample by sample side by
 // side; out(p, j, sample) takes the N samples of entry j in the partials' order. Each partial steps
-// and draws exactly as RingMetalPartial has it.
+// and draws exactly as RingMetalPartial has it. The loops over the partials are unrolled, so that
+// their states stay in registers rather than in an array in memory.
 template <int N, typename Out>
 void RingPartialsTogether(const Engine& engine, const MetalPartials& partials, RingingPartial* ringing,
                           int sparsityOdds, int first, int last, Out& out) {
@@ -97,11 +98,13 @@ void RingPartialsTogether(const Engine& engine, const MetalPartials& partials, R
   }
   for (int j = first; j < last; ++j) {
     double samples[N];
+#pragma GCC unroll 4
     for (int p = 0; p < N; ++p) {
       if (excitation[j] != 0 && RandomInt(random[p], sparsityOdds) == 0)
         resonator[p].excitation = resonator[p].excitation + excitation[j] * amplitude[p];
       samples[p] = StepStruck(resonator[p]);
     }
+#pragma GCC unroll 4
     for (int p = 0; p < N; ++p)
       out(p, j, samples[p]);
   }
