@@ -44,12 +44,15 @@ void RingOrbAndSparklesSideBySide(Engine& engine, const MagicPlan& plan, int32_t
   int first = 0;
   int64_t rungHere = 0;
   const auto ringHere = [&] {
-    MagicSparkle& sparkle = sparkles[static_cast<size_t>(first++)];
-    const int count = StepMagicSparkle(sparkle.resonator, sparkle.start, sparkle.amplitude, plan.writeEnd,
-                                       [&](int t, double value) { mix[sparkle.start + t] += value; });
+    // Stepped in locals: the mix's stores could otherwise be taken to change the sparkle.
+    const MagicSparkle& sparkle = sparkles[static_cast<size_t>(first++)];
+    Resonator resonator = sparkle.resonator;
+    double* const out = mix + sparkle.start;
+    const int count = StepMagicSparkle(resonator, sparkle.start, sparkle.amplitude, plan.writeEnd,
+                                       [out](int t, double value) { out[t] += value; });
     engine.resonatorSteps += count;
     rungHere += count;
-    engine.grain = sparkle.resonator;
+    engine.grain = resonator;
   };
   while (first < sparkleCount &&
          (rungHere < SparkleStepsBeforeThreads || (fast.workers && fast.workers->ThreadCount() == 1)))
