@@ -1,6 +1,8 @@
-// Magic's sparkles side by side. This thread rings the orb into the mix, and the first sparkles after
-// it; the pool's threads ring the rest, each into its own memory, and then the mix entries are shared
-// out in ranges, every entry receiving those sparkles' samples in the order they were drawn.
+// Magic's sparkles side by side. The pool's threads ring the sparkles, each into its own memory, while
+// this thread rings the orb into the mix; then the mix entries are shared out in ranges, and every
+// entry receives the sparkles' samples in the order the sparkles were drawn, after the orb's. Before
+// the threads are started, this thread rings the orb and the first sparkles, and the threads only
+// the rest.
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -33,50 +35,19 @@ void RingOrbAndSparklesSideBySide(Engine& engine, const MagicPlan& plan, int32_t
     sparkles.reserve(static_cast<size_t>(std::max(plan.sparkleCount, 0)));
     DrawMagicSparkles(engine, plan, seed, [&](const MagicSparkle& sparkle) { sparkles.push_back(sparkle); });
   }
-  RingMagicOrb(engine, plan, orb);
-  engine.grain = orb.resonator;
-
-  // The first sparkles ring straight into the mix, in the order they were drawn, as the reference
-  // rings them all; all of them where the pool has one thread.
   FastPath& fast = *engine.fast;
   double* mix = engine.mixBuffer.data();
   const int sparkleCount = static_cast<int>(sparkles.size());
-  int first = 0;
-  int64_t rungHere = 0;
-  const auto ringHere = [&] {
-    // Stepped in locals: the mix's stores could otherwise be taken to change the sparkle.
-    const MagicSparkle& sparkle = sparkles[static_cast<size_t>(first++)];
-    Resonator resonator = sparkle.resonator;
-    double* const out = mix + sparkle.start;
-    const int count = StepMagicSparkle(resonator, sparkle.start, sparkle.amplitude, plan.writeEnd,
-                                       [out](int t, double value) { out[t] += value; });
-    engine.resonatorSteps += count;
-    rungHere += count;
-    engine.grain = resonator;
-  };
-  while (first < sparkleCount &&
-         (rungHere < SparkleStepsBeforeThreads || (fast.workers && fast.workers->ThreadCount() == 1)))
-    ringHere();
-  if (first == sparkleCount)
-    return;
-  WorkerPool& workers = Workers(fast);
-  if (workers.ThreadCount() == 1) {
-    while (first < sparkleCount)
-      ringHere();
-    return;
-  }
+  int first = 0;  // the sparkles before it are in the mix
 
-  // The rest: every worker rings sparkles into memory of its own, then the mix entries are shared out
-  // in ranges, and each entry takes their samples in the sparkles' order.
+  // Sparkles first … on the workers: each rings sparkles into memory of its own; then the mix entries
+  // are shared out in ranges, and each entry takes their samples in the sparkles' order.
   std::vector<RungSparkle> rung(sparkles.size());
-  std::vector<ZeroedBuffer>& memory = fast.workerScratch;
-  if (memory.size() < static_cast<size_t>(workers.ThreadCount()))
-    memory.resize(static_cast<size_t>(workers.ThreadCount()));
-  std::atomic<int> nextSparkle{first};
+  std::atomic<int> nextSparkle{0};
   std::atomic<uint64_t> steps{0};
-  Resonator lastRung = engine.grain;
-  workers.RunOnAll([&](int worker) {
-    ZeroedBuffer& samples = memory[static_cast<size_t>(worker)];
+  Resonator lastRung{};
+  const auto ringIntoMemory = [&](int worker) {
+    ZeroedBuffer& samples = fast.workerScratch[static_cast<size_t>(worker)];
     size_t used = 0;
     uint64_t taken = 0;
     for (int i = nextSparkle.fetch_add(1); i < sparkleCount; i = nextSparkle.fetch_add(1)) {
@@ -94,21 +65,69 @@ void RingOrbAndSparklesSideBySide(Engine& engine, const MagicPlan& plan, int32_t
         lastRung = sparkle.resonator;
     }
     steps.fetch_add(taken, std::memory_order_relaxed);
-  });
-  engine.resonatorSteps += steps.load();
-  engine.grain = lastRung;
-
-  ShareRanges(workers, 0, plan.writeEnd, SparkleRangeLength, [&](int, int begin, int end) {
-    for (int i = first; i < sparkleCount; ++i) {
-      const int start = sparkles[static_cast<size_t>(i)].start;
-      const int from = std::max(begin, start);
-      const int to = std::min(end, start + rung[static_cast<size_t>(i)].count);
-      const double* samples = memory[static_cast<size_t>(rung[static_cast<size_t>(i)].worker)].data() +
-                              rung[static_cast<size_t>(i)].first;
-      for (int j = from; j < to; ++j)
-        mix[j] += samples[j - start];
+  };
+  const auto ringOnWorkers = [&](WorkerPool& workers, bool orbMeanwhile) {
+    if (fast.workerScratch.size() < static_cast<size_t>(workers.ThreadCount()))
+      fast.workerScratch.resize(static_cast<size_t>(workers.ThreadCount()));
+    nextSparkle.store(first);
+    if (orbMeanwhile) {
+      workers.Start(ringIntoMemory);
+      RingMagicOrb(engine, plan, orb);
+      workers.Wait();
+    } else {
+      workers.RunOnAll(ringIntoMemory);
     }
-  });
+    engine.resonatorSteps += steps.load();
+    engine.grain = first < sparkleCount ? lastRung : orb.resonator;
+    if (first == sparkleCount)
+      return;
+    ShareRanges(workers, 0, plan.writeEnd, SparkleRangeLength, [&](int, int begin, int end) {
+      for (int i = first; i < sparkleCount; ++i) {
+        const RungSparkle& samples = rung[static_cast<size_t>(i)];
+        const int start = sparkles[static_cast<size_t>(i)].start;
+        const int from = std::max(begin, start);
+        const int to = std::min(end, start + samples.count);
+        const double* rungSamples =
+            fast.workerScratch[static_cast<size_t>(samples.worker)].data() + samples.first;
+        for (int j = from; j < to; ++j)
+          mix[j] += rungSamples[j - start];
+      }
+    });
+  };
+
+  // Threads started before ring every sparkle while this thread rings the orb.
+  if (fast.workers && fast.workers->ThreadCount() > 1) {
+    ringOnWorkers(*fast.workers, true);
+    return;
+  }
+
+  // Else the orb rings first, then the first sparkles straight into the mix, in the order they were
+  // drawn, as the reference rings them all; all of them where the pool has one thread.
+  RingMagicOrb(engine, plan, orb);
+  engine.grain = orb.resonator;
+  int64_t rungHere = 0;
+  const auto ringHere = [&] {
+    // Stepped in locals: the mix's stores could otherwise be taken to change the sparkle.
+    const MagicSparkle& sparkle = sparkles[static_cast<size_t>(first++)];
+    Resonator resonator = sparkle.resonator;
+    double* const out = mix + sparkle.start;
+    const int count = StepMagicSparkle(resonator, sparkle.start, sparkle.amplitude, plan.writeEnd,
+                                       [out](int t, double value) { out[t] += value; });
+    engine.resonatorSteps += count;
+    rungHere += count;
+    engine.grain = resonator;
+  };
+  while (first < sparkleCount && (rungHere < SparkleStepsBeforeThreads || fast.workers))
+    ringHere();
+  if (first == sparkleCount)
+    return;
+  WorkerPool& workers = Workers(fast);
+  if (workers.ThreadCount() == 1) {
+    while (first < sparkleCount)
+      ringHere();
+    return;
+  }
+  ringOnWorkers(workers, false);
 }
 
 }  // namespace
