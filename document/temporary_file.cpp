@@ -51,11 +51,18 @@ struct TemporarySlot {
 
 TemporarySlot slots[TemporarySlots];
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
+// Temporaries being made and registered right now. Their threads hold the cleaned signals back, but a
+// signal sent to the process goes to another thread (a worker of the render, say), whose handler
+// waits for them before it removes what is registered: else a temporary made just before its slot is
+// armed would stay behind.
+std::atomic<int> temporariesBeingMade{0};
 
 constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void RemoveTemporariesAndEnd(int signalNumber) {
   const int savedErrno = errno;
+  while (temporariesBeingMade.load(std::memory_order_acquire) != 0) {
+  }
   for (TemporarySlot& slot : slots) {
     if (slot.state.load(std::memory_order_acquire) == SlotArmed)
       unlink(slot.path);
@@ -99,7 +106,7 @@ void RegisterTemporary(const std::string& temporaryPath) {
 }
 
 // Holds the cleaned signals back on this thread while a temporary is made and registered, so that
-// none can end the program between the two.
+// none can end the program between the two; other threads' handlers wait for it (temporariesBeingMade).
 class CleanedSignalsHeld {
  public:
   CleanedSignalsHeld() {
@@ -115,6 +122,16 @@ class CleanedSignalsHeld {
 
  private:
   sigset_t previous_;
+};
+
+// Counts this thread's temporary as being made while it lives; made after CleanedSignalsHeld and so
+// ended before the signals are let through again.
+class TemporaryBeingMade {
+ public:
+  TemporaryBeingMade() { temporariesBeingMade.fetch_add(1, std::memory_order_acq_rel); }
+  ~TemporaryBeingMade() { temporariesBeingMade.fetch_sub(1, std::memory_order_acq_rel); }
+  TemporaryBeingMade(const TemporaryBeingMade&) = delete;
+  TemporaryBeingMade& operator=(const TemporaryBeingMade&) = delete;
 };
 
 // [SECTION] Names
@@ -222,6 +239,7 @@ int CreateTemporaryBeside(const std::string& target, mode_t permissions, std::st
   static std::once_flag installed;
   std::call_once(installed, InstallSignalCleanup);
   const CleanedSignalsHeld held;
+  const TemporaryBeingMade beingMade;
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
     temporaryPath = (directory / (prefix + RandomSuffix())).string();
     const int descriptor =

@@ -49,10 +49,11 @@ class InterruptedWrite : public ::testing::Test {
     target = files.File("out.wav");
   }
 
-  // Starts `korvane render in.krva -o target` with a write fault, its output streams thrown away and
-  // the terminating signals at their default actions.
-  pid_t StartStalledRender() {
-    std::vector<std::string> arguments = WithWriteFault("stall");
+  // Starts `korvane render in.krva -o target` with a write fault (its first write stalls, or its
+  // temporary is slow to make), its output streams thrown away and the terminating signals at their
+  // default actions.
+  pid_t StartStalledRender(const std::string& fault = "stall") {
+    std::vector<std::string> arguments = WithWriteFault(fault);
     for (const char* part : {KORVANE_EXECUTABLE, "render"})
       arguments.push_back(part);
     arguments.push_back(input);
@@ -114,6 +115,23 @@ TEST_F(InterruptedWrite, ATerminatingSignalRemovesTheTemporaryAndKeepsTheOldFile
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "status " << status;
     EXPECT_EQ(ListTree(files.Path()), before);
   }
+}
+
+// A signal that comes while the temporary exists but is not yet registered goes to one of the render's
+// worker threads (the writing thread holds it back then): that handler waits until the temporary is
+// registered, and still removes it.
+TEST_F(InterruptedWrite, ASignalWhileTheTemporaryIsBeingMadeStillRemovesIt) {
+  WriteBytes(target, {'o', 'l', 'd'});
+  const Listing before = ListTree(files.Path());
+  const pid_t writer = StartStalledRender("slow-open");
+  ASSERT_GT(writer, 0);
+  const bool appeared = TemporaryAppears();
+  kill(writer, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(appeared);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_EQ(ListTree(files.Path()), before);
 }
 
 // Gives a file a modification time this many seconds in the past.

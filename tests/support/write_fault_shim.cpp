@@ -4,13 +4,18 @@
 //   disk-full  the first write stores half its bytes, every later one fails with ENOSPC
 //   rename     renaming a temporary fails with EIO
 //   stall      the first write waits forever, so that a test can signal the writer mid-write
+//   slow-open  creating a temporary takes half a second after the file exists, so that a test can
+//              signal the writer while it is still making its temporary
 // Every other file, and every call without the variable, goes to the C library untouched.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +65,39 @@ extern "C" ssize_t write(int descriptor, const void* bytes, size_t count) {
     }
   }
   return real(descriptor, bytes, count);
+}
+
+namespace {
+
+int OpenSlowly(int (*real)(const char*, int, ...), const char* path, int flags, va_list rest) {
+  const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+  const int descriptor = real(path, flags, mode);
+  if (descriptor >= 0 && FaultIs("slow-open") && IsTemporaryName(path)) {
+    timespec half{0, 500000000};
+    while (nanosleep(&half, &half) != 0 && errno == EINTR) {
+    }
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  static const auto real = Next<int (*)(const char*, int, ...)>("open");
+  va_list rest;
+  va_start(rest, flags);
+  const int descriptor = OpenSlowly(real, path, flags, rest);
+  va_end(rest);
+  return descriptor;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  static const auto real = Next<int (*)(const char*, int, ...)>("open64");
+  va_list rest;
+  va_start(rest, flags);
+  const int descriptor = OpenSlowly(real, path, flags, rest);
+  va_end(rest);
+  return descriptor;
 }
 
 extern "C" int rename(const char* from, const char* to) {
