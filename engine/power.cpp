@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/fast/fast_options.h"
 #include "engine/power_lanes.h"
 
 namespace korvane {
@@ -178,7 +179,7 @@ void PowersOfNarrow(const double* x, double y, double* out, int count) {
 }
 
 void PowersOf(const double* x, double y, double* out, int count) {
-  if (ProcessorHasWidePowerLanes())
+  if (ProcessorHasWideLanes())
     PowersOfWide(x, y, out, count);
   else
     PowersOfNarrow(x, y, out, count);

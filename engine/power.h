@@ -19,10 +19,9 @@ void PowersOf(const double* x, double y, double* out, int count);
 void PowersOneByOne(const double* x, double y, double* out, int count);
 
 // PowersOf's two builds, which it chooses between: for any processor, and for processors with AVX2
-// (ProcessorHasWidePowerLanes; elsewhere than x86 the wide one is the narrow one).
+// (ProcessorHasWideLanes; elsewhere than x86 the wide one is the narrow one).
 void PowersOfNarrow(const double* x, double y, double* out, int count);
 void PowersOfWide(const double* x, double y, double* out, int count);
-bool ProcessorHasWidePowerLanes();
 
 // RN(a · b + c): a · b + c rounded once to the nearest double, in plain double arithmetic. Exact for
 // operands whose partial products neither overflow (|a|, |b| < 2^995) nor fall below the normal range,

@@ -3,28 +3,21 @@
 // build's does.
 #include "engine/power.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "engine/fast/fast_options.h"
+
+#if KORVANE_X86_LANES
 #include "engine/power_lanes.h"
 #endif
 
 namespace korvane {
 
-#if defined(__x86_64__) || defined(__i386__)
-
-bool ProcessorHasWidePowerLanes() {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
-}
+#if KORVANE_X86_LANES
 
 void PowersOfWide(const double* x, double y, double* out, int count) {
   PowersOfLanes(x, y, out, count);
 }
 
 #else
-
-bool ProcessorHasWidePowerLanes() {
-  return false;
-}
 
 void PowersOfWide(const double* x, double y, double* out, int count) {
   PowersOfNarrow(x, y, out, count);

@@ -2,6 +2,7 @@
 // the sound feeds it are pinned, as are the inputs where other C libraries round otherwise and where the
 // reference itself is not correctly rounded. FusedMultiplyAdd rounds once, as a fused operation does.
 #include "engine/power.h"
+#include "engine/fast/fast_options.h"
 #include "engine/power_lanes.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,7 @@ class PowersOfBuild : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PowersOfBuild, GivesPowersBitsForEachValue) {
   const bool wide = GetParam();
-  if (wide && !ProcessorHasWidePowerLanes())
+  if (wide && !ProcessorHasWideLanes())
     GTEST_SKIP() << "this processor has no AVX2";
   const auto powersOf = wide ? PowersOfWide : PowersOfNarrow;
   const auto expectSame = [powersOf](const std::vector<double>& bases, double y, const std::string& what) {

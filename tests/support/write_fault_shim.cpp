@@ -67,36 +67,21 @@ extern "C" ssize_t write(int descriptor, const void* bytes, size_t count) {
   return real(descriptor, bytes, count);
 }
 
-namespace {
-
-int OpenSlowly(int (*real)(const char*, int, ...), const char* path, int flags, va_list rest) {
-  const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+extern "C" int open(const char* path, int flags, ...) {
+  static const auto real = Next<int (*)(const char*, int, ...)>("open");
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = static_cast<mode_t>(va_arg(rest, int));
+    va_end(rest);
+  }
   const int descriptor = real(path, flags, mode);
   if (descriptor >= 0 && FaultIs("slow-open") && IsTemporaryName(path)) {
     timespec half{0, 500000000};
     while (nanosleep(&half, &half) != 0 && errno == EINTR) {
     }
   }
-  return descriptor;
-}
-
-}  // namespace
-
-extern "C" int open(const char* path, int flags, ...) {
-  static const auto real = Next<int (*)(const char*, int, ...)>("open");
-  va_list rest;
-  va_start(rest, flags);
-  const int descriptor = OpenSlowly(real, path, flags, rest);
-  va_end(rest);
-  return descriptor;
-}
-
-extern "C" int open64(const char* path, int flags, ...) {
-  static const auto real = Next<int (*)(const char*, int, ...)>("open64");
-  va_list rest;
-  va_start(rest, flags);
-  const int descriptor = OpenSlowly(real, path, flags, rest);
-  va_end(rest);
   return descriptor;
 }
 
