@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "capi/context.h"
-#include "document/input_file.h"
 #include "document/kinds.h"
 #include "document/parameter_file.h"
+#include "files/input_file.h"
 #include "generators/generators.h"
 
 namespace korvane::capi {

@@ -16,8 +16,8 @@
 #include "cli/rendered_sound.h"
 #include "cli/sound_source.h"
 #include "cli/vary_command.h"
-#include "document/output_file.h"
 #include "engine/render_path.h"
+#include "files/output_file.h"
 #include "formats/sound_export.h"
 #include "presets/preset_library.h"
 

@@ -9,11 +9,12 @@
 #include "cli/command_line.h"
 #include "cli/formats.h"
 #include "cli/paths.h"
-#include "document/input_file.h"
-#include "document/output_file.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/wav_import.h"
+#include "files/file_identity.h"
+#include "files/input_file.h"
+#include "files/output_file.h"
 
 namespace korvane {
 

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "document/input_file.h"
 #include "document/parameter_file.h"
+#include "files/file_identity.h"
 
 namespace korvane {
 

@@ -9,7 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/formats.h"
 #include "cli/sound_source.h"
-#include "document/output_file.h"
+#include "files/output_file.h"
 #include "formats/loudness.h"
 
 namespace korvane {

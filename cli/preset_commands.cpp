@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "document/output_file.h"
+#include "files/output_file.h"
 #include "presets/preset_library.h"
 
 namespace korvane {

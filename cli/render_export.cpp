@@ -6,8 +6,8 @@
 
 #include "cli/command_line.h"
 #include "cli/formats.h"
-#include "document/output_file.h"
 #include "document/wav_export.h"
+#include "files/output_file.h"
 
 namespace korvane {
 

@@ -6,7 +6,7 @@
 
 #include "cli/render_options.h"
 #include "cli/rendered_sound.h"
-#include "document/output_file.h"
+#include "files/output_file.h"
 
 namespace korvane {
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <memory>
 
-#include "document/input_file.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "engine/render_path.h"
+#include "files/input_file.h"
 #include "generators/generators.h"
 
 namespace korvane {

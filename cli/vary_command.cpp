@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "document/file_io.h"
-#include "document/input_file.h"
-#include "document/output_file.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/variation.h"
 #include "document/wav_export.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "files/file_identity.h"
+#include "files/input_file.h"
+#include "files/output_file.h"
 #include "generators/generators.h"
 
 namespace korvane {

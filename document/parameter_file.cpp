@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/file_io.h"
+#include "files/input_file.h"
 
 namespace korvane {
 

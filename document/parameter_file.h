@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document/input_file.h"
-#include "document/output_file.h"
 #include "document/sound_document.h"
+#include "files/input_file.h"
+#include "files/output_file.h"
 
 namespace korvane {
 

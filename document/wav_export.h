@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/output_file.h"
 #include "document/sound_document.h"
+#include "files/output_file.h"
 
 namespace korvane {
 

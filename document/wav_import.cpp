@@ -10,7 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "document/input_file.h"
+#include "files/descriptor_io.h"
+#include "files/input_file.h"
 
 namespace korvane {
 
@@ -72,22 +73,6 @@ class FileReader {
   uint64_t size_;
   uint64_t position_ = 0;
   int systemError_ = 0;
-};
-
-// Closes the descriptor however the decoding ends.
-class OpenFile {
- public:
-  explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-  ~OpenFile() {
-    if (descriptor_ >= 0)
-      close(descriptor_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int Descriptor() const { return descriptor_; }
-
- private:
-  int descriptor_;
 };
 
 struct ChunkHeader {
@@ -224,7 +209,7 @@ std::vector<int16_t> ConvertRate(const std::vector<int16_t>& input, uint32_t rat
 
 ImportResult DecodeWav(const std::string& path, std::vector<int16_t>& output, ReadFailure& failure) {
   // Only regular files: a directory has no bytes, and a pipe or a device would wait or never end.
-  const OpenFile file(OpenInputFile(path, failure));
+  const OwnedDescriptor file(OpenInputFile(path, failure));
   if (file.Descriptor() < 0)
     return ImportResult::CannotOpen;
   struct stat status {};
@@ -320,7 +305,7 @@ ImportResult StoreImportedSample(SoundDocument& document, const std::vector<int1
 
 bool ReadWavFormat(const std::string& path, WavFileFormat& format) {
   ReadFailure failure;
-  const OpenFile file(OpenInputFile(path, failure));
+  const OwnedDescriptor file(OpenInputFile(path, failure));
   struct stat status {};
   if (file.Descriptor() < 0 || fstat(file.Descriptor(), &status) != 0)
     return false;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/input_file.h"
 #include "document/sound_document.h"
+#include "files/input_file.h"
 
 namespace korvane {
 

@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <utility>
 
-#include "document/file_io.h"
-#include "document/output_file.h"
 #include "document/parameter_file.h"
 #include "editor/editor.h"
+#include "files/input_file.h"
+#include "files/output_file.h"
 
 namespace korvane {
 
@@ -120,8 +120,8 @@ void LetLeftFileGo(Editor& editor, const SoundDocument& document, const std::str
 
 bool ReadLeftFile(const std::string& path, std::vector<uint8_t>& parameterFile, std::string& stem) {
   std::vector<uint8_t> bytes;
-  int systemError = 0;
-  if (ReadFileBytes(path, LargestRecoveryFile, bytes, systemError) != ReadStatus::Read)
+  ReadFailure failure;
+  if (ReadFileBytes(path, LargestRecoveryFile, bytes, failure) != ReadStatus::Read)
     return false;
   return SplitRecoveryFile(bytes, parameterFile, stem);
 }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <new>
 
-#include "document/input_file.h"
+#include "files/input_file.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "document/input_file.h"
+#include "files/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+
+#include "files/descriptor_io.h"
 
 namespace korvane {
 
@@ -29,42 +32,6 @@ int FailWithErrno(ReadFailure& failure) {
 }
 
 }  // namespace
-
-FileKind KindOfMode(mode_t mode) {
-  if (S_ISREG(mode))
-    return FileKind::Regular;
-  if (S_ISDIR(mode))
-    return FileKind::Directory;
-  if (S_ISFIFO(mode))
-    return FileKind::Fifo;
-  if (S_ISSOCK(mode))
-    return FileKind::Socket;
-  if (S_ISCHR(mode))
-    return FileKind::CharacterDevice;
-  if (S_ISBLK(mode))
-    return FileKind::BlockDevice;
-  return FileKind::Other;
-}
-
-const char* DescribeFileKind(FileKind kind) {
-  switch (kind) {
-    case FileKind::Regular:
-      return "a regular file";
-    case FileKind::Directory:
-      return "a directory";
-    case FileKind::Fifo:
-      return "a FIFO";
-    case FileKind::Socket:
-      return "a socket";
-    case FileKind::CharacterDevice:
-      return "a character device";
-    case FileKind::BlockDevice:
-      return "a block device";
-    case FileKind::Other:
-      break;
-  }
-  return "a special file";
-}
 
 std::string DescribeReadFailure(const ReadFailure& failure) {
   if (failure.systemError != 0)
@@ -107,37 +74,22 @@ int OpenInputFile(const std::string& path, ReadFailure& failure) {
   return descriptor;
 }
 
-bool IdentifyFile(const std::string& path, FileIdentity& identity) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0)
-    return false;
-  identity = FileIdentity{status.st_dev, status.st_ino};
-  return true;
-}
-
-bool IdentifyDescriptor(int descriptor, FileIdentity& identity) {
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0)
-    return false;
-  identity = FileIdentity{status.st_dev, status.st_ino};
-  return true;
-}
-
-bool SameFile(const std::string& first, const std::string& second) {
-  FileIdentity a, b;
-  return IdentifyFile(first, a) && IdentifyFile(second, b) && a == b;
-}
-
-bool IsOneOf(const std::string& path, const std::vector<std::string>& others) {
-  FileIdentity identity;
-  if (!IdentifyFile(path, identity))
-    return false;
-  for (const std::string& other : others) {
-    FileIdentity otherIdentity;
-    if (IdentifyFile(other, otherIdentity) && otherIdentity == identity)
-      return true;
+ReadStatus ReadFileBytes(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& bytes,
+                         ReadFailure& failure) {
+  bytes.clear();
+  const OwnedDescriptor file(OpenInputFile(path, failure));
+  if (file.Descriptor() < 0)
+    return ReadStatus::CannotOpen;
+  ReadStatus status = ReadStatus::Read;
+  try {
+    if (!ReadUpTo(file.Descriptor(), maxBytes, bytes, failure.systemError))
+      status = ReadStatus::CannotOpen;
+  } catch (const std::bad_alloc&) {
+    status = ReadStatus::OutOfMemory;
   }
-  return false;
+  if (status != ReadStatus::Read)
+    bytes.clear();
+  return status;
 }
 
 }  // namespace korvane

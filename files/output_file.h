@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "files/write_result.h"
+
 namespace korvane {
 
 struct OutputOptions {
@@ -34,20 +36,10 @@ struct OutputOptions {
   bool waitForReader = true;
 };
 
-struct WriteResult {
-  bool written = false;
-  int systemError = 0;  // errno of the step that failed; 0 when the writer refused on its own
-  std::string reason;   // what went wrong, for "cannot be written (…)": the system's text or the writer's
-  explicit operator bool() const { return written; }
-};
-
 // The name that means standard output.
 constexpr const char* StandardOutputName = "-";
 
 WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
                             const OutputOptions& options = {});
-
-// The message text of a failed write: "cannot be written (reason)".
-std::string DescribeWriteFailure(const WriteResult& result);
 
 }  // namespace korvane

@@ -1,22 +1,18 @@
 // The temporary files that whole-file replacements are written into: created beside their target under
 // a name of ours, ".NAME.korvane-tmp-PID-XXXXXX", removed when SIGINT, SIGTERM or SIGHUP ends the
-// program while one is being written, and swept by a later write to the same target when a SIGKILL or a
-// crash left one behind.
+// program while one is being written (files/signal_cleanup.h), and swept by a later write to the same
+// target when a SIGKILL or a crash left one behind.
 #pragma once
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <string>
 
 namespace korvane {
 
-// The directory that holds target ("." for a bare file name).
-std::filesystem::path DirectoryHolding(const std::string& target);
-
 // Creates a new, empty temporary file beside target (in the directory that holds it), opened for
-// writing with these permissions (under the umask), and registers it for removal on a terminating
-// signal. Returns its descriptor, or -1 with the errno in systemError.
+// writing with these permissions (under the umask), and arms its removal at a terminating signal.
+// Returns its descriptor, or -1 with the errno in systemError.
 int CreateTemporaryBeside(const std::string& target, mode_t permissions, std::string& temporaryPath,
                           int& systemError);
 
