@@ -150,6 +150,7 @@ TEST_P(CorpusOnThreads, EntriesRenderTheirPinnedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, CorpusOnThreads, ::testing::Values(1, 2, 3, 7, 15));
 
+#ifdef KORVANE_EXECUTABLE
 // One `korvane render` of many entries renders them side by side, each file to its pinned bytes, and
 // reports the silent ones with status 3 as one file at a time would.
 TEST(Corpus, ABatchOfEntriesRendersTheirPinnedBytes) {
@@ -173,6 +174,7 @@ TEST(Corpus, ABatchOfEntriesRendersTheirPinnedBytes) {
     EXPECT_EQ(wav.empty() ? SilentFingerprint : Fnv1a64(wav), expected) << "entry " << index;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace korvane
