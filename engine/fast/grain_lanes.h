@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/fast/fast_options.h"
+#include "engine/fast/processor.h"
 
 namespace korvane {
 

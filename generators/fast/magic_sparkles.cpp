@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/fast/fast_path.h"
+#include "engine/fast/fast_policy.h"
 #include "engine/fast/worker_pool.h"
 #include "generators/fast/side_by_side.h"
 #include "generators/magic.h"
@@ -16,11 +17,11 @@ namespace korvane {
 
 namespace {
 
-constexpr int SparkleRangeLength = 2048;
+constexpr int SparkleRangeLength = FastPolicy.sparkleRangeLength;
 // This thread rings about two hundred million sparkle samples a second, and a fresh process takes a
 // millisecond or two to start its threads: the sparkles ring on this thread until they have rung this
 // many samples, and only those after share the threads.
-constexpr int64_t SparkleStepsBeforeThreads = 400'000;
+constexpr int64_t SparkleStepsBeforeThreads = FastPolicy.sparkleStepsBeforeThreads;
 
 struct RungSparkle {
   int worker;  // whose memory holds the samples

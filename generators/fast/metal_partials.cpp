@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/fast/fast_path.h"
+#include "engine/fast/fast_policy.h"
 #include "engine/fast/worker_pool.h"
 #include "engine/render_path.h"
 #include "generators/fast/side_by_side.h"
@@ -146,11 +147,11 @@ void RingGroup(const Engine& engine, const MetalPartials& partials, RingingParti
   }
 }
 
-constexpr int PartialWindowLength = 16384;  // samples every partial rings before the window is added
+constexpr int PartialWindowLength = FastPolicy.partialWindowLength;
 // One thread rings about four hundred million partial samples a second: fewer than this take it
 // about 2 ms.
-constexpr int64_t PartialStepsWorthThreads = 1'000'000;
-constexpr int PartialRangeLength = 512;  // mix entries one worker adds the window's partials into at once
+constexpr int64_t PartialStepsWorthThreads = FastPolicy.partialStepsWorthThreads;
+constexpr int PartialRangeLength = FastPolicy.partialRangeLength;
 
 }  // namespace
 

@@ -1,0 +1,48 @@
+#include "engine/fast/fast_policy.h"
+
+namespace korvane {
+
+std::vector<PolicyValue> PolicyValues(const FastPathPolicy& policy) {
+  return {
+      {"stepsWorthThreads", static_cast<int64_t>(policy.stepsWorthThreads)},
+      {"typicalGrainSteps", static_cast<int64_t>(policy.typicalGrainSteps)},
+      {"eagerFlushGrains", static_cast<int64_t>(policy.eagerFlushGrains)},
+      {"heavyEntriesWorthThreads", static_cast<int64_t>(policy.heavyEntriesWorthThreads)},
+      {"partialStepsWorthThreads", static_cast<int64_t>(policy.partialStepsWorthThreads)},
+      {"sparkleStepsBeforeThreads", static_cast<int64_t>(policy.sparkleStepsBeforeThreads)},
+      {"mostThreads", static_cast<int64_t>(policy.mostThreads)},
+      {"orderedBlockLength", static_cast<int64_t>(policy.orderedBlockLength)},
+      {"orderedBlockSpan", static_cast<int64_t>(policy.orderedBlockSpan)},
+      {"ownersOrderedWorkers", static_cast<int64_t>(policy.ownersOrderedWorkers)},
+      {"loneWindowLength", static_cast<int64_t>(policy.loneWindowLength)},
+      {"loneRingRows", static_cast<int64_t>(policy.loneRingRows)},
+      {"loneSegmentLanes", static_cast<int64_t>(policy.loneSegmentLanes)},
+      {"sharedWindowLength", static_cast<int64_t>(policy.sharedWindowLength)},
+      {"sharedOrderedRangeLength", static_cast<int64_t>(policy.sharedOrderedRangeLength)},
+      {"sharedScatteredRangeLength", static_cast<int64_t>(policy.sharedScatteredRangeLength)},
+      {"sharedRingRows", static_cast<int64_t>(policy.sharedRingRows)},
+      {"sharedSegmentLanes", static_cast<int64_t>(policy.sharedSegmentLanes)},
+      {"ownedScatteredWindowLength", static_cast<int64_t>(policy.ownedScatteredWindowLength)},
+      {"ownedOrderedWindowLength", static_cast<int64_t>(policy.ownedOrderedWindowLength)},
+      {"ownedScatteredRingRows", static_cast<int64_t>(policy.ownedScatteredRingRows)},
+      {"ownedOrderedRingRows", static_cast<int64_t>(policy.ownedOrderedRingRows)},
+      {"grainsPerEndsClaim", static_cast<int64_t>(policy.grainsPerEndsClaim)},
+      {"ownedListLength", static_cast<int64_t>(policy.ownedListLength)},
+      {"boundaryStateBytes", static_cast<int64_t>(policy.boundaryStateBytes)},
+      {"stepsPerEntering", static_cast<int64_t>(policy.stepsPerEntering)},
+      {"firstQueueLength", static_cast<int64_t>(policy.firstQueueLength)},
+      {"grainQueueCapacity", static_cast<int64_t>(policy.grainQueueCapacity)},
+      {"queuedAhead", static_cast<int64_t>(policy.queuedAhead)},
+      {"sharedRangeLength", static_cast<int64_t>(policy.sharedRangeLength)},
+      {"echoRangeLength", static_cast<int64_t>(policy.echoRangeLength)},
+      {"framesPerClaim", static_cast<int64_t>(policy.framesPerClaim)},
+      {"mostRememberedCurves", static_cast<int64_t>(policy.mostRememberedCurves)},
+      {"sparkleRangeLength", static_cast<int64_t>(policy.sparkleRangeLength)},
+      {"partialWindowLength", static_cast<int64_t>(policy.partialWindowLength)},
+      {"partialRangeLength", static_cast<int64_t>(policy.partialRangeLength)},
+      {"mostSpins", static_cast<int64_t>(policy.mostSpins)},
+      {"fewestSpins", static_cast<int64_t>(policy.fewestSpins)},
+  };
+}
+
+}  // namespace korvane
