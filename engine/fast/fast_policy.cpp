@@ -30,7 +30,6 @@ std::vector<PolicyValue> PolicyValues(const FastPathPolicy& policy) {
       {"ownedListLength", static_cast<int64_t>(policy.ownedListLength)},
       {"boundaryStateBytes", static_cast<int64_t>(policy.boundaryStateBytes)},
       {"stepsPerEntering", static_cast<int64_t>(policy.stepsPerEntering)},
-      {"firstQueueLength", static_cast<int64_t>(policy.firstQueueLength)},
       {"grainQueueCapacity", static_cast<int64_t>(policy.grainQueueCapacity)},
       {"queuedAhead", static_cast<int64_t>(policy.queuedAhead)},
       {"sharedRangeLength", static_cast<int64_t>(policy.sharedRangeLength)},

@@ -81,9 +81,8 @@ struct FastPathPolicy {
   int stepsPerEntering = 32;
 
   // [SECTION] The grain queue
-  int firstQueueLength = 4096;  // grains; it grows as grains come, up to its capacity
-  int grainQueueCapacity = 65536;
-  int queuedAhead = 24;  // records: the queue's lines are fetched this far ahead of its end
+  int grainQueueCapacity = 65536;  // grains
+  int queuedAhead = 24;            // records: the queue's lines are fetched this far ahead of its end
 
   // [SECTION] The driver's passes, the effects and the generators' own work
   int sharedRangeLength = 4096;  // entries of a pass one worker takes at a time

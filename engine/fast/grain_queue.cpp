@@ -10,12 +10,12 @@ GrainQueue::GrainQueue(int capacity) : capacity_(std::clamp(capacity, 1, MaxCapa
 
 QueuedGrain* GrainQueue::Reserve() {
   const int count = counts_[filling_];
-  if (count >= lengths_[filling_] && !Grow(filling_))
+  if (count >= capacity_ || !Reserved(filling_))
     return nullptr;
   QueuedGrain* queue = QueueOf(filling_);
   // The queue's lines were last read by the workers of an earlier flush: asking for them some records
   // ahead, for writing, overlaps their transfers instead of waiting for each in turn.
-  if (count + FastPolicy.queuedAhead < lengths_[filling_])
+  if (count + FastPolicy.queuedAhead < capacity_)
     __builtin_prefetch(queue + count + FastPolicy.queuedAhead, 1);
   return queue + count;
 }
@@ -43,14 +43,12 @@ QueuedGrains GrainQueue::Take(bool fillOther) {
   return taken;
 }
 
-// Twice as long, up to the capacity; the queue stays as it was when no memory can be had. Growing moves
-// the queue's pages, so the grains already written are neither copied nor touched again.
-bool GrainQueue::Grow(int queue) {
-  const int length = std::min(capacity_, std::max(FastPolicy.firstQueueLength, 2 * lengths_[queue]));
-  if (length <= lengths_[queue] || !queues_[queue].GrowTo(static_cast<size_t>(length) * sizeof(QueuedGrain)))
-    return false;
-  lengths_[queue] = length;
-  return true;
+// The queue's whole capacity, reserved at its first grain; tried again at the next grain when it could
+// not be had.
+bool GrainQueue::Reserved(int queue) {
+  if (!queues_[queue])
+    queues_[queue].reset(AllocateLarge<QueuedGrain>(static_cast<size_t>(capacity_)));
+  return queues_[queue] != nullptr;
 }
 
 }  // namespace korvane

@@ -1,13 +1,14 @@
 // The grain queue: grains as StartGrain left them, written one after another while the generator runs.
-// Two queues, so that the generator fills one while the pool's threads run the other; each grows as
-// grains come, up to its capacity, and keeps what the flush policy asks of it (how many grains wait,
-// their typical steps, how far the generator has come) as it fills.
+// Two queues, so that the generator fills one while the pool's threads run the other; each is reserved
+// at its capacity on whole pages, of which only those its grains are written to are ever touched, and
+// keeps what the flush policy asks of it (how many grains wait, their typical steps, how far the
+// generator has come) as it fills.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/fast/grain_lanes.h"
-#include "engine/fast/growing_memory.h"
+#include "engine/fast/pages.h"
 
 namespace korvane {
 
@@ -31,7 +32,7 @@ class GrainQueue {
   static constexpr int MaxCapacity = 1 << 22;
   explicit GrainQueue(int capacity);
 
-  // The place for the next grain, nullptr when the queue is full (or no memory can be had); once the
+  // The place for the next grain, nullptr when the queue is full (or its memory cannot be had); once the
   // grain is written there, Commit. Written field by field into the queue itself: a copy through a
   // record on the stack costs more than the generator's own work for a grain.
   QueuedGrain* Reserve();
@@ -50,12 +51,11 @@ class GrainQueue {
   void Drop() { counts_[0] = counts_[1] = 0; }
 
  private:
-  QueuedGrain* QueueOf(int queue) const { return static_cast<QueuedGrain*>(queues_[queue].data()); }
-  bool Grow(int queue);
+  QueuedGrain* QueueOf(int queue) const { return queues_[queue].get(); }
+  bool Reserved(int queue);
 
   const int capacity_;
-  GrowingMemory queues_[2];
-  int lengths_[2] = {0, 0};  // grains each queue has room for
+  LargeArray<QueuedGrain> queues_[2];
   int counts_[2] = {0, 0};
   QueuedExtent extents_[2] = {{0, 0}, {0, 0}};
   int64_t typicalSteps_[2] = {0, 0};  // each grain's steps counted up to the policy's typical length

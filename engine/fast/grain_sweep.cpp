@@ -7,12 +7,6 @@
 
 namespace korvane {
 
-namespace {
-
-constexpr size_t PageLength = 4096;
-
-}  // namespace
-
 LaneKernels KernelsOf(LaneKernel kernel) {
   switch (kernel) {
 #if KORVANE_X86_LANES
@@ -24,15 +18,6 @@ LaneKernels KernelsOf(LaneKernel kernel) {
     default:
       return {RunGrainLanesScalar, AddGrainRunsScalar, AdvanceGrainLanesScalar, GrainLaneCountScalar()};
   }
-}
-
-// Memory left unfilled, on whole pages of its own: only what is written is ever read, and pages never
-// written cost nothing.
-void* AllocatePages(size_t bytes) {
-  void* memory = nullptr;
-  if (posix_memalign(&memory, PageLength, (bytes + PageLength - 1) / PageLength * PageLength) != 0)
-    return nullptr;
-  return memory;
 }
 
 bool LaneColumns::Prepare(int workers) {

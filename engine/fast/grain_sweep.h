@@ -16,6 +16,7 @@
 #include "engine/fast/fast_policy.h"
 #include "engine/fast/grain_lanes.h"
 #include "engine/fast/grain_queue.h"
+#include "engine/fast/pages.h"
 
 namespace korvane {
 
@@ -67,19 +68,8 @@ struct LaneKernels {
 };
 LaneKernels KernelsOf(LaneKernel kernel);
 
-// Large and used render after render: on whole pages, touched only where a sweep writes.
-struct FreeMemory {
-  void operator()(void* memory) const { std::free(memory); }
-};
-template <typename T>
-using LargeArray = std::unique_ptr<T[], FreeMemory>;
-void* AllocatePages(size_t bytes);
-template <typename T>
-T* AllocateLarge(size_t count) {
-  return static_cast<T*>(AllocatePages(count * sizeof(T)));
-}
-
-// Per worker: MaxGrainLanes lane columns, GrainColumnStride apart.
+// Per worker: MaxGrainLanes lane columns, GrainColumnStride apart. Large and used render after render:
+// on whole pages, touched only where a sweep writes.
 struct LaneColumns {
   std::vector<LargeArray<double>> columns;
   double* Of(int worker) const { return columns[static_cast<size_t>(worker)].get(); }
