@@ -79,7 +79,7 @@ namespace {
 
 // The driver's passes treat every entry on its own (a peak is the same whichever order the entries are
 // searched in), so they are cut into ranges the pool's workers share.
-constexpr int SharedRangeLength = FastPolicy.sharedRangeLength;
+constexpr int SharedRangeLength = FastPolicy.passRangeLength;
 constexpr int MostRanges = (MixBufferLength + SharedRangeLength - 1) / SharedRangeLength;
 
 }  // namespace

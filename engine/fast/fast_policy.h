@@ -51,25 +51,18 @@ struct FastPathPolicy {
   int loneSegmentLanes = 2;  // grains per lane in a segment
 
   // [SECTION] The shared windows
-  // Grains in time order crowd into the few entries after the flush's starts, so short ranges keep
-  // many segments adding at once; scattered grains spread every segment over the whole window, where
-  // coarse ranges hand fewer mix lines from worker to worker. A worker's ring (96 bytes a row) holds
-  // two windows.
+  // A window's entries are added to in ranges, each passing from segment to segment in turn. A
+  // worker's ring (96 bytes a row) holds two windows.
   int sharedWindowLength = 2048;
-  int sharedOrderedRangeLength = 64;
-  int sharedScatteredRangeLength = 128;
+  int sharedWindowRangeLength = 128;
   int sharedRingRows = 4096;
   int sharedSegmentLanes = 8;
 
   // [SECTION] The owners
-  // Short enough that every worker finds several to take: there 256 entries were up to a third faster
-  // than 1024 for Electric and Fire, 512 about as fast, and 128 slower with the states kept at the more
-  // boundaries. A ring holds two scattered windows (192 KiB) or four short ones (96 KiB): a render in a
-  // process of its own faults every page of it in, in every worker.
-  int ownedScatteredWindowLength = 1024;
-  int ownedOrderedWindowLength = 256;
-  int ownedScatteredRingRows = 2048;
-  int ownedOrderedRingRows = 1024;
+  // Windows short enough that every worker finds several to take. A ring holds two windows (192 KiB):
+  // a render in a process of its own faults every page of it in, in every worker.
+  int ownedWindowLength = 1024;
+  int ownedRingRows = 2048;
   int grainsPerEndsClaim = 256;  // grains stepped to their ends at a claim
   // The most grains an owner lists of a window at once: its copies of the entering grains stay in its
   // own cache, and a heavy window does not touch megabytes of fresh memory in every worker.
@@ -85,9 +78,9 @@ struct FastPathPolicy {
   int queuedAhead = 24;            // records: the queue's lines are fetched this far ahead of its end
 
   // [SECTION] The driver's passes, the effects and the generators' own work
-  int sharedRangeLength = 4096;  // entries of a pass one worker takes at a time
-  int echoRangeLength = 2048;    // the range and a stretch of the dry copy stay in L1
-  int framesPerClaim = 4;        // equaliser frames
+  int passRangeLength = 4096;  // entries of a driver's pass one worker takes at a time
+  int echoRangeLength = 2048;  // the range and a stretch of the dry copy stay in L1
+  int framesPerClaim = 4;      // equaliser frames
   int mostRememberedCurves = 512;
   int sparkleRangeLength = 2048;
   int partialWindowLength = 16384;  // samples every partial rings before the window is added

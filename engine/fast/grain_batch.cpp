@@ -106,12 +106,12 @@ std::unique_ptr<GrainSweep> GrainBatch::SweepOf(const SweepInput& input) {
       return MakeLoneSweep(lists_, columns_.Of(0), input);
     case SweepKind::Owners:
       if (owners_.Prepare(input.workers, input.count))
-        return MakeOwnersSweep(owners_, columns_, input, inTimeOrder);
+        return MakeOwnersSweep(owners_, columns_, input);
       [[fallthrough]];
     case SweepKind::SharedWindows:
       break;
   }
-  return MakeSharedWindowsSweep(lists_, columns_, input, inTimeOrder);
+  return MakeSharedWindowsSweep(lists_, columns_, input);
 }
 
 // On the pool's own threads the queue runs while the caller goes on (and the generator fills the other

@@ -12,12 +12,9 @@ namespace korvane {
 
 namespace {
 
-static_assert(FastPolicy.ownedScatteredRingRows >= 2 * FastPolicy.ownedScatteredWindowLength &&
-                  FastPolicy.ownedOrderedRingRows >= 2 * FastPolicy.ownedOrderedWindowLength &&
-                  FastPolicy.ownedScatteredRingRows <= MaxGrainRingRows,
-              "every ring holds two windows");
-static_assert(FastPolicy.ownedOrderedWindowLength <= FastPolicy.ownedScatteredWindowLength,
-              "the ordered windows are the shortest");
+static_assert(FastPolicy.ownedRingRows >= 2 * FastPolicy.ownedWindowLength &&
+                  FastPolicy.ownedRingRows <= MaxGrainRingRows,
+              "the ring holds two windows");
 static_assert(FastPolicy.ownedListLength >= 2 * FastPolicy.grainsPerEndsClaim,
               "a list holds a block at least");
 
@@ -28,7 +25,7 @@ static_assert(FastPolicy.ownedListLength >= 2 * FastPolicy.grainsPerEndsClaim,
 // into the window, which no other worker touches.
 class OwnersSweep final : public GrainSweep {
  public:
-  OwnersSweep(OwnersMemory& memory, const LaneColumns& columns, const SweepInput& input, bool inTimeOrder)
+  OwnersSweep(OwnersMemory& memory, const LaneColumns& columns, const SweepInput& input)
       : GrainSweep(input.workers),
         memory_(memory),
         columns_(columns),
@@ -37,9 +34,8 @@ class OwnersSweep final : public GrainSweep {
         mix_(input.mix),
         kernels_(KernelsOf(input.kernel)),
         workerCount_(input.workers),
-        windowLength_(inTimeOrder ? FastPolicy.ownedOrderedWindowLength
-                                  : FastPolicy.ownedScatteredWindowLength),
-        ringRows_(inTimeOrder ? FastPolicy.ownedOrderedRingRows : FastPolicy.ownedScatteredRingRows),
+        windowLength_(FastPolicy.ownedWindowLength),
+        ringRows_(FastPolicy.ownedRingRows),
         blockCount_((input.count + BlockLength - 1) / BlockLength),
         barrier_(input.workers),
         firstWindow_(input.extent.lowest / windowLength_),
@@ -350,8 +346,8 @@ bool OwnersMemory::Prepare(int workers, int count) {
 }
 
 std::unique_ptr<GrainSweep> MakeOwnersSweep(OwnersMemory& memory, const LaneColumns& columns,
-                                            const SweepInput& input, bool inTimeOrder) {
-  return std::make_unique<OwnersSweep>(memory, columns, input, inTimeOrder);
+                                            const SweepInput& input) {
+  return std::make_unique<OwnersSweep>(memory, columns, input);
 }
 
 }  // namespace korvane

@@ -16,8 +16,8 @@
 
 namespace korvane {
 
-// The owners' windows are at least this long, so a sweep cuts the mix into at most MostOwnedWindows.
-constexpr int MostOwnedWindows = MixBufferLength / FastPolicy.ownedOrderedWindowLength + 2;
+// The owners' windows cut the mix into at most this many.
+constexpr int MostOwnedWindows = MixBufferLength / FastPolicy.ownedWindowLength + 2;
 
 // What the owners learnt of a block of the queue while stepping it to its ends: which worker kept its
 // checkpoints, where they begin, and the entry its earliest grain starts at.
@@ -78,6 +78,6 @@ struct OwnersMemory {
 
 // For two workers or more; memory and columns prepared for the input's grains and workers.
 std::unique_ptr<GrainSweep> MakeOwnersSweep(OwnersMemory& memory, const LaneColumns& columns,
-                                            const SweepInput& input, bool inTimeOrder);
+                                            const SweepInput& input);
 
 }  // namespace korvane

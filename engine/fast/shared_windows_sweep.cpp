@@ -16,10 +16,7 @@ static_assert(FastPolicy.sharedWindowLength <= MaxGrainWindowLength &&
                   FastPolicy.sharedRingRows >= 2 * FastPolicy.sharedWindowLength &&
                   FastPolicy.sharedRingRows <= MaxGrainRingRows,
               "every ring holds two windows");
-static_assert(FastPolicy.sharedWindowLength / FastPolicy.sharedOrderedRangeLength <=
-                      MaxGrainRangesPerWindow &&
-                  FastPolicy.sharedWindowLength / FastPolicy.sharedScatteredRangeLength <=
-                      MaxGrainRangesPerWindow,
+static_assert(FastPolicy.sharedWindowLength / FastPolicy.sharedWindowRangeLength <= MaxGrainRangesPerWindow,
               "a turn for every range");
 
 // Window after window, each worker claims segments of the window's list, steps them and adds them in.
@@ -28,16 +25,14 @@ static_assert(FastPolicy.sharedWindowLength / FastPolicy.sharedOrderedRangeLengt
 // workers go on into it while the last additions finish.
 class SharedWindowsSweep final : public GrainSweep {
  public:
-  SharedWindowsSweep(WindowLists& lists, const LaneColumns& columns, const SweepInput& input,
-                     bool inTimeOrder)
+  SharedWindowsSweep(WindowLists& lists, const LaneColumns& columns, const SweepInput& input)
       : GrainSweep(input.workers),
         lists_(lists),
         columns_(columns),
         input_(input),
         barrier_(input.workers),
         windowLength_(FastPolicy.sharedWindowLength),
-        rangeLength_(inTimeOrder ? FastPolicy.sharedOrderedRangeLength
-                                 : FastPolicy.sharedScatteredRangeLength),
+        rangeLength_(FastPolicy.sharedWindowRangeLength),
         rangesPerWindow_(windowLength_ / rangeLength_) {
     const LaneKernels kernels = KernelsOf(input.kernel);
     runLanes_ = kernels.runLanes;
@@ -340,8 +335,8 @@ class SharedWindowsSweep final : public GrainSweep {
 }  // namespace
 
 std::unique_ptr<GrainSweep> MakeSharedWindowsSweep(WindowLists& lists, const LaneColumns& columns,
-                                                   const SweepInput& input, bool inTimeOrder) {
-  return std::make_unique<SharedWindowsSweep>(lists, columns, input, inTimeOrder);
+                                                   const SweepInput& input) {
+  return std::make_unique<SharedWindowsSweep>(lists, columns, input);
 }
 
 }  // namespace korvane

@@ -13,6 +13,6 @@ namespace korvane {
 
 // For two workers or more; lists and columns prepared for the input's grains and workers.
 std::unique_ptr<GrainSweep> MakeSharedWindowsSweep(WindowLists& lists, const LaneColumns& columns,
-                                                   const SweepInput& input, bool inTimeOrder);
+                                                   const SweepInput& input);
 
 }  // namespace korvane
