@@ -40,8 +40,8 @@ struct FastPathPolicy {
   int orderedBlockSpan = 4096;
   // Grains in time order are swept by owners from this many workers on, and by shared windows below:
   // on two workers the shared windows were up to half as fast again, on four the two sweeps were
-  // even, on seven and more the owners were 1.2 to 2.5 times as fast. Scattered grains are swept by
-  // owners on two workers or more.
+  // even, on seven and more the owners were 1.2 to 2.5 times as fast (with the owners' windows of 256
+  // entries for such grains then). Scattered grains are swept by owners on two workers or more.
   int ownersOrderedWorkers = 4;
 
   // [SECTION] The lone worker
