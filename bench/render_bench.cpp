@@ -10,6 +10,7 @@
 //   korvane_render_bench [--only TEXT] --write-cases DIR     (the cases' parameter files, for runs by hand)
 //
 // KORVANE_THREADS sets the fast path's threads (default: as many as the machine and the work allow).
+// Every section starts with the fast path's thresholds (engine/fast/fast_policy.h).
 // The whole-process section (process_bench.cpp) runs the executable as a user does, on a parameter file
 // of each case, against this program rendering the same file on the straightforward path in a process
 // of its own; the shared-machine section starts many such renders at once.
@@ -24,6 +25,7 @@
 
 #include "document/kinds.h"
 #include "document/parameter_file.h"
+#include "engine/fast/fast_policy.h"
 #include "engine/fast/worker_pool.h"
 #include "engine/render.h"
 #include "engine/render_path.h"
@@ -62,6 +64,24 @@ const RenderCase RenderCases[] = {
 };
 
 using Clock = std::chrono::steady_clock;
+
+// The thresholds the fast path runs with, so that every table says what it was measured under.
+void PrintPolicy() {
+  std::printf("policy:");
+  int column = 7;
+  for (const PolicyValue& value : PolicyValues(FastPolicy)) {
+    char field[96];
+    const int length =
+        std::snprintf(field, sizeof field, " %s=%lld", value.name, static_cast<long long>(value.value));
+    if (column + length > 104) {
+      std::printf("\n       ");
+      column = 7;
+    }
+    std::fputs(field, stdout);
+    column += length;
+  }
+  std::printf("\n");
+}
 
 struct Timing {
   double milliseconds = 0;  // the fastest of the renders
@@ -171,6 +191,7 @@ int Run(int argc, char** argv) {
       return 1;
     }
   }
+  PrintPolicy();
   if (wholeProcess || sharedMachine) {
     const std::string directory = MakeScratchDirectory();
     const std::vector<CaseFile> files = WriteCaseFiles(directory, only);

@@ -1,7 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/fast/fast_path.h"
-#include "engine/fast/growing_memory.h"
+#include "engine/fast/pages.h"
 
 namespace korvane {
 

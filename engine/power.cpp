@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/fast/fast_options.h"
+#include "engine/fast/processor.h"
 #include "engine/power_lanes.h"
 
 namespace korvane {

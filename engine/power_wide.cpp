@@ -3,7 +3,7 @@
 // build's does.
 #include "engine/power.h"
 
-#include "engine/fast/fast_options.h"
+#include "engine/fast/processor.h"
 
 #if KORVANE_X86_LANES
 #include "engine/power_lanes.h"

@@ -9,6 +9,7 @@
 
 #include "engine/fast/grain_batch.h"
 #include "engine/fast/grain_lanes.h"
+#include "engine/fast/grain_policy.h"
 #include "engine/fast/rules.h"
 #include "engine/fast/worker_pool.h"
 #include "engine/render.h"
@@ -47,20 +48,26 @@ bool AloneForSure(FastPath& fast) {
   return fast.mayHaveThreads == 0;
 }
 
-}  // namespace
+PoolFacts PoolFactsOf(FastPath& fast) {
+  PoolState state = PoolState::NotMade;
+  if (fast.workers)
+    state = PoolState::Made;
+  else if (fast.workersComing)
+    state = fast.workersComing->Ready() ? PoolState::Ready : PoolState::Coming;
+  return PoolFacts{state, fast.workersAheadTried, AloneForSure(fast)};
+}
 
+// Starts making the pool on a thread of its own (at most once).
 void MakeWorkersAhead(FastPath& fast) {
-  if (fast.workers || fast.workersComing || fast.workersAheadTried)
-    return;
   fast.workersAheadTried = true;
-  if (AloneForSure(fast))
-    return;
   try {
     fast.workersComing = std::make_unique<PoolInTheMaking>(fast.options.threads);
   } catch (const std::system_error&) {
     // No thread to make them on: Workers makes the pool when it is needed, and reports there.
   }
 }
+
+}  // namespace
 
 LaneKernel KernelOf(const FastPath& fast) {
   return ResolveLaneKernel(fast.options.kernel);
@@ -72,11 +79,8 @@ namespace {
 
 // The driver's passes treat every entry on its own (a peak is the same whichever order the entries are
 // searched in), so they are cut into ranges the pool's workers share.
-constexpr int SharedRangeLength = 4096;
+constexpr int SharedRangeLength = FastPolicy.passRangeLength;
 constexpr int MostRanges = (MixBufferLength + SharedRangeLength - 1) / SharedRangeLength;
-// A heavy pass (a power per entry, 45 – 100 ns with PowersOf) over fewer entries than this takes one
-// thread less than the millisecond or two that starting the threads takes in a fresh process.
-constexpr int HeavyEntriesWorthThreads = 32768;
 
 }  // namespace
 
@@ -84,7 +88,7 @@ constexpr int HeavyEntriesWorthThreads = 32768;
 // among threads that the render has already started for heavier work, and so is a short heavy one.
 void ForEachRangeSideBySide(FastPath& fast, int from, int to, const RangeWork& work, bool heavy) {
   const bool threadsStarted = fast.workers && fast.workers->ThreadCount() > 1;
-  const bool worthThreads = heavy && to - from >= HeavyEntriesWorthThreads;
+  const bool worthThreads = heavy && to - from >= FastPolicy.heavyEntriesWorthThreads;
   if (to - from <= SharedRangeLength || !(threadsStarted || worthThreads)) {
     work(0, from, to);
     return;
@@ -144,42 +148,35 @@ bool QueueGrainSideBySide(FastPath& fast, Engine& engine, int offset, double amp
     return false;
   }
   double* mix = engine.mixBuffer.data();
-  // Written field by field into the queue itself: a copy through a record on the stack costs more
-  // than the generator's own work for a grain, its wide loads waiting for the narrow stores before.
   QueuedGrain* place = batch->Reserve();
   if (!place) {
     batch->StartFlush(mix, Workers(fast), KernelOf(fast));
     place = batch->Reserve();
   }
-  if (place) {
-    *place = QueuedGrain{r.position, r.velocity, r.excitation, r.stiffness, r.damping,  r.polarity,
-                         amplitude,  quietLevel, offset,       steps,       drivenSteps};
-    batch->Commit();
-    // The threads take about a millisecond to start: they start while the generator goes on.
-    if (!fast.workersAheadTried && !fast.workers && batch->ThreadsLikely(engine.renderLength))
-      MakeWorkersAhead(fast);
-    // Alone, the caller runs the queue a stretch at a time, and so it does while no threads are coming
-    // for a sound that will likely not be worth them; with threads, it hands the queue to them.
-    if (batch->StretchQueued() && !fast.workersComing &&
-        (AloneForSure(fast) || (!fast.workers && !batch->ThreadsLikely(engine.renderLength)))) {
-      engine.resonatorSteps += batch->FlushAlone(mix, KernelOf(fast));
-      return true;
-    }
-    const bool threadsMadeAhead = fast.workersComing && fast.workersComing->Ready();
-    if (batch->ReadyToStart(threadsMadeAhead) && Workers(fast).ThreadCount() > 1)
-      batch->StartFlush(mix, Workers(fast), KernelOf(fast));
-    return true;
+  if (!place) {
+    // No memory for the queue: this grain runs at once, after all before it.
+    FlushGrainsSideBySide(fast, engine);
+    return false;
   }
-  // No memory for the queue: this grain runs at once, after all before it.
-  FlushGrainsSideBySide(fast, engine);
-  return false;
+  *place = QueuedGrain{r.position, r.velocity, r.excitation, r.stiffness, r.damping,  r.polarity,
+                       amplitude,  quietLevel, offset,       steps,       drivenSteps};
+  batch->Commit();
+  const QueueingStep next =
+      AfterQueueingGrain(batch->Facts(), PoolFactsOf(fast), engine.renderLength, FastPolicy);
+  if (next.makeThreadsAhead)
+    MakeWorkersAhead(fast);
+  if (next.then == AfterQueueing::RunStretchAlone)
+    engine.resonatorSteps += batch->FlushAlone(mix, KernelOf(fast));
+  else if (next.then == AfterQueueing::StartOnThreads && Workers(fast).ThreadCount() > 1)
+    batch->StartFlush(mix, Workers(fast), KernelOf(fast));
+  return true;
 }
 
 void FlushGrainsSideBySide(FastPath& fast, Engine& engine) {
   if (!fast.grains || fast.grains->Empty())
     return;
   // A sound of few grains has them all queued by now, and needs no thread of its own.
-  if (!fast.workers && fast.grains->SmallEnoughAlone()) {
+  if (LastGrainsAlone(fast.grains->Facts(), PoolFactsOf(fast), FastPolicy)) {
     engine.resonatorSteps += fast.grains->FlushAlone(engine.mixBuffer.data(), KernelOf(fast));
     return;
   }
@@ -193,14 +190,11 @@ namespace {
 // The echoes are added range by range of the mix, the ranges side by side: each entry still receives
 // its echoes one after the other in the order of the list, with the same products, so the sum is the
 // same to the last bit.
-constexpr int EchoRangeLength = 2048;  // entries: the range and a stretch of the dry copy stay in L1
+constexpr int EchoRangeLength = FastPolicy.echoRangeLength;
 
 }  // namespace
 
 // [SECTION] Hit curves
-
-// Enough for every split a generator's hits sweep through (0 … 256) at a few exponents: at most 1 MiB.
-constexpr std::size_t MostRememberedCurves = 512;
 
 void BuildHitCurveRemembered(FastPath& fast, CurveShape shape, EnvelopeCurve& curve, int split,
                              double exponent) {
@@ -215,7 +209,8 @@ void BuildHitCurveRemembered(FastPath& fast, CurveShape shape, EnvelopeCurve& cu
     BuildBellCurve(curve, split, exponent, PowersOf);
   else
     BuildPeakCurve(curve, split, exponent, PowersOf);
-  if (fast.hitCurves.size() >= MostRememberedCurves)
+  // Enough for every split a generator's hits sweep through (0 … 256) at a few exponents: at most 1 MiB.
+  if (fast.hitCurves.size() >= static_cast<size_t>(FastPolicy.mostRememberedCurves))
     return;
   try {
     fast.hitCurves.emplace(key, curve);
@@ -258,7 +253,6 @@ void AddEchoesSideBySide(FastPath& fast, Engine& engine, int span, int taps) {
 namespace {
 
 constexpr int KeptStride = 136;  // the 129 kept samples of a frame, and room for the kernels' last group
-constexpr int FramesPerClaim = 4;
 
 // The transform tables turned on their side, so that the bins of one sample (forward) or the samples
 // of one bin (inverse) lie next to each other: [a][b] = DftCos[b][a]. Built once, never changed, by the
@@ -301,10 +295,10 @@ void ForEachKeptFrameSideBySide(FastPath& fast, Engine& engine, const EqBinGains
   Workers(fast).RunOnAll([&](int) {
     EqFrame frame;
     for (;;) {
-      const int first = nextFrame.fetch_add(FramesPerClaim);
+      const int first = nextFrame.fetch_add(FastPolicy.framesPerClaim);
       if (first >= EqFrameCount)
         return;
-      for (int index = first; index < std::min(first + FramesPerClaim, EqFrameCount); ++index) {
+      for (int index = first; index < std::min(first + FastPolicy.framesPerClaim, EqFrameCount); ++index) {
         ReadEqFrame(engine, index, frame);
         double* kept = keptFrames.data() + static_cast<size_t>(index) * KeptStride;
         // Read by the vector kernels only, which processors other than x86 do not have.

@@ -51,9 +51,6 @@ struct FastPath {
 
 // The pool's threads, made on first use or taken from where they were being made ahead.
 WorkerPool& Workers(FastPath& fast);
-// Starts making the pool on a thread of its own, unless it exists, is being made, was made ahead
-// before, or could have no threads.
-void MakeWorkersAhead(FastPath& fast);
 // The kernels' instruction set on this processor.
 LaneKernel KernelOf(const FastPath& fast);
 

@@ -1,12 +1,13 @@
 // The instruction-set kernels of the fast render path and the plain records they exchange. Every kernel
-// exists three times: wide (AVX2, four doubles a register), narrow (SSE2, two) and scalar; the driver
-// picks one at run time. This header holds no inline code, so nothing compiled for AVX2 can be shared
-// with code that runs on a processor without it.
+// is built for wide (AVX2, four doubles a register, lanes_wide.cpp), narrow (SSE2, two,
+// lanes_narrow.cpp) and scalar lanes (lanes_scalar.cpp; the equaliser there takes the reference's own
+// transform); the driver picks one at run time. This header holds no inline code, so nothing compiled for
+// AVX2 can be shared with code that runs on a processor without it.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/fast/fast_options.h"
+#include "engine/fast/processor.h"
 
 namespace korvane {
 

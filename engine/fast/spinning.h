@@ -5,6 +5,8 @@
 // is often not running, waits end asleep and the spins shrink to almost nothing.
 #pragma once
 
+#include "engine/fast/fast_policy.h"
+
 namespace korvane {
 
 // Where the fast path's rules are checked, the build runs under a sanitizer that watches every load of
@@ -23,12 +25,12 @@ inline void PauseBriefly() {
 }
 
 // Pauses of some 20 … 40 ns each: at most about half a millisecond of spinning before a thread sleeps,
-// at least a few hundred nanoseconds. A wait that ends while spinning doubles the thread's next spin, one
-// that has to sleep halves it.
+// at least a few hundred nanoseconds (FastPathPolicy's mostSpins and fewestSpins). A wait that ends
+// while spinning doubles the thread's next spin, one that has to sleep halves it.
 class AdaptiveSpin {
  public:
-  static constexpr int MostSpins = SleepSoon ? 16 : 16384;
-  static constexpr int LeastSpins = 16;
+  static constexpr int MostSpins = SleepSoon ? FastPolicy.fewestSpins : FastPolicy.mostSpins;
+  static constexpr int LeastSpins = FastPolicy.fewestSpins;
 
   // Spins until ready() or the spin is over; whether ready() came true.
   template <typename Ready>

@@ -8,6 +8,7 @@
 #include <sched.h>
 #endif
 
+#include "engine/fast/fast_policy.h"
 #include "engine/fast/machine_share.h"
 #include "engine/fast/spinning.h"
 
@@ -15,9 +16,7 @@ namespace korvane {
 
 namespace {
 
-// The additions into each mix entry go one after the other, so beyond this many workers the sound does
-// not come faster, while every worker keeps its own lane memory.
-constexpr int MaxThreads = 32;
+constexpr int MaxThreads = FastPolicy.mostThreads;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/fast/fast_path.h"
+#include "engine/fast/fast_policy.h"
 #include "engine/fast/worker_pool.h"
 #include "engine/render_path.h"
 #include "generators/fast/side_by_side.h"
@@ -146,44 +147,19 @@ void RingGroup(const Engine& engine, const MetalPartials& partials, RingingParti
   }
 }
 
-constexpr int PartialWindowLength = 16384;  // samples every partial rings before the window is added
+constexpr int PartialWindowLength = FastPolicy.partialWindowLength;
 // One thread rings about four hundred million partial samples a second: fewer than this take it
 // about 2 ms.
-constexpr int64_t PartialStepsWorthThreads = 1'000'000;
-constexpr int PartialRangeLength = 512;  // mix entries one worker adds the window's partials into at once
+constexpr int64_t PartialStepsWorthThreads = FastPolicy.partialStepsWorthThreads;
+constexpr int PartialRangeLength = FastPolicy.partialRangeLength;
 
-}  // namespace
-
-void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds) {
-  FlushGrains(engine);
+// Window after window, every group of partials rings its part into buffers of its own; the window is
+// then added range by range in parallel, every entry taking the partials in their order.
+void RingPartialsInWindows(Engine& engine, const MetalPartials& partials, RingingPartial* ringing,
+                           int ringingCount, int sparsityOdds) {
   FastPath& fast = *engine.fast;
-  // A single partial is a sine of its own (StepPartial), with nothing to ring beside it.
-  if (partials.count == 1) {
-    RingMetalPartials(engine, partials, sparsityOdds);
-    return;
-  }
   const int renderLength = engine.renderLength;
-  RingingPartial ringing[MaxMetalPartials];
-  const int ringingCount = StartPartials(engine, partials, ringing);
-  if (ringingCount == 0 || renderLength <= 0)
-    return;
   double* mix = engine.mixBuffer.data();
-
-  // Alone, a worker gains nothing from the windows: every group rings straight into the mix, one after
-  // the other, so every entry still takes the partials in their order. So does a sound of a few short
-  // partials, which one thread rings in less time than starting the threads takes.
-  const bool fewSteps =
-      static_cast<int64_t>(partials.count) * engine.renderLength <= PartialStepsWorthThreads;
-  if ((!fast.workers && fewSteps) || Workers(fast).ThreadCount() == 1) {
-    for (int group = 0; group < ringingCount; group += PartialsTogether) {
-      RingGroup(engine, partials, ringing + group, std::min(PartialsTogether, ringingCount - group),
-                sparsityOdds, 0, renderLength, [mix](int, int j, double sample) { mix[j] += sample; });
-    }
-    return;
-  }
-
-  // Window after window, every group of partials rings its part into buffers of its own; the window
-  // is then added range by range in parallel, every entry taking the partials in their order.
   ZeroedBuffer& buffers = fast.scratch;
   if (buffers.size() < static_cast<size_t>(ringingCount) * PartialWindowLength)
     buffers.resize(static_cast<size_t>(ringingCount) * PartialWindowLength);
@@ -222,6 +198,39 @@ void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, 
       barrier.Wait();
     }
   });
+}
+
+}  // namespace
+
+void RingMetalPartialsSideBySide(Engine& engine, const MetalPartials& partials, int sparsityOdds) {
+  FlushGrains(engine);
+  FastPath& fast = *engine.fast;
+  // A single partial is a sine of its own (StepPartial), with nothing to ring beside it.
+  if (partials.count == 1) {
+    RingMetalPartials(engine, partials, sparsityOdds);
+    return;
+  }
+  const int renderLength = engine.renderLength;
+  RingingPartial ringing[MaxMetalPartials];
+  const int ringingCount = StartPartials(engine, partials, ringing);
+  if (ringingCount == 0 || renderLength <= 0)
+    return;
+  double* mix = engine.mixBuffer.data();
+
+  // Alone, a worker gains nothing from the windows: every group rings straight into the mix, one after
+  // the other, so every entry still takes the partials in their order. So does a sound of a few short
+  // partials, which one thread rings in less time than starting the threads takes.
+  const bool fewSteps =
+      static_cast<int64_t>(partials.count) * engine.renderLength <= PartialStepsWorthThreads;
+  if ((!fast.workers && fewSteps) || Workers(fast).ThreadCount() == 1) {
+    for (int group = 0; group < ringingCount; group += PartialsTogether) {
+      RingGroup(engine, partials, ringing + group, std::min(PartialsTogether, ringingCount - group),
+                sparsityOdds, 0, renderLength, [mix](int, int j, double sample) { mix[j] += sample; });
+    }
+    return;
+  }
+
+  RingPartialsInWindows(engine, partials, ringing, ringingCount, sparsityOdds);
 }
 
 void GenerateMetalSideBySide(Engine& engine, const SoundElement& element) {

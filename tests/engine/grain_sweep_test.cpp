@@ -87,13 +87,15 @@ uint64_t RunOneByOne(const std::vector<QueuedGrain>& grains, std::vector<double>
   return steps;
 }
 
-// The grains queued as the fast path queues them: a flush starts on the pool's threads whenever
-// enough wait, and a full queue is started before the grain is queued again.
+// The grains queued as the fast path queues them with a pool at hand: a flush starts on the pool's
+// threads whenever the policy says so, and a full queue is started before the grain is queued again.
 uint64_t RunQueued(GrainBatch& batch, const std::vector<QueuedGrain>& grains, std::vector<double>& mix,
                    WorkerPool& pool, LaneKernel kernel) {
+  const PoolFacts made{PoolState::Made, true, pool.ThreadCount() == 1};
   for (const QueuedGrain& grain : grains) {
     if (batch.Queue(grain)) {
-      if (batch.ReadyToStart() && pool.ThreadCount() > 1)
+      if (AfterQueueingGrain(batch.Facts(), made, MixLength, FastPolicy).then ==
+          AfterQueueing::StartOnThreads)
         batch.StartFlush(mix.data(), pool, kernel);
       continue;
     }

@@ -1,6 +1,7 @@
-// The fast path's kernels for processors with AVX2: four doubles a register, three registers stepped
-// side by side (twelve grains), enough to keep the adder and multiplier busy through the latency of
-// one resonator step. Built with -mavx2 -mno-fma and called only where the processor has AVX2.
+// The fast path's kernels for processors with AVX2: four doubles a register. Three registers are
+// stepped side by side (twelve grains), enough to keep the adder and multiplier busy through the
+// latency of one resonator step; the equaliser sums four bins or samples a register. Built with
+// -mavx2 -mno-fma and called only where the processor has AVX2.
 #include "engine/fast/grain_lanes.h"
 
 #if KORVANE_X86_LANES
@@ -29,6 +30,9 @@ struct Isa {
   static unsigned LessMask(Vector a, Vector b) {
     return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LT_OQ)));
   }
+  static Vector Div(Vector a, Vector b) { return _mm256_div_pd(a, b); }
+  static Vector Negate(Vector v) { return _mm256_xor_pd(v, _mm256_set1_pd(-0.0)); }
+  static Vector WidenFloats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
   template <int Stride>
   static void StoreColumns(double* base, Vector v) {
     const __m128d low = _mm256_castpd256_pd128(v);
@@ -44,6 +48,7 @@ struct Isa {
 }  // namespace korvane
 
 #define KORVANE_LANE_VECTORS 3
+#include "engine/fast/equaliser_lanes.inc"
 #include "engine/fast/grain_lanes.inc"
 
 namespace korvane {
@@ -62,6 +67,9 @@ void AddTapsWide(const TapAddition& addition) {
 }
 int GrainLaneCountWide() {
   return Lanes;
+}
+void TransformFrameWide(const SpectrumFrame& frame) {
+  TransformFrame(frame);
 }
 
 }  // namespace korvane

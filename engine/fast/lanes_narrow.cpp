@@ -1,5 +1,5 @@
 // The fast path's kernels in SSE2, which every x86-64 processor has: two doubles a register, four
-// registers stepped side by side (eight grains).
+// registers stepped side by side (eight grains); the equaliser sums two bins or samples a register.
 #include "engine/fast/grain_lanes.h"
 
 #if KORVANE_X86_LANES
@@ -29,6 +29,11 @@ struct Isa {
   static unsigned LessMask(Vector a, Vector b) {
     return static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(a, b)));
   }
+  static Vector Div(Vector a, Vector b) { return _mm_div_pd(a, b); }
+  static Vector Negate(Vector v) { return _mm_xor_pd(v, _mm_set1_pd(-0.0)); }
+  static Vector WidenFloats(const float* p) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+  }
   template <int Stride>
   static void StoreColumns(double* base, Vector v) {
     _mm_storel_pd(base, v);
@@ -40,6 +45,7 @@ struct Isa {
 }  // namespace korvane
 
 #define KORVANE_LANE_VECTORS 4
+#include "engine/fast/equaliser_lanes.inc"
 #include "engine/fast/grain_lanes.inc"
 
 namespace korvane {
@@ -58,6 +64,9 @@ void AddTapsNarrow(const TapAddition& addition) {
 }
 int GrainLaneCountNarrow() {
   return Lanes;
+}
+void TransformFrameNarrow(const SpectrumFrame& frame) {
+  TransformFrame(frame);
 }
 
 }  // namespace korvane
