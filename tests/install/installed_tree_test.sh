@@ -85,6 +85,56 @@ check_find_package() {
   fi
 }
 
+# A C program and nothing else: the static library from the install brings the C++ runtime it needs.
+check_find_package_c() {
+  cmake -S "$SOURCE/tests/install/consumer_c" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$STAGE" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$scratch/consumer" -j 2 >/dev/null
+  mapfile -t arguments < <(table_arguments)
+  "$scratch/consumer/render_table_static" "${arguments[@]}"
+}
+
+# The source as a game's build takes it in: configured as a part of the game, it builds the sound core
+# and the C library alone, under the names Korvane::korvane and Korvane::korvane_static.
+check_no_extra_targets() {
+  local targets
+  targets=$(cmake --build "$1" --target help)
+  grep -qE '^\.\.\. korvane_library_static( |$)' <<<"$targets" || fail "no static library in $1"
+  if grep -E '^\.\.\. (korvane|korvane_cli|korvane_editor|test_[a-z]+)( |$)' <<<"$targets"; then
+    fail "a game's build of Korvane builds more than the library"
+  fi
+}
+
+check_vendored() {
+  local game=$scratch/game
+  mkdir -p "$game/third_party"
+  cp "$SOURCE"/tests/install/games/vendored/* "$game/"
+  ln -s "$SOURCE" "$game/third_party/korvane"
+  cmake -S "$game" -B "$game/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$game/build" -j "${KORVANE_JOBS:-2}" >/dev/null
+  check_no_extra_targets "$game/build"
+  local input=$SOURCE/fuzz/corpus/parameter_file_replace/three-wood-metal-electric.krva
+  "$KORVANE" render "$input" -o "$scratch/reference.wav"
+  local program
+  for program in game game_static; do
+    with_library "$game/build/$program" "$input" "$scratch/$program.wav"
+    cmp "$scratch/$program.wav" "$scratch/reference.wav"
+  done
+  [[ $(ldd "$game/build/game") == *"$game/build/third_party/korvane/capi/libkorvane.so.0"* ]] ||
+    fail "the game is not linked to the library it built"
+}
+
+check_fetched() {
+  local archive=$scratch/korvane-source.tar.gz
+  tar -C "$SOURCE" --exclude=./.git --exclude='./build*' -czf "$archive" .
+  cmake -S "$SOURCE/tests/install/games/fetched_c" -B "$scratch/fetched" -DCMAKE_BUILD_TYPE=Release \
+    -DKORVANE_ARCHIVE_URL="file://$archive" >/dev/null
+  cmake --build "$scratch/fetched" -j "${KORVANE_JOBS:-2}" >/dev/null
+  check_no_extra_targets "$scratch/fetched"
+  mapfile -t arguments < <(table_arguments)
+  "$scratch/fetched/render_table" "${arguments[@]}"
+}
+
 check_python() {
   mapfile -t arguments < <(table_arguments)
   # The whole table under the first interpreter; under the other, a few files show the module works
