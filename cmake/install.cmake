@@ -37,11 +37,18 @@ file(RELATIVE_PATH KORVANE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfi
 configure_file(${CMAKE_CURRENT_LIST_DIR}/korvane.pc.in ${PROJECT_BINARY_DIR}/korvane.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/korvane.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+# The Python module, and where its library lies from it.
+file(STRINGS ${PROJECT_SOURCE_DIR}/python/korvane/__init__.py KORVANE_PYTHON_VERSION REGEX "^__version__ = ")
+string(REGEX REPLACE "^__version__ = \"([^\"]*)\".*" "\\1" KORVANE_PYTHON_VERSION "${KORVANE_PYTHON_VERSION}")
+if(NOT KORVANE_PYTHON_VERSION STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "python/korvane says version ${KORVANE_PYTHON_VERSION}, the project ${PROJECT_VERSION}")
+endif()
 file(RELATIVE_PATH KORVANE_PYTHON_TO_LIBDIR /prefix/${KORVANE_PYTHON_DIR}/korvane /prefix/${CMAKE_INSTALL_LIBDIR})
-get_target_property(KORVANE_SOVERSION korvane_library SOVERSION)
-configure_file(${PROJECT_SOURCE_DIR}/python/korvane/__init__.py.in ${PROJECT_BINARY_DIR}/python/korvane/__init__.py
-  @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/python/korvane/__init__.py DESTINATION ${KORVANE_PYTHON_DIR}/korvane)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/python/korvane/_layout.py CONTENT
+  "# Where cmake --install put the library, from this directory.\nLIBRARY_DIR = \"${KORVANE_PYTHON_TO_LIBDIR}\"\n")
+install(FILES ${PROJECT_SOURCE_DIR}/python/korvane/__init__.py ${PROJECT_SOURCE_DIR}/python/korvane/_library.py
+  ${PROJECT_SOURCE_DIR}/python/korvane/py.typed ${PROJECT_BINARY_DIR}/python/korvane/_layout.py
+  DESTINATION ${KORVANE_PYTHON_DIR}/korvane)
 
 # The manual page, compressed as the distribution keeps them.
 set(KORVANE_MANUAL ${PROJECT_BINARY_DIR}/docs/korvane.1.gz)

@@ -143,10 +143,31 @@ check_python() {
   for python in python3 /usr/bin/python3; do
     command -v "$python" >/dev/null || continue
     PYTHONPATH="$STAGE/lib/python3/dist-packages" with_library "$python" "$SOURCE/tests/install/python_check.py" \
-      "$STAGE" "$SOURCE/fuzz/corpus/parameter_file_replace" "${arguments[@]}" ||
+      "$STAGE" "$SOURCE/fuzz/corpus/parameter_file_replace" "$KORVANE" "${arguments[@]}" ||
       fail "the Python module under $python"
     arguments=("${arguments[@]:0:6}")
   done
+  # The type hints as a strict checker reads them, in the module and in a program that uses it.
+  if /usr/bin/python3 -m mypy --version >/dev/null 2>&1; then
+    (cd "$scratch" && MYPYPATH="$STAGE/lib/python3/dist-packages" /usr/bin/python3 -m mypy --strict \
+      --cache-dir "$scratch/mypy-cache" "$SOURCE/tests/install/python_typed_use.py") || fail "mypy --strict"
+  fi
+}
+
+# A fresh virtual environment, offline: pip builds the wheel from a copy of the source with Debian's
+# setuptools and wheel, the library inside it, and the module renders the command line's bytes.
+check_pip() {
+  mkdir -p "$scratch/source"
+  tar -C "$SOURCE" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$scratch/source" -xf -
+  /usr/bin/python3 -m venv --system-site-packages "$scratch/venv"
+  KORVANE_JOBS=${KORVANE_JOBS:-2} "$scratch/venv/bin/pip" install --quiet --no-index --no-build-isolation \
+    "$scratch/source" >"$scratch/pip.log" 2>&1 || fail "pip install: $(tail -5 "$scratch/pip.log")"
+  local site
+  site=$("$scratch/venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')
+  [[ -f $site/korvane/libkorvane.so.0 ]] || fail "the wheel holds no library"
+  mapfile -t arguments < <(table_arguments)
+  (cd "$scratch" && with_library "$scratch/venv/bin/python" "$SOURCE/tests/install/python_check.py" "$site" \
+    "$SOURCE/fuzz/corpus/parameter_file_replace" "$KORVANE" "${arguments[@]}") || fail "the module from pip"
 }
 
 check_desktop() {
