@@ -60,15 +60,10 @@ add_custom_command(OUTPUT ${KORVANE_MANUAL}
 add_custom_target(korvane_manual ALL DEPENDS ${KORVANE_MANUAL})
 install(FILES ${KORVANE_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-set(KORVANE_CHANGELOG ${PROJECT_BINARY_DIR}/docs/changelog.gz)
-add_custom_command(OUTPUT ${KORVANE_CHANGELOG}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
-  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/changelog > ${KORVANE_CHANGELOG}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/changelog
-  VERBATIM)
-add_custom_target(korvane_changelog ALL DEPENDS ${KORVANE_CHANGELOG})
-# Named after the package, as the distribution names the directory.
-install(FILES ${KORVANE_CHANGELOG} ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)
+# The licence, the changes of each release and the file format. (The Debian packages make their own
+# documentation directories from packaging/debian.)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/file-format.md
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/korvane.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME korvane)

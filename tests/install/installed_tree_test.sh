@@ -219,6 +219,13 @@ check_symbols() {
   foreign=$(nm -D --defined-only "$library" | awk '$2 != "A" && $3 !~ /^korvane_/')
   [[ -z $foreign ]] || fail "exported beside the C API: $foreign"
   nm -D --defined-only "$library" | contains ' T korvane_render_wav' || fail "no korvane_render_wav"
+  # Every symbol with its version, as the Debian symbols file lists them (dpkg-gensymbols holds the
+  # package build to the same list).
+  local exported listed
+  exported=$(nm -D --defined-only --with-symbol-versions "$library" | awk '{sub(/@@/, "@", $3); print $3}' |
+    sed -E 's/^(KORVANE_[0-9.]+)$/\1@\1/' | sort)
+  listed=$(awk '/^ / {print $1}' "$SOURCE/packaging/debian/libkorvane0.symbols" | sort)
+  [[ $exported == "$listed" ]] || fail "exported symbols differ from libkorvane0.symbols: $(diff <(echo "$listed") <(echo "$exported"))"
   if ldd "$library" | contains -i sdl; then fail "the library links SDL"; fi
 }
 
@@ -240,28 +247,6 @@ check_completion() {
   [[ $(candidates korvane import b.wav --i) == "--into " ]] || fail "import options"
   [[ $(candidates korvane render a.krva --format o) == "ogg opus " ]] || fail "formats"
   [[ $(candidates korvane info "") == "a.krva b.wav sounds " ]] || fail "info: $(candidates korvane info "")"
-}
-
-check_package() {
-  (cd "$BUILD" && cpack -G DEB -B "$scratch/package" >/dev/null)
-  local deb
-  deb=$(ls "$scratch"/package/*.deb)
-  lintian --no-tag-display-limit "$deb" >"$scratch/lintian.txt" 2>&1 || true
-  if grep -E '^E: ' "$scratch/lintian.txt"; then fail "lintian reports errors"; fi
-  dpkg-deb -f "$deb" Depends | contains 'libc6' || fail "no dependencies worked out"
-  # The formats' library, loaded only when a command needs it, is scanned like the executable.
-  dpkg-deb -f "$deb" Depends | contains 'libsndfile1' || fail "the formats' libraries are not depended on"
-  dpkg-deb -x "$deb" "$scratch/unpacked"
-  local korvane=$scratch/unpacked/usr/bin/korvane
-  "$korvane" --version | contains -E '^korvane [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version"
-  local input=$SOURCE/fuzz/corpus/parameter_file_replace/three-swing-explosion-magic.krva
-  "$korvane" render "$input" -o "$scratch/packaged.wav"
-  "$KORVANE" render "$input" -o "$scratch/reference.wav"
-  cmp "$scratch/packaged.wav" "$scratch/reference.wav"
-  # Encoded and normalised: the packaged executable finds its formats' library where the package put it.
-  "$korvane" render "$input" -o "$scratch/packaged.flac" --format flac --normalize lufs:-18
-  "$KORVANE" render "$input" -o "$scratch/reference.flac" --format flac --normalize lufs:-18
-  cmp "$scratch/packaged.flac" "$scratch/reference.flac"
 }
 
 # A build without the editor configures the command line and the library and never looks for SDL.
