@@ -169,9 +169,16 @@ def _read_file(path: Union[str, bytes]) -> bytes:
 
 def _write_file(path: Union[str, bytes], data: bytes) -> None:
     """Writes data to path through a temporary file beside it, so that the old file stays whole until
-    the new one is."""
-    target = os.fsdecode(path)
-    directory = os.path.dirname(os.path.abspath(target))
+    the new one is. A symbolic link is followed (the file it leads to is written), and a FIFO or a
+    device is written in place, never replaced."""
+    target = os.path.realpath(os.fsdecode(path))
+    if os.path.exists(target) and not stat.S_ISREG(os.stat(target).st_mode):
+        if os.path.isdir(target):
+            raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), os.fsdecode(path))
+        with open(target, "wb") as out:
+            out.write(data)
+        return
+    directory = os.path.dirname(target)
     descriptor, temporary = tempfile.mkstemp(prefix="." + os.path.basename(target) + ".", dir=directory)
     try:
         with os.fdopen(descriptor, "wb") as out:

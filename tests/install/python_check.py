@@ -202,6 +202,17 @@ class Editing(unittest.TestCase):
             self.assertEqual(document.render_wav(), executable_render(path, scratch))
             with korvane.Document(path) as reopened:
                 self.assertEqual(reopened.elements, document.elements)
+            # A link is followed and kept; a device is written in place, never replaced.
+            link = os.path.join(scratch, "link.krva")
+            os.symlink("made.krva", link)
+            document.set_param(swing, "seed", 778)
+            document.save(link)
+            self.assertTrue(os.path.islink(link))
+            self.assertEqual(read_bytes(path), document.save())
+            document.save(os.devnull)
+            self.assertFalse(os.path.isfile(os.devnull))
+            with self.assertRaises(IsADirectoryError):
+                document.save(scratch)
             document.clear()
             self.assertEqual(len(document), 0)
 
