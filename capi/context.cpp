@@ -87,6 +87,7 @@ const char* korvane_result_description(korvane_result result) {
 
 korvane_context_config korvane_context_config_init(void) {
   korvane_context_config config;
+  config.struct_size = sizeof config;
   config.thread_count = 0;
   return config;
 }
@@ -95,19 +96,30 @@ korvane_result korvane_context_init(const korvane_context_config* config, korvan
   if (context == nullptr)
     return KORVANE_INVALID_ARGUMENT;
   *context = nullptr;
-  const korvane_context_config settings = config ? *config : korvane_context_config_init();
-  if (settings.thread_count < 0)
+  // This header's layout is the only one that carries its size so far; a later header's larger config
+  // asks for fields this library cannot honour.
+  if (config != nullptr && config->struct_size != sizeof(korvane_context_config))
+    return KORVANE_INVALID_ARGUMENT;
+  return korvane::capi::MakeContext(config ? config->thread_count : 0, *context);
+}
+
+}  // extern "C"
+
+namespace korvane::capi {
+
+korvane_result MakeContext(int threadCount, korvane_context*& context) noexcept {
+  if (threadCount < 0)
     return KORVANE_INVALID_ARGUMENT;
   try {
     auto made = std::make_unique<korvane_context>();
-    made->threadCount = std::min(settings.thread_count, KORVANE_MAX_THREADS);
+    made->threadCount = std::min(threadCount, KORVANE_MAX_THREADS);
     made->engine = std::make_unique<korvane::Engine>(korvane::KindGenerators());
     korvane::FastPathOptions fastPath;
     fastPath.threads = made->threadCount;
     korvane::UseFastPath(*made->engine, fastPath);
     // Made here rather than at the first render, so a render never fails for want of a thread.
     korvane::Workers(*made->engine->fast);
-    *context = made.release();
+    context = made.release();
     return KORVANE_SUCCESS;
   } catch (const std::bad_alloc&) {
     return KORVANE_OUT_OF_MEMORY;
@@ -115,6 +127,10 @@ korvane_result korvane_context_init(const korvane_context_config* config, korvan
     return KORVANE_SYSTEM_ERROR;
   }
 }
+
+}  // namespace korvane::capi
+
+extern "C" {
 
 void korvane_context_uninit(korvane_context* context) {
   delete context;

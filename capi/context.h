@@ -22,6 +22,10 @@ struct korvane_context {
 
 namespace korvane::capi {
 
+// A context rendering on threadCount threads (0: one per processor), into context; the result of
+// korvane_context_init for a config already read.
+korvane_result MakeContext(int threadCount, korvane_context*& context) noexcept;
+
 // Records why a call failed and returns its result. Never throws: a message that cannot be stored is
 // left out.
 korvane_result Fail(korvane_context* context, korvane_result result, const char* reason) noexcept;

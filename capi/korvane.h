@@ -30,6 +30,20 @@
  *   Every function that can fail returns a korvane_result: KORVANE_SUCCESS (0) or a negative code.
  *   A failing call leaves the context's document as it was, and korvane_context_error() tells why in
  *   the words the command line uses. No function aborts the program or lets a C++ exception escape.
+ *
+ * Buffers
+ *   Every function that fills a caller's buffer takes (buffer, capacity, &count) and follows one rule:
+ *   *count receives the number of items the whole output takes (0 when the call fails otherwise); a
+ *   buffer whose capacity is smaller than that is left untouched and gives KORVANE_BUFFER_TOO_SMALL. A null
+ * buffer counts as a buffer of capacity 0 (its capacity argument is ignored), so a call with a null buffer
+ *   asks for the count: KORVANE_BUFFER_TOO_SMALL with *count set, or KORVANE_SUCCESS when the output
+ *   has no items (a silent render).
+ *
+ * Versions and old programs
+ *   The library keeps the interface of every earlier 0.x release whose soname it shares: a program
+ *   built against the 0.1 header keeps, through its versioned symbols (KORVANE_0), the contracts it was
+ *   built for (its four-byte config, KORVANE_SILENT for a silent sound, a null render buffer refused).
+ *   A program built against this header gets those of this header (KORVANE_0.2).
  */
 #ifndef KORVANE_H
 #define KORVANE_H
@@ -49,7 +63,7 @@ extern "C" {
 
 /* The version of this header. korvane_version() gives that of the library actually loaded. */
 #define KORVANE_VERSION_MAJOR 0
-#define KORVANE_VERSION_MINOR 1
+#define KORVANE_VERSION_MINOR 2
 #define KORVANE_VERSION_PATCH 0
 
 /* The output: two seconds at 44100 Hz, mono. A render holds at most KORVANE_MAX_FRAMES samples, and
@@ -57,6 +71,10 @@ extern "C" {
 #define KORVANE_SAMPLE_RATE 44100
 #define KORVANE_MAX_FRAMES 88200
 #define KORVANE_WAV_MAX_BYTES (44 + 2 * KORVANE_MAX_FRAMES)
+
+/* The longest parameter file: three elements, each with a sample block of the largest count a file
+ * may hold (529199 samples). Bytes past it belong to no element and are never read. */
+#define KORVANE_PARAMETER_FILE_MAX_BYTES 3175422
 
 /* The document's limits. */
 #define KORVANE_MAX_ELEMENTS 3
@@ -80,7 +98,8 @@ typedef enum korvane_result {
   KORVANE_DAMAGED_UNKNOWN_KIND = -9,      /* an element has a kind above 10 */
   KORVANE_DAMAGED_BAD_SAMPLE_COUNT = -10, /* a sample block claims a negative or impossible count */
   KORVANE_DAMAGED_ENDS_IN_SAMPLES = -11,  /* it ends inside a sample block */
-  KORVANE_SILENT = -12,      /* the sound is silent: there is no trimmed output (no WAV is made) */
+  KORVANE_SILENT = -12,      /* given only to programs built against the 0.1 header (see above): a
+                              * render of a silent sound now succeeds with zero frames */
   KORVANE_TABLE_FULL = -13,  /* the document already holds KORVANE_MAX_ELEMENTS elements */
   KORVANE_READ_ONLY = -14,   /* the value belongs to the document, not to the caller */
   KORVANE_SYSTEM_ERROR = -15 /* the system refused a resource (a thread, for example) */
@@ -119,6 +138,10 @@ typedef struct korvane_context korvane_context;
 #define KORVANE_MAX_THREADS 32
 
 typedef struct korvane_context_config {
+  /* sizeof(korvane_context_config), as korvane_context_config_init() sets it. It tells the library
+   * which fields the caller's header has: a later header adds fields only at the end, and a library
+   * reads only the fields of the size it is given, taking the defaults for the rest. */
+  size_t struct_size;
   /* Threads a render may use, the caller's own included: 0 = one per processor the program may run on
    * (the KORVANE_THREADS environment variable, when set to a number, replaces that count), 1 = the
    * caller's thread only; counts above KORVANE_MAX_THREADS are taken as KORVANE_MAX_THREADS. The samples
@@ -126,13 +149,16 @@ typedef struct korvane_context_config {
   int thread_count;
 } korvane_context_config;
 
-/* A config with every field at its default. */
+/* A config with every field at its default and struct_size set. Start from it and change the fields
+ * you need. */
 KORVANE_API korvane_context_config korvane_context_config_init(void);
 
 /* Makes a context holding an empty document. config may be null for the defaults. On success *context
  * receives the new context, which the caller ends with korvane_context_uninit; on failure *context is
- * set to null. Returns KORVANE_INVALID_ARGUMENT (context null or a negative thread count),
- * KORVANE_OUT_OF_MEMORY or KORVANE_SYSTEM_ERROR. */
+ * set to null. Returns KORVANE_INVALID_ARGUMENT (context null, a negative thread count, or a struct_size
+ * that is neither this header's size nor a smaller layout the library knows: a config not made by
+ * korvane_context_config_init, or one from a later header than the library's), KORVANE_OUT_OF_MEMORY
+ * or KORVANE_SYSTEM_ERROR. */
 KORVANE_API korvane_result korvane_context_init(const korvane_context_config* config,
                                                 korvane_context** context);
 
@@ -160,10 +186,9 @@ KORVANE_API korvane_result korvane_open_memory(korvane_context* context, const v
 /* Empties the document. */
 KORVANE_API korvane_result korvane_clear(korvane_context* context);
 
-/* Writes the document as a parameter file into buffer (capacity bytes). *size receives the file's
- * length, also when the buffer is too small (KORVANE_BUFFER_TOO_SMALL, nothing written); so a call with
- * a null buffer and capacity 0 asks for the length. size must not be null. Opening the bytes again gives
- * the same document. */
+/* Writes the document as a parameter file into buffer (capacity bytes), by the rule of buffers above:
+ * *size receives the file's length, a null buffer asks for it. size must not be null. Opening the
+ * bytes again gives the same document. The file is at most KORVANE_PARAMETER_FILE_MAX_BYTES long. */
 KORVANE_API korvane_result korvane_save_memory(korvane_context* context, void* buffer, size_t capacity,
                                                size_t* size);
 
@@ -227,9 +252,10 @@ KORVANE_API const char* korvane_param_identifier(int kind, int param);
  *
  * Each render plays every element that is not muted and trims the silence at both ends, as the
  * editor's play and export and `korvane render` do. Only elements that changed since the last render
- * of the context are computed again. A silent sound gives KORVANE_SILENT with *frames or *size 0.
- * The output pointer and the count pointer must not be null; a buffer too small for the output gives
- * KORVANE_BUFFER_TOO_SMALL with the needed count in *frames or *size and nothing written. A buffer of
+ * of the context are computed again, so a size query followed by the render computes the sound once.
+ * Buffers follow the rule above: *frames or *size receives the output's length, and a null buffer asks
+ * for it. A silent sound succeeds with *frames or *size 0 and writes nothing (`korvane render` writes
+ * no file for it and exits with status 3). The count pointer must not be null. A buffer of
  * KORVANE_MAX_FRAMES samples (KORVANE_WAV_MAX_BYTES bytes) always suffices. */
 
 /* The trimmed output as signed 16-bit samples at 44100 Hz. */

@@ -50,10 +50,6 @@ bool RenderTrimmed(korvane_context& context, TrimmedOutput& output) {
   return true;
 }
 
-korvane_result Silent(korvane_context& context) {
-  return Fail(&context, KORVANE_SILENT, "the sound is silent; no file written");
-}
-
 korvane_result TooSmall(korvane_context& context) {
   return Fail(&context, KORVANE_BUFFER_TOO_SMALL, "the buffer cannot hold the sound");
 }
@@ -62,14 +58,14 @@ template <typename Sample, typename Convert>
 korvane_result RenderSamples(korvane_context* context, Sample* samples, size_t capacity, size_t* frames,
                              Convert convert) {
   return Guarded(context, [&] {
-    if (samples == nullptr || frames == nullptr)
-      return Fail(context, KORVANE_INVALID_ARGUMENT, "no output buffer or count given");
+    if (frames == nullptr)
+      return Fail(context, KORVANE_INVALID_ARGUMENT, "no count pointer given");
     *frames = 0;
     TrimmedOutput output;
     if (!RenderTrimmed(*context, output))
-      return Silent(*context);
+      return KORVANE_SUCCESS;
     *frames = output.frames;
-    if (capacity < output.frames)
+    if (samples == nullptr || capacity < output.frames)
       return TooSmall(*context);
     for (size_t i = 0; i < output.frames; ++i)
       samples[i] = convert(output.first[i]);
@@ -98,15 +94,15 @@ korvane_result korvane_render_f32(korvane_context* context, float* samples, size
 
 korvane_result korvane_render_wav(korvane_context* context, void* buffer, size_t capacity, size_t* size) {
   return Guarded(context, [&] {
-    if (buffer == nullptr || size == nullptr)
-      return Fail(context, KORVANE_INVALID_ARGUMENT, "no output buffer or size given");
+    if (size == nullptr)
+      return Fail(context, KORVANE_INVALID_ARGUMENT, "no size pointer given");
     *size = 0;
     RenderDocument(*context);
     std::vector<uint8_t> bytes;
     if (!EncodeTrimmedWav(BuildWavHeader(), context->engine->pcmBuffer.data(), bytes))
-      return Silent(*context);
+      return KORVANE_SUCCESS;
     *size = bytes.size();
-    if (capacity < bytes.size())
+    if (buffer == nullptr || capacity < bytes.size())
       return TooSmall(*context);
     std::memcpy(buffer, bytes.data(), bytes.size());
     return KORVANE_SUCCESS;

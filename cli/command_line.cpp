@@ -25,6 +25,12 @@ namespace korvane {
 
 namespace {
 
+// After the version: who holds the copyright and under which licence (the LICENSE file's).
+const char* const LicenceText =
+    "Copyright (c) 2027 The Korvane developers\n"
+    "Licence: MIT (SPDX-License-Identifier: MIT). This is free software: you may use, change and\n"
+    "share it; there is NO WARRANTY, to the extent permitted by law.\n";
+
 const char* const UsageText =
     "Usage:\n"
     "  korvane [--scale N] [FILE.krva | PRESET]             open the editor, on the file or preset;\n"
@@ -204,7 +210,7 @@ bool RunHeadlessCommand(int argc, char** argv, int& exitStatus) {
   } else if (command == "--help" || command == "-h") {
     std::printf(UsageText, ExportOptionsHelp);
   } else if (command == "--version") {
-    std::printf("korvane %s\n", KORVANE_VERSION);
+    std::printf("korvane %s\n%s", KORVANE_VERSION, LicenceText);
   } else {
     exitStatus = UsageError("unknown command or file " + command);
   }

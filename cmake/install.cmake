@@ -26,58 +26,60 @@ install(TARGETS korvane_library korvane_library_static EXPORT KorvaneTargets
 # moved elsewhere (a staging directory, a package being built) still finds itself.
 install(EXPORT KorvaneTargets NAMESPACE Korvane:: DESTINATION ${KORVANE_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KorvaneConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/KorvaneConfig.cmake INSTALL_DESTINATION ${KORVANE_CMAKE_DIR})
+  ${PROJECT_BINARY_DIR}/KorvaneConfig.cmake INSTALL_DESTINATION ${KORVANE_CMAKE_DIR})
 # Before 1.0 every minor version may change the interface.
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/KorvaneConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/KorvaneConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/KorvaneConfig.cmake ${CMAKE_BINARY_DIR}/KorvaneConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/KorvaneConfig.cmake ${PROJECT_BINARY_DIR}/KorvaneConfigVersion.cmake
   DESTINATION ${KORVANE_CMAKE_DIR})
 
 file(RELATIVE_PATH KORVANE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/korvane.pc.in ${CMAKE_BINARY_DIR}/korvane.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/korvane.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/korvane.pc.in ${PROJECT_BINARY_DIR}/korvane.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/korvane.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+# The Python module, and where its library lies from it.
+file(STRINGS ${PROJECT_SOURCE_DIR}/python/korvane/__init__.py KORVANE_PYTHON_VERSION REGEX "^__version__ = ")
+string(REGEX REPLACE "^__version__ = \"([^\"]*)\".*" "\\1" KORVANE_PYTHON_VERSION "${KORVANE_PYTHON_VERSION}")
+if(NOT KORVANE_PYTHON_VERSION STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "python/korvane says version ${KORVANE_PYTHON_VERSION}, the project ${PROJECT_VERSION}")
+endif()
 file(RELATIVE_PATH KORVANE_PYTHON_TO_LIBDIR /prefix/${KORVANE_PYTHON_DIR}/korvane /prefix/${CMAKE_INSTALL_LIBDIR})
-get_target_property(KORVANE_SOVERSION korvane_library SOVERSION)
-configure_file(${CMAKE_SOURCE_DIR}/python/korvane/__init__.py.in ${CMAKE_BINARY_DIR}/python/korvane/__init__.py
-  @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/python/korvane/__init__.py DESTINATION ${KORVANE_PYTHON_DIR}/korvane)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/python/korvane/_layout.py CONTENT
+  "# Where cmake --install put the library, from this directory.\nLIBRARY_DIR = \"${KORVANE_PYTHON_TO_LIBDIR}\"\n")
+install(FILES ${PROJECT_SOURCE_DIR}/python/korvane/__init__.py ${PROJECT_SOURCE_DIR}/python/korvane/_library.py
+  ${PROJECT_SOURCE_DIR}/python/korvane/py.typed ${PROJECT_BINARY_DIR}/python/korvane/_layout.py
+  DESTINATION ${KORVANE_PYTHON_DIR}/korvane)
 
 # The manual page, compressed as the distribution keeps them.
-set(KORVANE_MANUAL ${CMAKE_BINARY_DIR}/docs/korvane.1.gz)
+set(KORVANE_MANUAL ${PROJECT_BINARY_DIR}/docs/korvane.1.gz)
 add_custom_command(OUTPUT ${KORVANE_MANUAL}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
-  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/docs/korvane.1 > ${KORVANE_MANUAL}
-  DEPENDS ${CMAKE_SOURCE_DIR}/docs/korvane.1
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
+  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/korvane.1 > ${KORVANE_MANUAL}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/korvane.1
   VERBATIM)
 add_custom_target(korvane_manual ALL DEPENDS ${KORVANE_MANUAL})
 install(FILES ${KORVANE_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-set(KORVANE_CHANGELOG ${CMAKE_BINARY_DIR}/docs/changelog.gz)
-add_custom_command(OUTPUT ${KORVANE_CHANGELOG}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
-  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/docs/changelog > ${KORVANE_CHANGELOG}
-  DEPENDS ${CMAKE_SOURCE_DIR}/docs/changelog
-  VERBATIM)
-add_custom_target(korvane_changelog ALL DEPENDS ${KORVANE_CHANGELOG})
-# Named after the package, as the distribution names the directory.
-install(FILES ${KORVANE_CHANGELOG} ${CMAKE_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)
+# The licence, the changes of each release and the file format. (The Debian packages make their own
+# documentation directories from packaging/debian.)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/file-format.md
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)
 
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvane.bash-completion
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/korvane.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME korvane)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/${KORVANE_APP_ID}.mime.xml
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${KORVANE_APP_ID}.mime.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${KORVANE_APP_ID}.xml)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/presets)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/presets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvane/presets
+if(EXISTS ${PROJECT_SOURCE_DIR}/presets)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvane/presets
     FILES_MATCHING PATTERN "*.krva")
 endif()
 
 # The desktop's view of the editor: only a build with the editor has one.
 if(TARGET korvane_editor)
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/${KORVANE_APP_ID}.desktop
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${KORVANE_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/${KORVANE_APP_ID}.metainfo.xml
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${KORVANE_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   foreach(size ${KORVANE_ICON_SIZES})
     install(FILES ${KORVANE_ICON_DIR}/korvane-${size}.png

@@ -32,6 +32,8 @@ std::vector<int16_t> Render(const char* path) {
     std::fprintf(stderr, "play: %s: %s\n", path, korvane_context_error(context.get()));
     return {};
   }
+  if (frames == 0)
+    std::fprintf(stderr, "play: %s: the sound is silent\n", path);
   samples.resize(frames);
   return samples;
 }

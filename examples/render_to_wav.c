@@ -26,7 +26,11 @@ int main(int argc, char** argv) {
   int status = 0;
   if (result != KORVANE_SUCCESS) {
     fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1], korvane_context_error(context));
-    status = result == KORVANE_SILENT ? 3 : 2;
+    status = 2;
+  } else if (size == 0) {
+    /* As `korvane render`: a silent sound writes no file. */
+    fprintf(stderr, "%s: %s: the sound is silent; no file written\n", argv[0], argv[1]);
+    status = 3;
   } else {
     FILE* out = fopen(argv[2], "wb");
     if (!out || fwrite(wav, 1, size, out) != size || fclose(out) != 0) {

@@ -38,7 +38,7 @@ inline std::vector<uint8_t> RenderWav(korvane_context* context) {
   std::vector<uint8_t> bytes(KORVANE_WAV_MAX_BYTES);
   size_t size = 0;
   const korvane_result result = korvane_render_wav(context, bytes.data(), bytes.size(), &size);
-  EXPECT_TRUE(result == KORVANE_SUCCESS || result == KORVANE_SILENT) << korvane_result_description(result);
+  EXPECT_EQ(result, KORVANE_SUCCESS) << korvane_result_description(result);
   bytes.resize(result == KORVANE_SUCCESS ? size : 0);
   return bytes;
 }

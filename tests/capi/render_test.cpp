@@ -57,7 +57,7 @@ TEST(CApiRender, EveryCompositionRendersTheExecutablesBytesFromPathAndMemory) {
     size_t frames = 0;
     const korvane_result floatResult =
         korvane_render_f32(context.get(), floats.data(), floats.size(), &frames);
-    EXPECT_EQ(floatResult, expected.empty() ? KORVANE_SILENT : KORVANE_SUCCESS);
+    EXPECT_EQ(floatResult, KORVANE_SUCCESS);
     ASSERT_EQ(frames, samples.size());
     for (size_t i = 0; i < frames; ++i)
       ASSERT_EQ(floats[i], samples[i] / 32768.0f) << i;
@@ -66,15 +66,77 @@ TEST(CApiRender, EveryCompositionRendersTheExecutablesBytesFromPathAndMemory) {
   EXPECT_GE(rendered, 13);  // the corpus but its silent files: the empty one and each effect alone
 }
 
-TEST(CApiRender, SilentSoundGivesNoOutput) {
+// A silent sound is a render of no frames: success, nothing written, and no buffer needed.
+TEST(CApiRender, SilentSoundSucceedsWithNoFrames) {
   Context context;
   const std::vector<uint8_t> empty = support::ReadBytes(CorpusFile("empty.krva"));
   ASSERT_EQ(korvane_open_memory(context.get(), empty.data(), empty.size()), KORVANE_SUCCESS);
-  std::vector<uint8_t> wav(KORVANE_WAV_MAX_BYTES);
+  std::vector<uint8_t> wav(KORVANE_WAV_MAX_BYTES, 0xAB);
   size_t size = 99;
-  EXPECT_EQ(korvane_render_wav(context.get(), wav.data(), wav.size(), &size), KORVANE_SILENT);
+  EXPECT_EQ(korvane_render_wav(context.get(), wav.data(), wav.size(), &size), KORVANE_SUCCESS);
   EXPECT_EQ(size, 0u);
-  EXPECT_STREQ(korvane_context_error(context.get()), "the sound is silent; no file written");
+  EXPECT_EQ(wav[0], 0xAB);
+  EXPECT_STREQ(korvane_context_error(context.get()), "");
+  size = 99;
+  EXPECT_EQ(korvane_render_wav(context.get(), nullptr, 0, &size), KORVANE_SUCCESS);
+  EXPECT_EQ(size, 0u);
+  size_t frames = 99;
+  EXPECT_EQ(korvane_render_s16(context.get(), nullptr, 0, &frames), KORVANE_SUCCESS);
+  EXPECT_EQ(frames, 0u);
+  frames = 99;
+  float sample = 0.5f;
+  EXPECT_EQ(korvane_render_f32(context.get(), &sample, 1, &frames), KORVANE_SUCCESS);
+  EXPECT_EQ(frames, 0u);
+  EXPECT_EQ(sample, 0.5f);
+}
+
+// Every buffer is asked for its size the same way: a null buffer (whatever capacity is given) tells
+// the size with KORVANE_BUFFER_TOO_SMALL; a buffer of that size then takes the output.
+TEST(CApiRender, NullBufferAsksForTheSizeOfEveryOutput) {
+  Context context;
+  ASSERT_EQ(korvane_open_file(context.get(), CorpusFile("one-wood.krva").c_str()), KORVANE_SUCCESS);
+  const std::vector<uint8_t> wav = RenderWav(context.get());
+  ASSERT_GT(wav.size(), 44u);
+  const size_t frames = (wav.size() - 44) / 2;
+  struct Query {
+    const char* what;
+    korvane_result (*ask)(korvane_context*, size_t, size_t*);
+    size_t expected;
+  };
+  const Query queries[] = {
+      {"wav",
+       [](korvane_context* c, size_t capacity, size_t* n) {
+         return korvane_render_wav(c, nullptr, capacity, n);
+       },
+       wav.size()},
+      {"s16",
+       [](korvane_context* c, size_t capacity, size_t* n) {
+         return korvane_render_s16(c, nullptr, capacity, n);
+       },
+       frames},
+      {"f32",
+       [](korvane_context* c, size_t capacity, size_t* n) {
+         return korvane_render_f32(c, nullptr, capacity, n);
+       },
+       frames},
+      {"save",
+       [](korvane_context* c, size_t capacity, size_t* n) {
+         return korvane_save_memory(c, nullptr, capacity, n);
+       },
+       80},
+  };
+  for (const Query& query : queries) {
+    for (const size_t capacity : {size_t{0}, size_t{KORVANE_WAV_MAX_BYTES}}) {
+      SCOPED_TRACE(std::string(query.what) + " capacity " + std::to_string(capacity));
+      size_t size = 0;
+      EXPECT_EQ(query.ask(context.get(), capacity, &size), KORVANE_BUFFER_TOO_SMALL);
+      EXPECT_EQ(size, query.expected);
+    }
+  }
+  std::vector<int16_t> samples(frames);
+  size_t written = 0;
+  EXPECT_EQ(korvane_render_s16(context.get(), samples.data(), samples.size(), &written), KORVANE_SUCCESS);
+  EXPECT_EQ(written, frames);
 }
 
 TEST(CApiRender, SmallBufferIsToldTheSizeAndLeftUntouched) {

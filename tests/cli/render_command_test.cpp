@@ -298,7 +298,9 @@ TEST_F(RenderCommandTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.err, "");
   const CommandOutcome version = Korvane({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("korvane ") + KORVANE_VERSION + "\n");
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1),
+            std::string("korvane ") + KORVANE_VERSION + "\n");
+  EXPECT_NE(version.out.find("Licence: MIT"), std::string::npos) << version.out;
 }
 
 TEST_F(RenderCommandTest, NamesAfterDoubleDashAreFilesEvenWithALeadingDash) {

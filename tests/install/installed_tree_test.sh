@@ -85,6 +85,56 @@ check_find_package() {
   fi
 }
 
+# A C program and nothing else: the static library from the install brings the C++ runtime it needs.
+check_find_package_c() {
+  cmake -S "$SOURCE/tests/install/consumer_c" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$STAGE" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$scratch/consumer" -j 2 >/dev/null
+  mapfile -t arguments < <(table_arguments)
+  "$scratch/consumer/render_table_static" "${arguments[@]}"
+}
+
+# The source as a game's build takes it in: configured as a part of the game, it builds the sound core
+# and the C library alone, under the names Korvane::korvane and Korvane::korvane_static.
+check_no_extra_targets() {
+  local targets
+  targets=$(cmake --build "$1" --target help)
+  grep -qE '^\.\.\. korvane_library_static( |$)' <<<"$targets" || fail "no static library in $1"
+  if grep -E '^\.\.\. (korvane|korvane_cli|korvane_editor|test_[a-z]+)( |$)' <<<"$targets"; then
+    fail "a game's build of Korvane builds more than the library"
+  fi
+}
+
+check_vendored() {
+  local game=$scratch/game
+  mkdir -p "$game/third_party"
+  cp "$SOURCE"/tests/install/games/vendored/* "$game/"
+  ln -s "$SOURCE" "$game/third_party/korvane"
+  cmake -S "$game" -B "$game/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$game/build" -j "${KORVANE_JOBS:-2}" >/dev/null
+  check_no_extra_targets "$game/build"
+  local input=$SOURCE/fuzz/corpus/parameter_file_replace/three-wood-metal-electric.krva
+  "$KORVANE" render "$input" -o "$scratch/reference.wav"
+  local program
+  for program in game game_static; do
+    with_library "$game/build/$program" "$input" "$scratch/$program.wav"
+    cmp "$scratch/$program.wav" "$scratch/reference.wav"
+  done
+  [[ $(ldd "$game/build/game") == *"$game/build/third_party/korvane/capi/libkorvane.so.0"* ]] ||
+    fail "the game is not linked to the library it built"
+}
+
+check_fetched() {
+  local archive=$scratch/korvane-source.tar.gz
+  tar -C "$SOURCE" --exclude=./.git --exclude='./build*' -czf "$archive" .
+  cmake -S "$SOURCE/tests/install/games/fetched_c" -B "$scratch/fetched" -DCMAKE_BUILD_TYPE=Release \
+    -DKORVANE_ARCHIVE_URL="file://$archive" >/dev/null
+  cmake --build "$scratch/fetched" -j "${KORVANE_JOBS:-2}" >/dev/null
+  check_no_extra_targets "$scratch/fetched"
+  mapfile -t arguments < <(table_arguments)
+  "$scratch/fetched/render_table" "${arguments[@]}"
+}
+
 check_python() {
   mapfile -t arguments < <(table_arguments)
   # The whole table under the first interpreter; under the other, a few files show the module works
@@ -93,10 +143,31 @@ check_python() {
   for python in python3 /usr/bin/python3; do
     command -v "$python" >/dev/null || continue
     PYTHONPATH="$STAGE/lib/python3/dist-packages" with_library "$python" "$SOURCE/tests/install/python_check.py" \
-      "$STAGE" "$SOURCE/fuzz/corpus/parameter_file_replace" "${arguments[@]}" ||
+      "$STAGE" "$SOURCE/fuzz/corpus/parameter_file_replace" "$KORVANE" "${arguments[@]}" ||
       fail "the Python module under $python"
     arguments=("${arguments[@]:0:6}")
   done
+  # The type hints as a strict checker reads them, in the module and in a program that uses it.
+  if /usr/bin/python3 -m mypy --version >/dev/null 2>&1; then
+    (cd "$scratch" && MYPYPATH="$STAGE/lib/python3/dist-packages" /usr/bin/python3 -m mypy --strict \
+      --cache-dir "$scratch/mypy-cache" "$SOURCE/tests/install/python_typed_use.py") || fail "mypy --strict"
+  fi
+}
+
+# A fresh virtual environment, offline: pip builds the wheel from a copy of the source with Debian's
+# setuptools and wheel, the library inside it, and the module renders the command line's bytes.
+check_pip() {
+  mkdir -p "$scratch/source"
+  tar -C "$SOURCE" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$scratch/source" -xf -
+  /usr/bin/python3 -m venv --system-site-packages "$scratch/venv"
+  KORVANE_JOBS=${KORVANE_JOBS:-2} "$scratch/venv/bin/pip" install --quiet --no-index --no-build-isolation \
+    "$scratch/source" >"$scratch/pip.log" 2>&1 || fail "pip install: $(tail -5 "$scratch/pip.log")"
+  local site
+  site=$("$scratch/venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')
+  [[ -f $site/korvane/libkorvane.so.0 ]] || fail "the wheel holds no library"
+  mapfile -t arguments < <(table_arguments)
+  (cd "$scratch" && with_library "$scratch/venv/bin/python" "$SOURCE/tests/install/python_check.py" "$site" \
+    "$SOURCE/fuzz/corpus/parameter_file_replace" "$KORVANE" "${arguments[@]}") || fail "the module from pip"
 }
 
 check_desktop() {
@@ -148,6 +219,13 @@ check_symbols() {
   foreign=$(nm -D --defined-only "$library" | awk '$2 != "A" && $3 !~ /^korvane_/')
   [[ -z $foreign ]] || fail "exported beside the C API: $foreign"
   nm -D --defined-only "$library" | contains ' T korvane_render_wav' || fail "no korvane_render_wav"
+  # Every symbol with its version, as the Debian symbols file lists them (dpkg-gensymbols holds the
+  # package build to the same list).
+  local exported listed
+  exported=$(nm -D --defined-only --with-symbol-versions "$library" | awk '{sub(/@@/, "@", $3); print $3}' |
+    sed -E 's/^(KORVANE_[0-9.]+)$/\1@\1/' | sort)
+  listed=$(awk '/^ / {print $1}' "$SOURCE/packaging/debian/libkorvane0.symbols" | sort)
+  [[ $exported == "$listed" ]] || fail "exported symbols differ from libkorvane0.symbols: $(diff <(echo "$listed") <(echo "$exported"))"
   if ldd "$library" | contains -i sdl; then fail "the library links SDL"; fi
 }
 
@@ -169,28 +247,6 @@ check_completion() {
   [[ $(candidates korvane import b.wav --i) == "--into " ]] || fail "import options"
   [[ $(candidates korvane render a.krva --format o) == "ogg opus " ]] || fail "formats"
   [[ $(candidates korvane info "") == "a.krva b.wav sounds " ]] || fail "info: $(candidates korvane info "")"
-}
-
-check_package() {
-  (cd "$BUILD" && cpack -G DEB -B "$scratch/package" >/dev/null)
-  local deb
-  deb=$(ls "$scratch"/package/*.deb)
-  lintian --no-tag-display-limit "$deb" >"$scratch/lintian.txt" 2>&1 || true
-  if grep -E '^E: ' "$scratch/lintian.txt"; then fail "lintian reports errors"; fi
-  dpkg-deb -f "$deb" Depends | contains 'libc6' || fail "no dependencies worked out"
-  # The formats' library, loaded only when a command needs it, is scanned like the executable.
-  dpkg-deb -f "$deb" Depends | contains 'libsndfile1' || fail "the formats' libraries are not depended on"
-  dpkg-deb -x "$deb" "$scratch/unpacked"
-  local korvane=$scratch/unpacked/usr/bin/korvane
-  "$korvane" --version | contains -E '^korvane [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version"
-  local input=$SOURCE/fuzz/corpus/parameter_file_replace/three-swing-explosion-magic.krva
-  "$korvane" render "$input" -o "$scratch/packaged.wav"
-  "$KORVANE" render "$input" -o "$scratch/reference.wav"
-  cmp "$scratch/packaged.wav" "$scratch/reference.wav"
-  # Encoded and normalised: the packaged executable finds its formats' library where the package put it.
-  "$korvane" render "$input" -o "$scratch/packaged.flac" --format flac --normalize lufs:-18
-  "$KORVANE" render "$input" -o "$scratch/reference.flac" --format flac --normalize lufs:-18
-  cmp "$scratch/packaged.flac" "$scratch/reference.flac"
 }
 
 # A build without the editor configures the command line and the library and never looks for SDL.

@@ -28,7 +28,7 @@ static int renders_as_expected(korvane_context* context, const char* input, cons
     result = korvane_render_wav(context, wav, KORVANE_WAV_MAX_BYTES, &size);
   int same;
   if (!expected) {
-    same = result == KORVANE_SILENT;
+    same = result == KORVANE_SUCCESS && size == 0;
   } else {
     same = result == KORVANE_SUCCESS && size == expected_size && memcmp(wav, expected, size) == 0;
   }

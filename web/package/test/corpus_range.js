@@ -4,7 +4,7 @@ import { parentPort, workerData } from "node:worker_threads";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { render } from "../korvane.js";
+import { render } from "../korvane.mjs";
 
 // FNV-1a 64 of the bytes, as tests/support/sound_hash.h computes it.
 export function fnv1a64(bytes) {

@@ -11,7 +11,7 @@ import { availableParallelism, tmpdir } from "node:os";
 import { join } from "node:path";
 import { Worker } from "node:worker_threads";
 
-import { info, render } from "../korvane.js";
+import { info, render } from "../korvane.mjs";
 
 function required(name) {
   const value = process.env[name];
@@ -126,4 +126,29 @@ test("info describes the document with the names of the table of kinds", () => {
   assert.equal(document.frames, samples.length);
   assert.equal(document.seconds, samples.length / 44100);
   assert.deepEqual(info(readFileSync(join(fixtureDir, "empty.krva"))).elements, []);
+});
+
+test("require() gives the same renderer at once, and play() outside a browser says what it needs", async () => {
+  const { createRequire } = await import("node:module");
+  const required = createRequire(import.meta.url)("../korvane.cjs");
+  const bytes = readFileSync(join(fixtureDir, "one-metal.krva"));
+  assert.deepEqual(required.render(bytes).wav, render(bytes).wav);
+  assert.equal(required.render, render);
+  await assert.rejects(required.play(bytes), { message: /play\(\) needs Web Audio, which node does not have/ });
+});
+
+// Bytes after the last sample block are no part of the file, as the C library and the command line read
+// it; of an input longer than any parameter file only what a file can reach is copied into the module.
+test("an input longer than any parameter file renders as its first bytes do", () => {
+  const file = readFileSync(join(fixtureDir, "two-sample-and-rv.krva"));
+  const long = new Uint8Array(64 * 1024 * 1024);
+  long.set(file);
+  long.fill(0xff, file.length);
+  const expected = render(file).wav;
+  // The module's memory only grows, and node counts it as external memory: a copy of the whole
+  // input would leave it 64 MiB larger.
+  const before = process.memoryUsage().external;
+  assert.deepEqual(render(long).wav, expected);
+  const grown = process.memoryUsage().external - before;
+  assert.ok(grown < 16 * 1024 * 1024, `the module's memory grew by ${grown} bytes`);
 });
