@@ -72,7 +72,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${KORVANE_APP_ID}.mime.xml
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/presets)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvane/presets
-    FILES_MATCHING PATTERN "*.krva")
+    FILES_MATCHING PATTERN "*.krva" PATTERN "reference" EXCLUDE)
 endif()
 
 # The desktop's view of the editor: only a build with the editor has one.

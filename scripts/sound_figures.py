@@ -207,8 +207,11 @@ def read_references(path):
     return references
 
 
-def percentiles(values, points=(10, 25, 50, 75, 90)):
-    return [float(np.percentile(values, p)) for p in points]
+PERCENTILE_POINTS = (10, 25, 50, 75, 90)
+
+
+def percentiles(values):
+    return [float(np.percentile(values, p)) for p in PERCENTILE_POINTS]
 
 
 def rank_in(value, sorted_values):

@@ -46,6 +46,19 @@ SoundDocument UnderEffect(int kind, int effectKind) {
   return document;
 }
 
+// A long, low drone that fades under a reverb: a driven Magic growl of 1.05 s and an Rv above it.
+SoundDocument FadingDrone() {
+  SoundDocument document;
+  AddElement(document, Magic, 0, 215);
+  document.elements[0].length = 420;
+  document.elements[0].params = {94000, 0, 30000, 10000, 180000, 160000, 0, 0, 0, 0, 0, 0, 0, 0};
+  AddElement(document, Rv, 0, 55);
+  document.elements[1].length = 300;
+  document.elements[1].params = {30000, 20000, 100000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  RebuildOrder(document);
+  return document;
+}
+
 class RenderExportTest : public ::testing::Test {
  protected:
   CommandOutcome Korvane(const std::vector<std::string>& arguments) { return RunKorvane(arguments, logs); }
@@ -274,8 +287,7 @@ TEST_F(RenderExportTest, LoudnessNormalisationMeasuresMinus16WithFfmpeg) {
 // A long, fading drone: scaled down, more of its tail falls below the absolute gate and the relative
 // gate rises with what is left, so one gain from the unscaled loudness missed −24 LUFS by 0.8 LU.
 TEST_F(RenderExportTest, LoudnessNormalisationOfAFadingDroneLandsOnItsTarget) {
-  const std::string input = files.File("drone.krva");
-  ASSERT_EQ(Korvane({"new", "curse-drone", "-o", input}).status, 0);
+  const std::string input = Save(FadingDrone(), "drone.krva");
   for (const char* target : {"-24", "-30"}) {
     SCOPED_TRACE(target);
     const std::string output = files.File("drone.wav");
