@@ -215,8 +215,8 @@ def percentiles(values):
 
 
 def rank_in(value, sorted_values):
-    """Where value falls among a category's references, 0 … 100 (the share at or below it)."""
+    """Where value falls among a category's references, 0 … 100, on the scale of `percentiles` (the
+    10th percentile is 10): its position between the sorted values, interpolated."""
     values = np.asarray(sorted_values)
-    below = np.searchsorted(values, value, side="left")
-    at_or_below = np.searchsorted(values, value, side="right")
-    return 100.0 * (below + at_or_below) / (2.0 * len(values))
+    position = float(np.interp(value, values, np.arange(len(values))))
+    return 100.0 * position / max(1, len(values) - 1)
