@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "audio_judges.h"
 #include "cli/command_line.h"
 #include "cli_test_support.h"
 #include "document/wav_export.h"
@@ -178,6 +179,44 @@ TEST_F(PresetCommandTest, NewWritesThePresetsBytesAndKeepsAnExistingFile) {
   EXPECT_NE(unknown.err.find("no preset is named sword (perhaps sword-heavy, sword-light"), std::string::npos)
       << unknown.err;
   EXPECT_FALSE(fs::exists(files.File("x.krva")));
+}
+
+// A library's one-shots leave headroom for the game's mix: every preset's export, as `render` writes it,
+// peaks at or below -1 dBFS (sox) with its true peak at or below -1 dBTP (ffmpeg's meter). The judges
+// take the exports one after another, a tenth of a second of silence apart, and measure each alone only
+// to name the ones that pass the ceiling.
+TEST_F(PresetCommandTest, EveryPresetsExportPeaksOneDecibelBelowFullScale) {
+  const std::vector<Preset>& presets = BuiltInPresets().presets;
+  std::vector<std::string> render = {"render"}, exports;
+  for (const Preset& preset : presets) {
+    render.push_back(files.File(preset.name + ".krva"));
+    support::WriteBytes(render.back(), preset.bytes);
+    exports.push_back(files.File(preset.name + ".wav"));
+  }
+  const CommandOutcome rendered = Korvane(render);
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+
+  const std::string silence = files.File("silence.wav"), joined = files.File("all.wav");
+  ASSERT_EQ(cli_support::RunProgram(
+                "sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", silence, "trim", "0", "0.1"}, logs)
+                .status,
+            0);
+  std::vector<std::string> join;
+  for (const std::string& wav : exports)
+    join.insert(join.end(), {wav, silence});
+  join.push_back(joined);
+  ASSERT_EQ(cli_support::RunProgram("sox", join, logs).status, 0);
+
+  const double loudestSamplePeak = judges::SamplePeakBySox(joined, logs);
+  const double loudestTruePeak = judges::LoudnessByFfmpeg(joined, logs).truePeakDbtp;
+  EXPECT_LE(loudestSamplePeak, -1.0);
+  EXPECT_LE(loudestTruePeak, -1.0);
+  if (!(loudestSamplePeak <= -1.0 && loudestTruePeak <= -1.0)) {
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+      EXPECT_LE(judges::SamplePeakBySox(exports[i], logs), -1.0) << presets[i].name;
+      EXPECT_LE(judges::LoudnessByFfmpeg(exports[i], logs).truePeakDbtp, -1.0) << presets[i].name;
+    }
+  }
 }
 
 // The table in presets/README.md holds the figures that a fresh render of each preset measures.
