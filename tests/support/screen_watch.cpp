@@ -37,7 +37,8 @@ std::vector<int> WholeColumns(XImage* image, int width, int height, unsigned lon
 
 int main(int argc, char** argv) {
   if (argc != 8) {
-    std::fprintf(stderr, "usage: korvane_screen_watch LEFT TOP WIDTH HEIGHT RRGGBB LIMIT_SECONDS READY_FILE\n");
+    std::fprintf(stderr,
+                 "usage: korvane_screen_watch LEFT TOP WIDTH HEIGHT RRGGBB LIMIT_SECONDS READY_FILE\n");
     return 2;
   }
   const int left = std::atoi(argv[1]), top = std::atoi(argv[2]);
