@@ -52,7 +52,8 @@ Rendered RenderOn(Engine& engine, const uint8_t* data, std::size_t size) {
 
 // Doubles compared by their bits: the paths must agree on every one, signed zeros included.
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 void StopOnDifference(const char* what) {
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }();
   static Engine& fast = *new Engine(KindGenerators());
   static std::size_t lastChoice = ~std::size_t{0};
-  const LaneKernel kernels[] = {LaneKernel::Automatic, LaneKernel::Wide, LaneKernel::Narrow, LaneKernel::Scalar};
+  const LaneKernel kernels[] = {LaneKernel::Automatic, LaneKernel::Wide, LaneKernel::Narrow,
+                                LaneKernel::Scalar};
   const std::size_t choice = size % 32;
   if (choice != lastChoice) {
     FastPathOptions options;

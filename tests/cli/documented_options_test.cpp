@@ -185,8 +185,8 @@ std::string SoxiField(const std::string& flag, const std::string& path, const Sc
 }
 
 // A WAV file of the rate, channels and bits, as soxi reads it.
-std::function<void(const Ran&)> WavOf(const std::string& name, const std::string& rate, const std::string& channels,
-                                      const std::string& bits) {
+std::function<void(const Ran&)> WavOf(const std::string& name, const std::string& rate,
+                                      const std::string& channels, const std::string& bits) {
   return [=](const Ran& ran) {
     ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
     EXPECT_EQ(SoxiField("-t", ran.File(name), ran.scratch), "wav");
@@ -247,7 +247,10 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
   std::vector<Case> cases = {
       {"", "--help", {"--help"}, PrintsUsage("korvane render")},
       {"", "-h", {"-h"}, PrintsUsage("korvane render")},
-      {"", "--version", {"--version"}, [](const Ran& ran) {
+      {"",
+       "--version",
+       {"--version"},
+       [](const Ran& ran) {
          EXPECT_EQ(ran.outcome.status, 0);
          EXPECT_TRUE(std::regex_match(ran.outcome.out, std::regex("korvane [0-9]+\\.[0-9]+\\.[0-9]+\n")))
              << ran.outcome.out;
@@ -255,39 +258,66 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
       {"", "--scale", {"--scale", "2", "--recover"}, NoWorkToRecover()},
       {"", "--recover", {"--recover"}, NoWorkToRecover()},
 
-      {"render", "-o", {"render", "{sound.krva}", "-o", "{plain.wav}"}, WavOf("plain.wav", "44100", "1", "16")},
-      {"render", "--format", {"render", "{sound.krva}", "--format", "flac", "-o", "{coded.flac}"},
+      {"render",
+       "-o",
+       {"render", "{sound.krva}", "-o", "{plain.wav}"},
+       WavOf("plain.wav", "44100", "1", "16")},
+      {"render",
+       "--format",
+       {"render", "{sound.krva}", "--format", "flac", "-o", "{coded.flac}"},
        CodedAs("coded.flac", "flac")},
-      {"render", "--format", {"render", "{sound.krva}", "--format", "ogg", "-o", "{coded.ogg}"},
+      {"render",
+       "--format",
+       {"render", "{sound.krva}", "--format", "ogg", "-o", "{coded.ogg}"},
        CodedAs("coded.ogg", "vorbis")},
-      {"render", "--format", {"render", "{sound.krva}", "--format", "opus", "-o", "{coded.opus}"},
+      {"render",
+       "--format",
+       {"render", "{sound.krva}", "--format", "opus", "-o", "{coded.opus}"},
        CodedAs("coded.opus", "opus")},
-      {"render", "--format", {"render", "{sound.krva}", "--format", "mp3", "-o", "{coded.mp3}"},
+      {"render",
+       "--format",
+       {"render", "{sound.krva}", "--format", "mp3", "-o", "{coded.mp3}"},
        CodedAs("coded.mp3", "mp3")},
-      {"render", "--format", {"render", "{sound.krva}", "--format", "wav", "-o", "{named}"},
+      {"render",
+       "--format",
+       {"render", "{sound.krva}", "--format", "wav", "-o", "{named}"},
        WavOf("named", "44100", "1", "16")},
-      {"render", "--rate", {"render", "{sound.krva}", "--rate", "48000", "-o", "{rate.wav}"},
+      {"render",
+       "--rate",
+       {"render", "{sound.krva}", "--rate", "48000", "-o", "{rate.wav}"},
        WavOf("rate.wav", "48000", "1", "16")},
-      {"render", "--bits", {"render", "{sound.krva}", "--bits", "24", "-o", "{deep.wav}"},
+      {"render",
+       "--bits",
+       {"render", "{sound.krva}", "--bits", "24", "-o", "{deep.wav}"},
        WavOf("deep.wav", "44100", "1", "24")},
-      {"render", "--bits", {"render", "{sound.krva}", "--bits", "32f", "-o", "{float.wav}"},
+      {"render",
+       "--bits",
+       {"render", "{sound.krva}", "--bits", "32f", "-o", "{float.wav}"},
        [](const Ran& ran) {
          WavOf("float.wav", "44100", "1", "32")(ran);
          EXPECT_EQ(SoxiField("-e", ran.File("float.wav"), ran.scratch), "Floating Point PCM");
        }},
-      {"render", "--channels", {"render", "{sound.krva}", "--channels", "2", "-o", "{stereo.wav}"},
+      {"render",
+       "--channels",
+       {"render", "{sound.krva}", "--channels", "2", "-o", "{stereo.wav}"},
        WavOf("stereo.wav", "44100", "2", "16")},
-      {"render", "--normalize", {"render", "{sound.krva}", "--normalize", "peak:-3", "-o", "{peak.wav}"},
+      {"render",
+       "--normalize",
+       {"render", "{sound.krva}", "--normalize", "peak:-3", "-o", "{peak.wav}"},
        [](const Ran& ran) {
          ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
          EXPECT_NEAR(judges::SamplePeakBySox(ran.File("peak.wav"), ran.scratch), -3.0, 0.05);
        }},
-      {"render", "--normalize", {"render", "{sound.krva}", "--normalize", "truepeak:-2", "-o", "{true.wav}"},
+      {"render",
+       "--normalize",
+       {"render", "{sound.krva}", "--normalize", "truepeak:-2", "-o", "{true.wav}"},
        [](const Ran& ran) {
          ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
          EXPECT_NEAR(judges::LoudnessByFfmpeg(ran.File("true.wav"), ran.scratch).truePeakDbtp, -2.0, 0.3);
        }},
-      {"render", "--normalize", {"render", "{sound.krva}", "--normalize", "lufs:-24", "-o", "{loud.wav}"},
+      {"render",
+       "--normalize",
+       {"render", "{sound.krva}", "--normalize", "lufs:-24", "-o", "{loud.wav}"},
        [](const Ran& ran) {
          ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
          EXPECT_NEAR(judges::LoudnessByFfmpeg(ran.File("loud.wav"), ran.scratch).integratedLufs, -24.0, 0.5);
@@ -299,13 +329,17 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
          ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
          EXPECT_LE(judges::LoudnessByFfmpeg(ran.File("limited.wav"), ran.scratch).truePeakDbtp, -4.0 + 0.3);
        }},
-      {"render", "--no-trim", {"render", "{sound.krva}", "--no-trim", "-o", "{whole.wav}"},
+      {"render",
+       "--no-trim",
+       {"render", "{sound.krva}", "--no-trim", "-o", "{whole.wav}"},
        [](const Ran& ran) {
          ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
          EXPECT_EQ(SoxiField("-s", ran.File("whole.wav"), ran.scratch), "88200");
        }},
       // The editor's own export, and the line of what was written.
-      {"render", "--verbose", {"render", "{sound.krva}", "--verbose", "-o", "{told.wav}"},
+      {"render",
+       "--verbose",
+       {"render", "{sound.krva}", "--verbose", "-o", "{told.wav}"},
        [](const Ran& ran) {
          WavOf("told.wav", "44100", "1", "16")(ran);
          EXPECT_NE(ran.outcome.out.find("told.wav: wav, 44100 Hz, 1 channel"), std::string::npos)
@@ -314,39 +348,60 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
        }},
       {"render", "--", {"render", "--", "{sound.krva}"}, WavOf("sound.wav", "44100", "1", "16")},
 
-      {"import", "-o", {"import", "{sample.wav}", "-o", "{imported.krva}"}, ParameterFileOf("imported.krva", 1)},
-      {"import", "--into", {"import", "{sample.wav}", "-o", "{merged.krva}", "--into", "{sound.krva}"},
+      {"import",
+       "-o",
+       {"import", "{sample.wav}", "-o", "{imported.krva}"},
+       ParameterFileOf("imported.krva", 1)},
+      {"import",
+       "--into",
+       {"import", "{sample.wav}", "-o", "{merged.krva}", "--into", "{sound.krva}"},
        ParameterFileOf("merged.krva", 2)},
-      {"import", "--convert", {"import", "{sample.flac}", "-o", "{converted.krva}", "--convert"},
+      {"import",
+       "--convert",
+       {"import", "{sample.flac}", "-o", "{converted.krva}", "--convert"},
        ParameterFileOf("converted.krva", 1)},
-      {"import", "--from", {"import", "{sample.flac}", "-o", "{later.krva}", "--convert", "--from", "0.2"},
+      {"import",
+       "--from",
+       {"import", "{sample.flac}", "-o", "{later.krva}", "--convert", "--from", "0.2"},
        ParameterFileOf("later.krva", 1)},
       // take.wav -o take.krva is refused without it: a render of take.krva would replace the recording.
-      {"import", "--force", {"import", "{take.wav}", "-o", "{take.krva}", "--force"},
+      {"import",
+       "--force",
+       {"import", "{take.wav}", "-o", "{take.krva}", "--force"},
        ParameterFileOf("take.krva", 1)},
 
-      {"info", "--json", {"info", "{sound.krva}", "{sample.wav}", "--json"}, [](const Ran& ran) {
+      {"info",
+       "--json",
+       {"info", "{sound.krva}", "{sample.wav}", "--json"},
+       [](const Ran& ran) {
          ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
          std::ofstream(ran.File("info.json")) << ran.outcome.out;
-         const CommandOutcome parsed = RunProgram(
-             "python3",
-             {"-c",
-              "import json, sys\n"
-              "figures = json.load(open(sys.argv[1]))\n"
-              "assert [f['sample_rate'] for f in figures] == [44100, 44100], figures\n"
-              "assert all(f['duration_seconds'] > 0 and f['integrated_lufs'] < 0 for f in figures), figures\n",
-              ran.File("info.json")},
-             ran.scratch);
+         const CommandOutcome parsed =
+             RunProgram("python3",
+                        {"-c",
+                         "import json, sys\n"
+                         "figures = json.load(open(sys.argv[1]))\n"
+                         "assert [f['sample_rate'] for f in figures] == [44100, 44100], figures\n"
+                         "assert all(f['duration_seconds'] > 0 and f['integrated_lufs'] < 0 for f in "
+                         "figures), figures\n",
+                         ran.File("info.json")},
+                        ran.scratch);
          EXPECT_EQ(parsed.status, 0) << parsed.err << ran.outcome.out;
        }},
 
-      {"plot", "-o", {"plot", "{sound.krva}", "-o", "{trimmed.png}"}, [](const Ran& ran) {
+      {"plot",
+       "-o",
+       {"plot", "{sound.krva}", "-o", "{trimmed.png}"},
+       [](const Ran& ran) {
          ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
          const CommandOutcome shown =
              RunProgram("identify", {"-format", "%m %w %h", ran.File("trimmed.png")}, ran.scratch);
          EXPECT_EQ(shown.out, "PNG 960 560") << shown.err;
        }},
-      {"plot", "--no-trim", {"plot", "{sound.krva}", "--no-trim", "-o", "{untrimmed.png}"}, [](const Ran& ran) {
+      {"plot",
+       "--no-trim",
+       {"plot", "{sound.krva}", "--no-trim", "-o", "{untrimmed.png}"},
+       [](const Ran& ran) {
          ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
          const CommandOutcome shown =
              RunProgram("identify", {"-format", "%m %w %h", ran.File("untrimmed.png")}, ran.scratch);
@@ -355,14 +410,25 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
 
       {"vary", "-n", {"vary", "{sound.krva}", "-n", "2", "-o", "{two}"}, Variants("two", 2)},
       {"vary", "-o", {"vary", "{sound.krva}", "-n", "1", "-o", "{one}"}, Variants("one", 1)},
-      {"vary", "--mutate", {"vary", "{sound.krva}", "-n", "1", "--mutate", "8", "-o", "{mutated}"},
+      {"vary",
+       "--mutate",
+       {"vary", "{sound.krva}", "-n", "1", "--mutate", "8", "-o", "{mutated}"},
        Variants("mutated", 1)},
-      {"vary", "--seed", {"vary", "{sound.krva}", "-n", "1", "--seed", "7", "-o", "{seeded}"}, Variants("seeded", 1)},
-      {"vary", "--verbose", {"vary", "{sound.krva}", "-n", "1", "--verbose", "-o", "{told}"}, [](const Ran& ran) {
+      {"vary",
+       "--seed",
+       {"vary", "{sound.krva}", "-n", "1", "--seed", "7", "-o", "{seeded}"},
+       Variants("seeded", 1)},
+      {"vary",
+       "--verbose",
+       {"vary", "{sound.krva}", "-n", "1", "--verbose", "-o", "{told}"},
+       [](const Ran& ran) {
          Variants("told", 1)(ran);
          EXPECT_NE(ran.outcome.out.find("sound_01.krva"), std::string::npos) << ran.outcome.out;
        }},
-      {"vary", "-v", {"vary", "{sound.krva}", "-n", "1", "-v", "-o", "{short}"}, [](const Ran& ran) {
+      {"vary",
+       "-v",
+       {"vary", "{sound.krva}", "-n", "1", "-v", "-o", "{short}"},
+       [](const Ran& ran) {
          Variants("short", 1)(ran);
          EXPECT_NE(ran.outcome.out.find("sound_01.wav"), std::string::npos) << ran.outcome.out;
        }},
@@ -371,9 +437,14 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
       {"presets", "", {"presets"}, PrintsUsage("axe-swing")},
       {"new", "-o", {"new", "axe-swing", "-o", "{axe.krva}"}, ParameterFileOf("axe.krva", 1)},
       // Over the file the setup wrote.
-      {"new", "--force", {"new", "sword-heavy", "-o", "{sound-copy.krva}", "--force"},
+      {"new",
+       "--force",
+       {"new", "sword-heavy", "-o", "{sound-copy.krva}", "--force"},
        ParameterFileOf("sound-copy.krva", 1)},
-      {"new", "-f", {"new", "sword-heavy", "-o", "{sound-copy.krva}", "-f"}, ParameterFileOf("sound-copy.krva", 1)},
+      {"new",
+       "-f",
+       {"new", "sword-heavy", "-o", "{sound-copy.krva}", "-f"},
+       ParameterFileOf("sound-copy.krva", 1)},
       {"new", "--", {"new", "-o", "{ended.krva}", "--", "axe-swing"}, ParameterFileOf("ended.krva", 1)},
   };
   for (const std::string& command : commands) {
@@ -394,7 +465,8 @@ class DocumentedOptions : public ::testing::Test {
              {"sample.flac", {"-b", "24", "-c", "2"}}}) {
       std::vector<std::string> sox = {"-n", "-r", "48000"};
       sox.insert(sox.end(), arguments.begin(), arguments.end());
-      sox.insert(sox.end(), {scratch.File(name), "synth", "0.6", "sine", "300-2000", "fade", "0", "0.6", "0.3"});
+      sox.insert(sox.end(),
+                 {scratch.File(name), "synth", "0.6", "sine", "300-2000", "fade", "0", "0.6", "0.3"});
       ASSERT_EQ(RunProgram("sox", sox, scratch).status, 0) << name;
     }
     // 44.1 kHz, as the plain import wants it.
@@ -428,7 +500,8 @@ TEST_F(DocumentedOptions, HelpManualPageAndCompletionOfferTheSameOptions) {
   for (const std::string& command : everything) {
     SCOPED_TRACE("korvane " + command);
     // "--" ends the options wherever a command takes files; the help names no such option.
-    std::set<std::string> offered = completion.at(command), described = manual.count(command) ? manual.at(command) : std::set<std::string>{};
+    std::set<std::string> offered = completion.at(command),
+                          described = manual.count(command) ? manual.at(command) : std::set<std::string>{};
     offered.erase("--");
     described.erase("--");
     EXPECT_EQ(help.options.at(command), described) << "the help and the manual page";
@@ -467,11 +540,15 @@ TEST_F(DocumentedOptions, EveryOptionRunsWithAValidValueAndItsOutputIsJudged) {
     // The editor's cases read a state directory of their own.
     const CommandOutcome outcome =
         c.command.empty() && c.option != "--help" && c.option != "--version"
-            ? RunProgram("env", [&] {
-                std::vector<std::string> words = {"XDG_STATE_HOME=" + scratch.File("state"), KORVANE_EXECUTABLE};
-                words.insert(words.end(), arguments.begin(), arguments.end());
-                return words;
-              }(), scratch)
+            ? RunProgram(
+                  "env",
+                  [&] {
+                    std::vector<std::string> words = {"XDG_STATE_HOME=" + scratch.File("state"),
+                                                      KORVANE_EXECUTABLE};
+                    words.insert(words.end(), arguments.begin(), arguments.end());
+                    return words;
+                  }(),
+                  scratch)
             : RunKorvane(arguments, scratch);
     c.judge({outcome, scratch});
   }
