@@ -160,13 +160,16 @@ TEST_F(DocumentStateEndToEndTest, ASliderDragAndADeletionAreUndoneAndRedone) {
 TEST_F(DocumentStateEndToEndTest, AKilledEditorsWorkIsRestoredInTheNextOne) {
   // Swing's icon is the first of the palette; it is let go at canvas point (300, 120).
   const std::string dropSwing = Drag(ContentX + 60 + 14, 40 + 12, ContentX + 300, 70 + 120);
-  // The offer: light text in the strip where a fresh editor shows none.
+  // The offer: light text in the strip where a fresh editor shows none. It shows for a few seconds
+  // from the next editor's first frame, so the screen is watched from before that editor starts.
+  const std::string strip = "370x12+" + std::to_string(WindowX + 230) + "+" + std::to_string(WindowY + 4);
   const std::string offerShown =
       "offer_shown() {\n"
-      "  import -window root -depth 8 rgb:offered.rgb\n"
-      "  [ \"$(convert -size 1024x768 -depth 8 rgb:offered.rgb -crop 370x12+" +
-      std::to_string(WindowX + 230) + "+" + std::to_string(WindowY + 4) +
-      " -channel R -separate -threshold 62.8% -format '%[fx:round(mean*w*h)]' info:)\" -gt 200 ]\n"
+      "  import -window root -depth 8 rgb:offer-try.rgb 2>/dev/null || return 1\n"
+      "  [ \"$(convert -size 1024x768 -depth 8 rgb:offer-try.rgb -crop " +
+      strip +
+      " -depth 8 rgb:- | od -An -v -tu1 -w3 | awk '$1 > 160 {n++} END {print n+0}')\" -gt 200 ] &&\n"
+      "    mv offer-try.rgb offered.rgb\n"
       "}\n";
   const std::string script = offerShown + Start("", "first") + dropSwing +
                              // The work kept a moment after the drop, through the writer.
@@ -174,9 +177,11 @@ TEST_F(DocumentStateEndToEndTest, AKilledEditorsWorkIsRestoredInTheNextOne) {
                              "head -1)\"; }\n"
                              "wait_until recovery_kept || exit 20\n"
                              "cp state/korvane/recovery-*.krva left.krva\n"
-                             "kill -9 $pid\nwait $pid 2>/dev/null\n" +
+                             "kill -9 $pid\nwait $pid 2>/dev/null\n"
+                             "wait_until offer_shown &\n"
+                             "watch=$!\n" +
                              // The next editor offers the work in its title strip.
-                             Start("", "second") + "wait_until offer_shown || exit 21\n" + AwaitKeys() +
+                             Start("", "second") + "wait $watch || exit 21\n" + AwaitKeys() +
                              Key("ctrl+shift+r") + SaveInto("new.krva", "restored.krva") + CloseAndWait +
                              // Every change saved, nothing is left to recover.
                              "\"$KORVANE\" --recover > third.out 2> third.err; echo $? > third.status\n";

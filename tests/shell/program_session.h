@@ -67,22 +67,25 @@ window_shown() {
   [ -n "$wid" ]
 }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ]; }
-# Gives $wid the keyboard, asking again while the window system has not given it.
+# Gives $wid the keyboard; polled, it asks again while the window system has not given it.
 focus_window() {
-  xdotool windowfocus --sync "$wid" 2>/dev/null
+  has_focus && return
+  xdotool windowfocus "$wid" 2>/dev/null
   has_focus
 }
 )script";
 
 // Runs `bash SCRIPT` in the directory on a virtual display of its own, with the words of environment
 // before it. The server picks a free display number itself (-displayfd), so sessions started side by
-// side never race for one. Returns the script's status; the server's and the script's output go to
-// session.log.
+// side never race for one, and it keeps running as it is when its last client leaves (-noreset): a
+// server that resets then refuses or drops whoever connects meanwhile, such as the program starting
+// while a poll of the screen has just closed its connection. Returns the script's status; the server's and
+// the script's output go to session.log.
 inline int RunOnVirtualDisplay(const std::filesystem::path& directory, const std::string& screen,
                                const std::string& environment, const std::string& script) {
   std::ofstream(directory / "display.sh")
       << "rm -f display.txt\n"  // a session before this one in the directory left its display's number
-      << "Xvfb -displayfd 3 -screen 0 " << screen << " -nolisten tcp 3> display.txt 2> xvfb.log &\n"
+      << "Xvfb -displayfd 3 -noreset -screen 0 " << screen << " -nolisten tcp 3> display.txt 2> xvfb.log &\n"
       << "server=$!\n"
       << "deadline=$((SECONDS + " << ConditionLimitSeconds << "))\n"
       << "until [ -s display.txt ] || [ $SECONDS -ge $deadline ] || ! kill -0 $server 2>/dev/null; do sleep "

@@ -101,7 +101,10 @@ class ViewEndToEndTest : public ProgramSessionTest {
            << "echo $? > status.txt\n";
     const std::string screen = std::to_string(display.width) + "x" + std::to_string(display.height) +
                                "x24 -dpi " + std::to_string(display.dpi);
-    return ProgramSessionTest::RunSession(screen, "SDL_AUDIODRIVER=dummy KORVANE='" + program.string() + "'",
+    // Recovery files of its own: another editor's unsaved work elsewhere would be offered in the title.
+    return ProgramSessionTest::RunSession(screen,
+                                          "XDG_STATE_HOME='" + (directory / "state").string() +
+                                              "' SDL_AUDIODRIVER=dummy KORVANE='" + program.string() + "'",
                                           script.str());
   }
 

@@ -77,9 +77,10 @@ wait $pid 2>/dev/null || true
 """ % ConditionSeconds
     with open(os.path.join(scratch, "native.sh"), "w") as file:
         file.write(script)
-    # A display of its own: the server picks a free number itself, so checks side by side never race.
+    # A display of its own: the server picks a free number itself, so checks side by side never race,
+    # and does not reset when a poll of the screen, its last client, leaves as the editor connects.
     number_read, number_written = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(number_written), "-screen", "0",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(number_written), "-noreset", "-screen", "0",
                                f"{ScreenWidth}x{ScreenHeight}x24", "-nolisten", "tcp"],
                               pass_fds=(number_written,), stderr=subprocess.DEVNULL)
     os.close(number_written)
@@ -90,7 +91,8 @@ wait $pid 2>/dev/null || true
         fail("Xvfb did not start")
     try:
         run = subprocess.run(["bash", "native.sh"], cwd=scratch,
-                             env={**os.environ, "KORVANE": korvane, "DISPLAY": f":{display}"},
+                             env={**os.environ, "KORVANE": korvane, "DISPLAY": f":{display}",
+                                  "XDG_STATE_HOME": os.path.join(scratch, "state")},
                              capture_output=True, text=True, timeout=4 * ConditionSeconds)
     finally:
         server.kill()
