@@ -163,7 +163,7 @@ int RunRenderCommand(int argc, char** argv) {
     return UsageError("-o names the output of a single file only");
   if (std::string problem; !FinishExportOptions(options, haveOutput ? &output : nullptr, problem))
     return UsageError(problem);
-  if (!IsEditorExport(options.settings) && !RequireFormats())
+  if (RenderNeedsFormats(options) && !RequireFormats())
     return ExitBadInput;
 
   if (inputs.size() == 1)

@@ -63,7 +63,7 @@ void PrintWritten(const std::string& input, const std::string& target, const Aud
 int WriteRenderedSound(const std::string& input, const RenderedSound& sound, const RenderOptions& options,
                        const std::string& target, const OutputOptions& writing) {
   const ExportSettings& settings = options.settings;
-  if (IsEditorExport(settings) && !options.verbose)
+  if (!RenderNeedsFormats(options))
     return WriteEditorExport(input, sound, target, writing);
 
   AudioSignal signal;

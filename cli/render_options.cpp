@@ -156,6 +156,10 @@ bool CheckRateOfFormat(const ExportSettings& settings, std::string& problem) {
 
 }  // namespace
 
+bool RenderNeedsFormats(const RenderOptions& options) {
+  return !IsEditorExport(options.settings) || options.verbose;
+}
+
 OptionRead ReadExportOption(int argc, char** argv, int& index, RenderOptions& options, std::string& problem) {
   const std::string argument = argv[index];
   if (argument == "--no-trim") {

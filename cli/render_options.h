@@ -30,6 +30,11 @@ OptionRead ReadExportOption(int argc, char** argv, int& index, RenderOptions& op
 // Opus at 48 kHz unless a rate was given, and the checks between options. False with the problem.
 bool FinishExportOptions(RenderOptions& options, const std::string* output, std::string& problem);
 
+// Whether a render with these options needs the formats' table (cli/formats.h): every export but the
+// editor's, and --verbose, whose line gives the written sound's gain, loudness and true peak. The one
+// answer for asking the table before the work and for using it in the work.
+bool RenderNeedsFormats(const RenderOptions& options);
+
 // Where a render of `stem` goes without -o: the stem and the format's extension.
 std::string ExportPathOf(const std::string& stem, const ExportSettings& settings);
 

@@ -24,7 +24,7 @@ constexpr double StereoPeak = 32766;         // a mixed-down pair is normalised 
 constexpr int32_t FullVolume = 200000;       // mix gain 2^1 − 1 = 1.0
 constexpr int32_t RecordedSpeed = 100000;    // playback rate 1.0
 constexpr double PixelsPerSample = 0.00907;  // a hair under 1 / TimeUnit, so 44100 samples are 400 pixels
-constexpr uint64_t ReadBlockBytes = 65536;
+constexpr size_t ReadBlockBytes = 65536;
 
 uint16_t Little16(const unsigned char* bytes) {
   return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
@@ -46,10 +46,11 @@ class FileReader {
  public:
   FileReader(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
 
-  bool Read(unsigned char* into, uint64_t bytes) {
+  // Reads bytes into memory: a count that memory holds, though positions in the file are 64 bits.
+  bool Read(unsigned char* into, size_t bytes) {
     if (position_ > size_ || bytes > size_ - position_)
       return false;
-    for (uint64_t done = 0; done < bytes;) {
+    for (size_t done = 0; done < bytes;) {
       const ssize_t got = pread(descriptor_, into + done, bytes - done, static_cast<off_t>(position_ + done));
       if (got < 0 && errno == EINTR)
         continue;
@@ -57,7 +58,7 @@ class FileReader {
         systemError_ = got < 0 ? errno : 0;
         return false;
       }
-      done += static_cast<uint64_t>(got);
+      done += static_cast<size_t>(got);
     }
     position_ += bytes;
     return true;
@@ -152,16 +153,17 @@ int16_t SampleValue(const unsigned char* sample, uint64_t bytesPerSample) {
   return static_cast<int16_t>(Little16(sample + bytesPerSample - 2));
 }
 
-bool ReadSampleValues(FileReader& reader, uint64_t count, uint64_t bytesPerSample,
-                      std::vector<int16_t>& values) {
-  const uint64_t samplesPerBlock = std::max<uint64_t>(1, ReadBlockBytes / bytesPerSample);
+// The counts in memory are size_t: at most two channels of the two seconds the import keeps, in blocks
+// of a few kilobytes.
+bool ReadSampleValues(FileReader& reader, size_t count, size_t bytesPerSample, std::vector<int16_t>& values) {
+  const size_t samplesPerBlock = std::max<size_t>(1, ReadBlockBytes / bytesPerSample);
   std::vector<unsigned char> block(samplesPerBlock * bytesPerSample);
   values.resize(count);
-  for (uint64_t done = 0; done < count;) {
-    const uint64_t samples = std::min(samplesPerBlock, count - done);
+  for (size_t done = 0; done < count;) {
+    const size_t samples = std::min(samplesPerBlock, count - done);
     if (!reader.Read(block.data(), samples * bytesPerSample))
       return false;
-    for (uint64_t k = 0; k < samples; ++k)
+    for (size_t k = 0; k < samples; ++k)
       values[done + k] = SampleValue(&block[k * bytesPerSample], bytesPerSample);
     done += samples;
   }
@@ -169,15 +171,15 @@ bool ReadSampleValues(FileReader& reader, uint64_t count, uint64_t bytesPerSampl
 }
 
 // Left + right, scaled so that the loudest frame reaches the stereo peak. A silent pair stays silent.
-std::vector<int16_t> MixDownPairs(const std::vector<int16_t>& pairs, uint64_t frames) {
+std::vector<int16_t> MixDownPairs(const std::vector<int16_t>& pairs, size_t frames) {
   std::vector<int16_t> mono(frames);
   double peak = 0;
-  for (uint64_t f = 0; f < frames; ++f) {
+  for (size_t f = 0; f < frames; ++f) {
     const double sum = static_cast<double>(pairs[2 * f]) + pairs[2 * f + 1];
     peak = std::max(peak, sum < 0 ? -sum : sum);
   }
   const double factor = peak == 0 ? 1.0 : StereoPeak / peak;
-  for (uint64_t f = 0; f < frames; ++f) {
+  for (size_t f = 0; f < frames; ++f) {
     const double sum = static_cast<double>(pairs[2 * f]) + pairs[2 * f + 1];
     mono[f] = static_cast<int16_t>(sum * factor);
   }
@@ -187,21 +189,21 @@ std::vector<int16_t> MixDownPairs(const std::vector<int16_t>& pairs, uint64_t fr
 // To 44100 Hz without filtering: the rates that divide it repeat every value, the others pick the
 // nearest earlier input value. The output never exceeds the two seconds of the timeline.
 std::vector<int16_t> ConvertRate(const std::vector<int16_t>& input, uint32_t rate) {
-  const uint64_t frames = input.size();
+  const size_t frames = input.size();
   std::vector<int16_t> output;
   if (rate == 11025 || rate == 22050 || rate == OutputRate) {
-    const uint64_t step = OutputRate / rate;
-    const uint64_t count = std::min<uint64_t>(step * frames, OutputCapacity);
+    const size_t step = OutputRate / rate;
+    const size_t count = std::min<size_t>(step * frames, OutputCapacity);
     output.resize(count);
-    for (uint64_t j = 0; j < count; ++j)
+    for (size_t j = 0; j < count; ++j)
       output[j] = input[j / step];
     return output;
   }
   const double ratio = static_cast<double>(OutputRate) / rate;
   const double count = std::min(static_cast<double>(frames) * ratio, static_cast<double>(OutputCapacity));
-  output.resize(static_cast<uint64_t>(count));
-  for (uint64_t j = 0; j < output.size(); ++j) {
-    const uint64_t source = static_cast<uint64_t>(static_cast<double>(j) / ratio);
+  output.resize(static_cast<size_t>(count));
+  for (size_t j = 0; j < output.size(); ++j) {
+    const size_t source = static_cast<size_t>(static_cast<double>(j) / ratio);
     output[j] = input[std::min(source, frames - 1)];
   }
   return output;
@@ -237,15 +239,17 @@ ImportResult DecodeWav(const std::string& path, std::vector<int16_t>& output, Re
   const uint64_t dataBytes = std::min(layout.dataSize, reader.BytesLeft());
   const uint64_t frames = std::min<uint64_t>(dataBytes / channels / bytesPerSample, OutputCapacity);
 
-  // More than two channels: the interleaved values are taken as they stand, as one channel.
-  const uint64_t valueCount = channels == 2 ? 2 * frames : frames;
+  // More than two channels: the interleaved values are taken as they stand, as one channel. Both
+  // counts are within two channels of the two seconds kept, so memory holds them on every build.
+  const size_t keptFrames = static_cast<size_t>(frames);
+  const size_t valueCount = channels == 2 ? 2 * keptFrames : keptFrames;
   std::vector<int16_t> values;
-  if (!ReadSampleValues(reader, valueCount, bytesPerSample, values)) {
+  if (!ReadSampleValues(reader, valueCount, static_cast<size_t>(bytesPerSample), values)) {
     failure.systemError = reader.SystemError();
     return ImportResult::CannotOpen;
   }
   if (channels == 2)
-    values = MixDownPairs(values, frames);
+    values = MixDownPairs(values, keptFrames);
   output = ConvertRate(values, format.rate);
   return ImportResult::Imported;
 }

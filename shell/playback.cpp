@@ -29,6 +29,7 @@ void SdlPlayback::StartPlayback() {
   SDL_PauseAudioDevice(device_, 0);
   playing_ = true;
   samplesTaken_ = -1;
+  takenFrom_ = 0;
 }
 
 void SdlPlayback::StopPlayback() {
@@ -46,12 +47,16 @@ int SdlPlayback::HeardSample() {
   const int64_t taken = blockSamples - queuedSamples;
   const uint64_t now = SDL_GetTicks64();
   if (taken != samplesTaken_) {
+    // The buffer just taken begins where the one before ended: the last one, which holds only what
+    // was left of the sound, begins well after a whole buffer before the end. A look that missed a
+    // take knows only that a whole buffer was taken last.
+    takenFrom_ = std::max<int64_t>({0, samplesTaken_, taken - deviceBufferSamples_});
     samplesTaken_ = taken;
     takenAt_ = now;
   }
   // The buffer taken last starts to sound as it is taken; the clock tells how far into it the sound is.
   const int64_t intoBuffer = static_cast<int64_t>(now - takenAt_) * PlaybackRate / 1000;
-  const int64_t bufferStart = std::max<int64_t>(0, taken - deviceBufferSamples_);
+  const int64_t bufferStart = takenFrom_;
   const int64_t heard = std::min(bufferStart + intoBuffer, taken == blockSamples ? blockSamples : taken);
   return heard >= blockSamples ? -1 : static_cast<int>(heard);
 }

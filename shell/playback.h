@@ -37,6 +37,7 @@ class SdlPlayback final : public PlaybackDevice {
   int deviceBufferSamples_ = 0;
   int64_t samplesTaken_ = -1;  // by the device when last looked at; −1 before the first look
   uint64_t takenAt_ = 0;       // SDL ticks of that look
+  int64_t takenFrom_ = 0;      // the first sample of the buffer taken last
 };
 
 }  // namespace korvane

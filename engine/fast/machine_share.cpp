@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace korvane {
@@ -52,10 +53,9 @@ class Words {
   std::string_view rest_;
 };
 
-// The number a word starts with, whatever the locale.
-template <typename Number>
-std::optional<Number> LeadingNumber(std::string_view word) {
-  Number number{};
+// The whole number a word starts with.
+std::optional<int> LeadingInteger(std::string_view word) {
+  int number = 0;
   const std::from_chars_result read = std::from_chars(word.data(), word.data() + word.size(), number);
   if (read.ec != std::errc() || read.ptr == word.data())
     return std::nullopt;
@@ -67,7 +67,7 @@ std::optional<double> PositiveNumber(std::string_view text) {
   std::string_view word;
   if (!words.Next(word))
     return std::nullopt;
-  const std::optional<double> number = LeadingNumber<double>(word);
+  const std::optional<double> number = LeadingDecimal(word);
   if (!number || !(*number > 0))
     return std::nullopt;
   return number;
@@ -111,6 +111,56 @@ std::optional<double> FirstHierarchyQuota() {
 
 }  // namespace
 
+std::optional<double> LeadingDecimal(std::string_view word) {
+  size_t at = 0;
+  const bool negative = at < word.size() && word[at] == '-';
+  if (negative)
+    ++at;
+  uint64_t digits = 0;
+  int scale = 0;  // the number is digits · 10^scale
+  int digitsSeen = 0;
+  const auto takeDigits = [&](bool afterPoint) {
+    for (; at < word.size() && word[at] >= '0' && word[at] <= '9'; ++at, ++digitsSeen) {
+      const unsigned digit = static_cast<unsigned>(word[at] - '0');
+      if (digits <= (UINT64_MAX - digit) / 10) {
+        digits = digits * 10 + digit;
+        scale -= afterPoint ? 1 : 0;
+      } else if (!afterPoint) {
+        scale += 1;  // a digit past what 64 bits hold: only its place counts
+      }
+    }
+  };
+  takeDigits(false);
+  if (at < word.size() && word[at] == '.') {
+    ++at;
+    takeDigits(true);
+  }
+  if (digitsSeen == 0)
+    return std::nullopt;
+  if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
+    size_t exponentAt = at + 1;
+    const bool exponentNegative = exponentAt < word.size() && word[exponentAt] == '-';
+    if (exponentAt < word.size() && (word[exponentAt] == '-' || word[exponentAt] == '+'))
+      ++exponentAt;
+    int exponent = 0;
+    size_t exponentEnd = exponentAt;
+    for (; exponentEnd < word.size() && word[exponentEnd] >= '0' && word[exponentEnd] <= '9'; ++exponentEnd)
+      exponent = std::min(exponent * 10 + (word[exponentEnd] - '0'), 100000);
+    if (exponentEnd > exponentAt)  // "2e" is the number 2 followed by a letter
+      scale += exponentNegative ? -exponent : exponent;
+  }
+  // 10^0 … 10^22 are exact in a double, so within them one rounding makes the number. Beyond them (no
+  // figure of these files is) the power itself is rounded: a few units of the last place.
+  const int steps = std::min(scale < 0 ? -scale : scale, 400);
+  double power = 1;
+  for (int i = 0; i < steps; ++i)
+    power *= 10;
+  double number = static_cast<double>(digits);
+  if (digits != 0)
+    number = scale < 0 ? number / power : number * power;
+  return negative ? -number : number;
+}
+
 int ThreadsFor(const MachineShare& share) {
   int threads = std::max(share.allowedProcessors, 1);
   if (share.quotaProcessors > 0)
@@ -145,7 +195,7 @@ std::optional<double> BusyOfLoadLine(const std::string& text) {
   Words words(text);
   std::string_view word;
   for (int load = 0; load < 3; ++load) {
-    if (!words.Next(word) || !LeadingNumber<double>(word))
+    if (!words.Next(word) || !LeadingDecimal(word))
       return std::nullopt;
   }
   if (!words.Next(word))
@@ -158,7 +208,7 @@ std::optional<double> BusyOfLoadLine(const std::string& text) {
   const std::from_chars_result read =
       std::from_chars(runningWord.data(), runningWord.data() + runningWord.size(), running);
   if (read.ec != std::errc() || read.ptr != runningWord.data() + runningWord.size() ||
-      !LeadingNumber<int>(word.substr(slash + 1)))
+      !LeadingInteger(word.substr(slash + 1)))
     return std::nullopt;
   return std::max(0, running - 1);
 }

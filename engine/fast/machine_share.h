@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
@@ -31,6 +32,13 @@ std::optional<double> QuotaOfCfs(const std::string& quota, const std::string& pe
 // Renders started together see each other's threads, which are ready to run from their first moment.
 // Nothing where the text is not a load line.
 std::optional<double> BusyOfLoadLine(const std::string& text);
+
+// The decimal number a word starts with ("-1", "150000", "0.57", "2.5e3"), read alike in every locale,
+// or nothing where it starts with none. Where its digits and its power of ten are exact in a double
+// (digits up to 2^53, powers within 10^±22, as every figure of these files is) it is the double
+// std::from_chars gives: one correctly rounded division or product. Written out because not every
+// standard library reads doubles with from_chars.
+std::optional<double> LeadingDecimal(std::string_view word);
 
 // This process's share of this machine, read from the system.
 MachineShare ReadMachineShare();

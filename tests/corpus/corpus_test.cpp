@@ -150,6 +150,36 @@ TEST_P(CorpusOnThreads, EntriesRenderTheirPinnedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, CorpusOnThreads, ::testing::Values(1, 2, 3, 7, 15));
 
+// The straightforward path, which the fast one is held to, gives the entries their pinned bytes too: a
+// strided part of the corpus in every run (every ReferenceStride-th entry, shared out among shards that
+// run side by side), so the reference itself stays what the stored sounds are.
+constexpr int ReferenceShards = 8;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int ReferenceStride = 16;  // the memory each render touches, not its bytes, is the point there
+#else
+constexpr int ReferenceStride = 2;
+#endif
+
+class CorpusOnTheReferencePath : public ::testing::TestWithParam<int> {};
+
+TEST_P(CorpusOnTheReferencePath, EntriesRenderTheirPinnedBytes) {
+  const int shard = GetParam();
+  const std::map<int, uint64_t> pinned = PinnedFingerprints();
+  support::ScratchDirectory scratch;
+  const std::string krva = scratch.File("entry.krva"), wav = scratch.File("entry.wav");
+  Engine engine(KindGenerators());
+  UseReferencePath(engine);
+  int rendered = 0;
+  for (int index = shard * ReferenceStride; index < CorpusSize; index += ReferenceStride * ReferenceShards) {
+    WriteCorpusFile(krva, index);
+    EXPECT_EQ(RenderFingerprint(engine, krva, wav), pinned.at(index)) << "corpus entry " << index;
+    ++rendered;
+  }
+  EXPECT_GT(rendered, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, CorpusOnTheReferencePath, ::testing::Range(0, ReferenceShards));
+
 #ifdef KORVANE_EXECUTABLE
 // One `korvane render` of many entries renders them side by side, each file to its pinned bytes, and
 // reports the silent ones with status 3 as one file at a time would.

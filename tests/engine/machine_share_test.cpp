@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
 namespace korvane {
 namespace {
 
@@ -49,6 +54,31 @@ TEST(MachineShare, BusyProcessorsAreTheThreadsReadyToRunBesideUs) {
   EXPECT_EQ(BusyOfLoadLine("0.50 0.40 0.30 4x/345 6789\n"), std::nullopt);
   EXPECT_EQ(BusyOfLoadLine("0.50 0.40 0.30 4/\n"), std::nullopt);
   EXPECT_EQ(BusyOfLoadLine("0.50 0.40 4/345 6789\n"), std::nullopt);
+}
+
+// The figures are read alike in every locale and every standard library: the same doubles as
+// from_chars, where this library has it for doubles, over the shapes the kernel writes and a few it
+// might.
+TEST(MachineShare, NumbersAreReadAsFromCharsReadsThem) {
+  const std::string_view words[] = {"0",     "-1",         "100000",   "150000",   "0.57",
+                                    "12.25", "2.5e3",      "1E-2",     ".5",       "5.",
+                                    "-0",    "0.1",        "3.14159",  "1e22",     "9007199254740992",
+                                    "1e-22", "123.456e-7", "4x",       "0.50/",    "2e",
+                                    "2e+",   "-.25",       "0.000001", "99999.999"};
+  for (const std::string_view word : words) {
+    SCOPED_TRACE(word);
+    const std::optional<double> read = LeadingDecimal(word);
+    ASSERT_TRUE(read.has_value());
+#if defined(__cpp_lib_to_chars)
+    double expected = 0;
+    ASSERT_EQ(std::from_chars(word.data(), word.data() + word.size(), expected).ec, std::errc());
+    EXPECT_EQ(std::bit_cast<uint64_t>(*read), std::bit_cast<uint64_t>(expected));
+#endif
+  }
+  EXPECT_EQ(LeadingDecimal("2.5e3"), 2500.0);
+  EXPECT_EQ(LeadingDecimal("0.57"), 0.57);
+  for (const std::string_view word : {"", "-", ".", "max", "x1", "+1", "e5"})
+    EXPECT_EQ(LeadingDecimal(word), std::nullopt) << word;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The real program on a virtual display, driven by real pointer and key events: a slider drag undone and
 // redone, a deletion undone, a killed editor's work restored in the next one, elements copied from one
 // window and pasted into another. Every file it saves is read back with the sound core. The display is
-// 1024 × 768 and every wait is bounded.
+// 1024 × 768, and every wait is for what the screen or the file system shows.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,57 +24,34 @@ namespace fs = std::filesystem;
 
 constexpr int WindowX = 54, WindowY = 48, ContentX = 40, PanelTop = 350;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The display libraries SDL loads leave allocations no code of ours owns; memory errors still stop it.
-constexpr const char* SanitizerOptions = "ASAN_OPTIONS=detect_leaks=0 ";
-#else
-constexpr const char* SanitizerOptions = "";
-#endif
-
 std::string ScreenPoint(int clientX, int clientY) {
   return std::to_string(WindowX + clientX) + " " + std::to_string(WindowY + clientY);
 }
 
-// Gives the window $wid the keyboard, asked only while it lacks it: every change of focus makes the
-// program forget its held modifiers, and SDL takes the focus in a moment after the window system gives
-// it, so each request is given that moment.
-const char* const FocusWindow =
-    "for i in $(seq 1 20); do\n"
-    "  [ \"$(xdotool getwindowfocus 2>/dev/null)\" = \"$wid\" ] && break\n"
-    "  xdotool windowfocus --sync \"$wid\" 2>/dev/null\n"
-    "  sleep 0.3\n"
-    "done\n";
+// Waits until the client pixel shows (or, with showing false, no longer shows) the colour; the session
+// fails with the status otherwise.
+std::string AwaitPixel(int x, int y, const std::string& hex, bool showing, int failureStatus) {
+  return std::string("wait_until ") + (showing ? "shows " : "shows_not ") + ScreenPoint(x, y) + " " + hex +
+         " || exit " + std::to_string(failureStatus) + "\n";
+}
 
-// Starts the program (with its arguments) into $pid and waits for its window and first frame.
+// Starts the program (with its arguments) into $pid, waits for its window and first frame, and gives
+// it the keyboard.
 std::string Start(const std::string& arguments, const std::string& log) {
   return "\"$KORVANE\" " + arguments + " > " + log + ".out 2> " + log +
          ".err &\n"
          "pid=$!\n"
          // This program's window, not one another program already shows.
-         "wid=$(timeout 20 xdotool search --sync --all --onlyvisible --pid $pid --name '^Korvane$' | tail "
-         "-1)\n"
-         "if [ -z \"$wid\" ]; then kill $pid 2>/dev/null; exit 10; fi\n"
-         "for i in $(seq 1 50); do\n"
-         "  [ \"$(import -window root -depth 8 -crop 1x1+700+57 rgb:- | od -An -tx1 | tr -d ' \\n')\" = "
-         "\"404040\" ] && break\n"
-         "  sleep 0.1\n"
-         "done\n"
-         // The keys go to this window.
-         + FocusWindow + "sleep 0.3\n";
+         "wait_until window_shown || { kill $pid 2>/dev/null; exit 10; }\n"
+         "wait_until shows 700 57 404040 || { kill $pid; exit 10; }\n"
+         "wait_until focus_window || { kill $pid; exit 14; }\n";
 }
 
-// Waits, for at most about five seconds, until the client pixel shows (or, with showing false, no longer
-// shows) the colour; the session fails with the status otherwise.
-std::string AwaitPixel(int x, int y, const std::string& hex, bool showing, int failureStatus) {
-  const std::string crop = "1x1+" + std::to_string(WindowX + x) + "+" + std::to_string(WindowY + y);
-  return "seen=no\nfor i in $(seq 1 50); do\n"
-         "  [ \"$(import -window root -depth 8 -crop " +
-         crop + " rgb:- | od -An -tx1 | tr -d ' \\n')\" " + (showing ? "=" : "!=") + " \"" + hex +
-         "\" ] && { seen=yes; break; }\n"
-         "  sleep 0.1\n"
-         "done\n"
-         "[ $seen = yes ] || exit " +
-         std::to_string(failureStatus) + "\n";
+// Keys reach the editor: F1 shows the help screen's face over the palette's box, and another key
+// closes it again. Every key after it is the editor's.
+std::string AwaitKeys() {
+  return "xdotool key F1\n" + AwaitPixel(440, 38, "303030", true, 15) + "xdotool key Escape\n" +
+         AwaitPixel(440, 38, "202020", true, 16);
 }
 
 // A left-button drag in steps of 4 pixels, as a hand moves.
@@ -85,31 +62,31 @@ std::string Drag(int fromX, int fromY, int toX, int toY) {
     script += "xdotool mousemove --sync " +
               ScreenPoint(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps) + "\n";
   }
-  return script + "xdotool mouseup 1\nsleep 0.2\n";
+  return script + "xdotool mouseup 1\n";
 }
 
 // Moved to from a pixel beside it: a synchronous move onto the pointer's own place waits for nothing.
+// The program takes the events in their order, so what follows acts after the click.
 std::string Click(int x, int y) {
   return "xdotool mousemove " + ScreenPoint(x + 1, y) + "\nxdotool mousemove --sync " + ScreenPoint(x, y) +
-         " click 1\nsleep 0.2\n";
+         " click 1\n";
 }
 
 std::string Key(const std::string& keys) {
-  return "xdotool key " + keys + "\nsleep 0.2\n";
+  return "xdotool key " + keys + "\n";
 }
 
-// "PloF", then a copy of what it wrote.
+// "PloF", then a copy of what it wrote (the writer puts a file in place only once it is whole).
 std::string SaveInto(const std::string& file, const std::string& copy) {
-  return "rm -f " + file + "\n" + Click(ContentX + 709 + 22, 34 + 15) + "for i in $(seq 1 50); do [ -s " +
-         file + " ] && break; sleep 0.1; done\ncp " + file + " " + copy + "\n";
+  return "rm -f " + file + "\n" + Click(ContentX + 709 + 22, 34 + 15) + "wait_until has_bytes " + file +
+         " || exit 17\ncp " + file + " " + copy + "\n";
 }
 
 // The close button, then the program's end.
 const char* const CloseAndWait = R"script(
 xdotool mousemove 921 57
 xdotool mousemove --sync 920 57 click 1
-for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then kill $pid; exit 11; fi
+wait_until ended $pid || { kill $pid; exit 11; }
 wait $pid
 )script";
 
@@ -122,26 +99,12 @@ class DocumentStateEndToEndTest : public ProgramSessionTest {
     program = CopyProgramInto(directory);
   }
 
-  // Runs the script on a virtual display of its own. The server picks a free display number itself
-  // (-displayfd), so sessions started side by side never race for one.
+  // Runs the script on a virtual display of its own.
   int RunSession(const std::string& body) {
-    std::ofstream(directory / "session.sh") << "set -u\n" << body;
-    std::ofstream(directory / "display.sh")
-        << "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> display.txt 2> xvfb.log &\n"
-           "server=$!\n"
-           "for i in $(seq 1 100); do [ -s display.txt ] && break; sleep 0.1; done\n"
-           "[ -s display.txt ] || { kill $server; exit 12; }\n"
-           "DISPLAY=:$(head -1 display.txt) bash session.sh\n"
-           "status=$?\n"
-           "kill $server\n"
-           "wait $server 2>/dev/null\n"
-           "exit $status\n";
-    std::ostringstream command;
-    command << "cd '" << directory.string() << "' && " << SanitizerOptions << "XDG_STATE_HOME='"
-            << (directory / "state").string() << "' SDL_AUDIODRIVER=dummy KORVANE='" << program.string()
-            << "' timeout 60 bash display.sh > session.log 2>&1";
-    const int status = std::system(command.str().c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ProgramSessionTest::RunSession("1024x768x24",
+                                          "XDG_STATE_HOME='" + (directory / "state").string() +
+                                              "' SDL_AUDIODRIVER=dummy KORVANE='" + program.string() + "'",
+                                          body);
   }
 
   std::string Log() const { return Read("session.log") + Read("first.err") + Read("second.err"); }
@@ -168,11 +131,12 @@ TEST_F(DocumentStateEndToEndTest, ASliderDragAndADeletionAreUndoneAndRedone) {
   WriteSwing(directory / "sword.krva");
   fs::copy_file(directory / "sword.krva", directory / "loaded.krva");
   const int sliderX = ContentX + 60 + 50 * 3 + 12;
-  const std::string script = Start("sword.krva", "first") +
+  const std::string script = Start("sword.krva", "first") + AwaitKeys() +
                              Drag(sliderX, PanelTop + 41 + 90, sliderX, PanelTop + 41 + 30) + Key("ctrl+z") +
                              SaveInto("sword.krva", "undone.krva") + Key("ctrl+y") +
                              SaveInto("sword.krva", "redone.krva") + Click(ContentX + 150, 70 + 125) +
-                             Key("Delete") + "import -window root -depth 8 deleted.rgb\n" + Key("ctrl+z") +
+                             Key("Delete") + AwaitPixel(ContentX + 150, 70 + 125, "000000", true, 20) +
+                             "import -window root -depth 8 deleted.rgb\n" + Key("ctrl+z") +
                              SaveInto("sword.krva", "restored.krva") + CloseAndWait;
   ASSERT_EQ(RunSession(script), 0) << Log();
 
@@ -196,11 +160,28 @@ TEST_F(DocumentStateEndToEndTest, ASliderDragAndADeletionAreUndoneAndRedone) {
 TEST_F(DocumentStateEndToEndTest, AKilledEditorsWorkIsRestoredInTheNextOne) {
   // Swing's icon is the first of the palette; it is let go at canvas point (300, 120).
   const std::string dropSwing = Drag(ContentX + 60 + 14, 40 + 12, ContentX + 300, 70 + 120);
-  const std::string script = Start("", "first") + dropSwing +
-                             "sleep 1\ncp state/korvane/recovery-*.krva left.krva\n" +
-                             "kill -9 $pid\nwait $pid 2>/dev/null\n" +
+  // The offer: light text in the strip where a fresh editor shows none. It shows for a few seconds
+  // from the next editor's first frame, so the screen is watched from before that editor starts.
+  const std::string strip = "370x12+" + std::to_string(WindowX + 230) + "+" + std::to_string(WindowY + 4);
+  const std::string offerShown =
+      "offer_shown() {\n"
+      "  import -window root -depth 8 rgb:offer-try.rgb 2>/dev/null || return 1\n"
+      "  [ \"$(convert -size 1024x768 -depth 8 rgb:offer-try.rgb -crop " +
+      strip +
+      " -depth 8 rgb:- | od -An -v -tu1 -w3 | awk '$1 > 160 {n++} END {print n+0}')\" -gt 200 ] &&\n"
+      "    mv offer-try.rgb offered.rgb\n"
+      "}\n";
+  const std::string script = offerShown + Start("", "first") + dropSwing +
+                             // The work kept a moment after the drop, through the writer.
+                             "recovery_kept() { has_bytes \"$(ls state/korvane/recovery-*.krva 2>/dev/null | "
+                             "head -1)\"; }\n"
+                             "wait_until recovery_kept || exit 20\n"
+                             "cp state/korvane/recovery-*.krva left.krva\n"
+                             "kill -9 $pid\nwait $pid 2>/dev/null\n"
+                             "wait_until offer_shown &\n"
+                             "watch=$!\n" +
                              // The next editor offers the work in its title strip.
-                             Start("", "second") + "import -window root -depth 8 offered.rgb\n" +
+                             Start("", "second") + "wait $watch || exit 21\n" + AwaitKeys() +
                              Key("ctrl+shift+r") + SaveInto("new.krva", "restored.krva") + CloseAndWait +
                              // Every change saved, nothing is left to recover.
                              "\"$KORVANE\" --recover > third.out 2> third.err; echo $? > third.status\n";
@@ -231,9 +212,9 @@ TEST_F(DocumentStateEndToEndTest, ElementsCopiedInOneWindowArePastedIntoAnother)
   // The second window opens over the first: its empty canvas hides the first one's block, and the
   // pasted block appears there.
   const int blockX = ContentX + 150, blockY = 70 + 125;
-  const std::string script = Start("sword.krva", "first") + Click(blockX, blockY) + Key("ctrl+c") +
-                             "first=$pid\nKORVANE=other/korvane\n" + Start("", "second") +
-                             AwaitPixel(blockX, blockY, "000000", true, 20) + Key("ctrl+v") +
+  const std::string script = Start("sword.krva", "first") + AwaitKeys() + Click(blockX, blockY) +
+                             Key("ctrl+c") + "first=$pid\nKORVANE=other/korvane\n" + Start("", "second") +
+                             AwaitPixel(blockX, blockY, "000000", true, 20) + AwaitKeys() + Key("ctrl+v") +
                              AwaitPixel(blockX, blockY, "000000", false, 21) +
                              SaveInto("other/new.krva", "pasted.krva") + CloseAndWait + "pid=$first\n" +
                              CloseAndWait;

@@ -1,6 +1,7 @@
 // A session with the real program on a virtual display, driven by real pointer and key events: a palette
 // icon dragged onto the canvas, Enter, W, a click on "PloF". The files it writes must be what the command
-// line makes of the same composition. Every wait is bounded; the display is 1024 × 768.
+// line makes of the same composition. Every wait is for what the screen or the file system shows; the
+// display is 1024 × 768.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 // The window's place on this screen, and the content column's left edge inside it.
 constexpr int WindowX = 54, WindowY = 48, ContentX = 40;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The display libraries SDL loads leave allocations no code of ours owns; memory errors still stop it.
-constexpr const char* SanitizerOptions = "ASAN_OPTIONS=detect_leaks=0 ";
-#else
-constexpr const char* SanitizerOptions = "";
-#endif
-
 std::string ScreenPoint(int clientX, int clientY) {
   return std::to_string(WindowX + clientX) + " " + std::to_string(WindowY + clientY);
 }
@@ -42,19 +36,13 @@ class EditingEndToEndTest : public ProgramSessionTest {
     program = CopyProgramInto(directory);
   }
 
-  // Runs the script under xvfb-run in the test's directory, bounded as a whole; returns its status.
+  // Runs the script on a display of its own in the test's directory; returns its status.
   int RunSession(const std::string& body) {
-    std::ofstream(directory / "session.sh") << "set -u\n" << body;
-    const int firstDisplay = 100 + static_cast<int>((::getpid() + 250) % 500);
-    std::ostringstream command;
-    command << "cd '" << directory.string() << "' && "
-            << SanitizerOptions
-            // Recovery files of its own, never the user's.
-            << "XDG_STATE_HOME='" << (directory / "state").string() << "' "
-            << "SDL_AUDIODRIVER=dummy KORVANE='" << program.string() << "' timeout 25 xvfb-run -a -n "
-            << firstDisplay << " -s '-screen 0 1024x768x24' bash session.sh > session.log 2>&1";
-    const int status = std::system(command.str().c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Recovery files of its own, never the user's.
+    return ProgramSessionTest::RunSession("1024x768x24",
+                                          "XDG_STATE_HOME='" + (directory / "state").string() +
+                                              "' SDL_AUDIODRIVER=dummy KORVANE='" + program.string() + "'",
+                                          body);
   }
 
   std::string Log() const { return Read("session.log") + Read("korvane.err"); }
@@ -71,34 +59,35 @@ TEST_F(EditingEndToEndTest, PaletteDragPlayExportAndSaveMatchTheCommandLineRende
     const int x = ContentX + 74 + (300 - 74) * step / 8, y = 52 + (190 - 52) * step / 8;
     carry += "xdotool mousemove --sync " + ScreenPoint(x, y) + "\n";
   }
+  SpriteSheets sheets;
+  std::string failure;
+  ASSERT_TRUE(LoadSpriteSheets(sheets, failure)) << failure;
+  const Colour blockBody = GetPixel(sheets.swatchStrip, 2 * 1, 10 + 4);
   const std::string script =
       "\"$KORVANE\" > korvane.out 2> korvane.err &\n"
       "pid=$!\n"
       // The window, then its first frame: the title strip's grey.
-      "wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)\n"
-      "if [ -z \"$wid\" ]; then kill $pid 2>/dev/null; exit 10; fi\n"
-      "for i in $(seq 1 50); do\n"
-      "  [ \"$(import -window root -depth 8 -crop 1x1+700+57 rgb:- | od -An -tx1 | tr -d ' \\n')\" = "
-      "\"404040\" ] && break\n"
-      "  sleep 0.1\n"
-      "done\n"
-      "xdotool windowfocus --sync \"$wid\" 2>/dev/null || true\n"
+      "wait_until window_shown || { kill $pid 2>/dev/null; exit 10; }\n"
+      "wait_until shows 700 57 404040 || { kill $pid; exit 10; }\n"
+      "wait_until focus_window || { kill $pid; exit 14; }\n"
       "xdotool mousemove --sync " +
       icon + " mousedown 1\n" + carry +
       "xdotool mouseup 1\n"
-      "sleep 0.2\n"
+      // The new block, selected, where the icon was let go.
+      "wait_until shows " +
+      ScreenPoint(ContentX + 300, 70 + 124) + " " + HexColour(blockBody) +
+      " || exit 20\n"
       "import -window root -depth 8 rgb:dropped.rgb\n"
       "xdotool key Return\n"
       "xdotool key w\n"
-      "for i in $(seq 1 100); do [ -s new.wav ] && break; sleep 0.1; done\n"
+      "wait_until has_bytes new.wav || exit 21\n"
       "xdotool mousemove --sync " +
       saveButton +
       " click 1\n"
-      "for i in $(seq 1 100); do [ -s new.krva ] && break; sleep 0.1; done\n"
-      // The close button; then the program's end, waited for with a limit.
+      "wait_until has_bytes new.krva || exit 22\n"
+      // The close button; then the program's end.
       "xdotool mousemove --sync 920 57 click 1\n"
-      "for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-      "if kill -0 $pid 2>/dev/null; then kill $pid; exit 11; fi\n"
+      "wait_until ended $pid || { kill $pid; exit 11; }\n"
       "wait $pid\n"
       "echo $? > status.txt\n";
   ASSERT_EQ(RunSession(script), 0) << Log();
@@ -107,13 +96,10 @@ TEST_F(EditingEndToEndTest, PaletteDragPlayExportAndSaveMatchTheCommandLineRende
   // The new block on the screen, selected, where the icon was let go.
   const std::string screen = Read("dropped.rgb");
   ASSERT_EQ(screen.size(), 3u * 1024 * 768) << Log();
-  SpriteSheets sheets;
-  std::string failure;
-  ASSERT_TRUE(LoadSpriteSheets(sheets, failure)) << failure;
   const size_t at = 3 * (static_cast<size_t>(WindowY + 70 + 124) * 1024 + WindowX + ContentX + 300);
   const Colour shown = (static_cast<uint8_t>(screen[at]) << 16) |
                        (static_cast<uint8_t>(screen[at + 1]) << 8) | static_cast<uint8_t>(screen[at + 2]);
-  EXPECT_EQ(shown, GetPixel(sheets.swatchStrip, 2 * 1, 10 + 4));
+  EXPECT_EQ(shown, blockBody);
 
   // The saved composition: one Swing at the drop point.
   ASSERT_TRUE(fs::exists(directory / "new.krva")) << Log();

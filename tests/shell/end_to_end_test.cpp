@@ -1,5 +1,6 @@
 // The real program on a virtual display: it opens its window, draws a composition named on the command
-// line, plays, exports and closes. Each run is bounded by timeouts; the display is 1024 × 768.
+// line, plays, exports and closes. Every wait is for what the screen or the file system shows; the
+// display is 1024 × 768.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,31 +30,18 @@ constexpr int ScreenWidth = 1024, ScreenHeight = 768;
 constexpr int WindowX = 54, WindowY = 48;  // the window's place on this screen
 constexpr int ContentX = 40;
 
-// Under AddressSanitizer the program's own memory errors still stop it, but leak checking is off for
-// it: the system's libraries that SDL loads for the display (D-Bus, X11 modules unloaded at SDL_Quit)
-// leave allocations that no code of ours owns. The editor's own code runs leak-checked in its tests.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr const char* SanitizerOptions = "ASAN_OPTIONS=detect_leaks=0 ";
-#else
-constexpr const char* SanitizerOptions = "";
-#endif
-
-// Waits for the window and for its first frame (the title strip grey), then leaves $wid set.
+// Waits for the window and for its first frame (the title strip grey), then leaves $wid set and the
+// frame in screen.rgb.
 const char* const WaitForWindow = R"script(
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)
-if [ -z "$wid" ]; then kill $pid 2>/dev/null; exit 10; fi
-for i in $(seq 1 50); do
-  import -window root -depth 8 rgb:screen.rgb
-  [ "$(convert -size 1024x768 -depth 8 rgb:screen.rgb -format '%[hex:p{500,57}]' info:)" = "404040" ] && break
-  sleep 0.1
-done
+wait_until window_shown || { kill $pid 2>/dev/null; exit 10; }
+wait_until shows 500 57 404040 || { kill $pid 2>/dev/null; exit 10; }
+import -window root -depth 8 rgb:screen.rgb
 )script";
 
 // Clicks the close button and waits for the program to end; its status goes to status.txt.
 const char* const CloseAndWait = R"script(
 xdotool mousemove --sync 920 57 click 1
-for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then kill $pid; exit 11; fi
+wait_until ended $pid || { kill $pid; exit 11; }
 wait $pid
 echo $? > status.txt
 )script";
@@ -77,21 +65,14 @@ class EndToEndTest : public ProgramSessionTest {
     return path;
   }
 
-  // Runs the session script under xvfb-run in the test's directory; returns the script's status.
+  // Runs the session script on a display of its own in the test's directory; returns its status.
   int RunSession(const std::string& body, const std::string& audioDriver = "dummy") {
-    std::ofstream(directory / "session.sh") << "set -u\n" << body;
-    // Start the search for a free display at a number of our own, so parallel tests rarely meet.
-    const int firstDisplay = 100 + static_cast<int>(::getpid() % 500);
-    std::ostringstream command;
-    command << "cd '" << directory.string() << "' && "
-            << SanitizerOptions
-            // Recovery files of its own, never the user's.
-            << "XDG_STATE_HOME='" << (directory / "state").string() << "' "
-            << "SDL_AUDIODRIVER=" << audioDriver << " KORVANE='" << KORVANE_EXECUTABLE
-            << "' timeout 25 xvfb-run -a -n " << firstDisplay
-            << " -s '-screen 0 1024x768x24' bash session.sh > session.log 2>&1";
-    const int status = std::system(command.str().c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Recovery files of its own, never the user's.
+    return ProgramSessionTest::RunSession("1024x768x24",
+                                          "XDG_STATE_HOME='" + (directory / "state").string() +
+                                              "' SDL_AUDIODRIVER=" + audioDriver + " KORVANE='" +
+                                              KORVANE_EXECUTABLE + "'",
+                                          body);
   }
 
   std::string Log() const { return Read("session.log") + Read("korvane.err"); }
@@ -187,11 +168,11 @@ TEST_F(EndToEndTest, PlaysExportsAndExitsWithOrWithoutASoundDevice) {
     const std::string script = std::string("\"$KORVANE\" '") + file +
                                "' > korvane.out 2> korvane.err &\npid=$!\n" + WaitForWindow +
                                "xdotool mousemove --sync 500 250\n"
-                               "xdotool windowfocus --sync \"$wid\" 2>/dev/null || true\n"
+                               "wait_until focus_window || exit 14\n"
                                "xdotool key Return\n"
                                "xdotool key w\n"
-                               "for i in $(seq 1 100); do [ -s '" +
-                               wav.string() + "' ] && break; sleep 0.1; done\n" + CloseAndWait;
+                               "wait_until has_bytes '" +
+                               wav.string() + "' || exit 15\n" + CloseAndWait;
     ASSERT_EQ(RunSession(script, driver), 0) << Log();
     EXPECT_EQ(Read("status.txt"), "0\n") << Log();
     ASSERT_TRUE(fs::exists(wav)) << Log();

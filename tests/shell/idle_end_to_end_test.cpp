@@ -1,6 +1,6 @@
 // The real program left alone on a virtual display sleeps until the window system wakes it; woken by a
 // palette drag, it shows the icon under the pointer and then the new block, each without waiting for any
-// later event. The display is 1024 × 768; every wait is bounded.
+// later event. The display is 1024 × 768; every wait is for what the screen or the system shows.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,37 +24,15 @@ namespace fs = std::filesystem;
 
 constexpr int WindowX = 54, WindowY = 48, ContentX = 40;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The display libraries SDL loads leave allocations no code of ours owns; memory errors still stop it.
-constexpr const char* SanitizerOptions = "ASAN_OPTIONS=detect_leaks=0 ";
-#else
-constexpr const char* SanitizerOptions = "";
-#endif
-
 std::string ScreenPoint(int clientX, int clientY) {
   return std::to_string(WindowX + clientX) + " " + std::to_string(WindowY + clientY);
 }
 
-std::string Hex(Colour colour) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%06x", colour & 0xFFFFFFu);
-  return text;
-}
-
-// Waits, polling the screen for at most about three seconds, until the client pixel (x, y) shows the
-// colour; otherwise kills the program and exits with the status.
+// Waits until the client pixel (x, y) shows the colour; otherwise kills the program and exits with the
+// status.
 std::string AwaitPixel(int clientX, int clientY, Colour colour, int failureStatus) {
-  const std::string crop =
-      "1x1+" + std::to_string(WindowX + clientX) + "+" + std::to_string(WindowY + clientY);
-  return "shown=no\n"
-         "for i in $(seq 1 30); do\n"
-         "  [ \"$(import -window root -depth 8 -crop " +
-         crop + " rgb:- | od -An -tx1 | tr -d ' \\n')\" = \"" + Hex(colour) +
-         "\" ] && { shown=yes; break; }\n"
-         "  sleep 0.1\n"
-         "done\n"
-         "if [ $shown = no ]; then kill $pid; exit " +
-         std::to_string(failureStatus) + "; fi\n";
+  return "wait_until shows " + ScreenPoint(clientX, clientY) + " " + HexColour(colour) +
+         " || { kill $pid; exit " + std::to_string(failureStatus) + "; }\n";
 }
 
 class IdleEndToEndTest : public ProgramSessionTest {
@@ -66,17 +44,11 @@ class IdleEndToEndTest : public ProgramSessionTest {
   }
 
   int RunSession(const std::string& body) {
-    std::ofstream(directory / "session.sh") << "set -u\n" << body;
-    const int firstDisplay = 100 + static_cast<int>((::getpid() + 125) % 500);
-    std::ostringstream command;
-    command << "cd '" << directory.string() << "' && "
-            << SanitizerOptions
-            // Recovery files of its own, never the user's.
-            << "XDG_STATE_HOME='" << (directory / "state").string() << "' "
-            << "SDL_AUDIODRIVER=dummy KORVANE='" << program.string() << "' timeout 40 xvfb-run -a -n "
-            << firstDisplay << " -s '-screen 0 1024x768x24' bash session.sh > session.log 2>&1";
-    const int status = std::system(command.str().c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Recovery files of its own, never the user's.
+    return ProgramSessionTest::RunSession("1024x768x24",
+                                          "XDG_STATE_HOME='" + (directory / "state").string() +
+                                              "' SDL_AUDIODRIVER=dummy KORVANE='" + program.string() + "'",
+                                          body);
   }
 
   std::string Log() const { return Read("session.log") + Read("korvane.err"); }
@@ -110,11 +82,11 @@ TEST_F(IdleEndToEndTest, AProgramLeftAloneAnswersAPaletteDragAtOnce) {
   const std::string script =
       "\"$KORVANE\" > korvane.out 2> korvane.err &\n"
       "pid=$!\n"
-      "wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)\n"
-      "if [ -z \"$wid\" ]; then kill $pid 2>/dev/null; exit 10; fi\n" +
+      "wait_until window_shown || { kill $pid 2>/dev/null; exit 10; }\n" +
       AwaitPixel(646, 9, 0x404040, 10) +  // the title strip of the first frame
-      "xdotool windowfocus --sync \"$wid\" 2>/dev/null || true\n"
-      "sleep 2\n"  // long enough for the program to be asleep in its wait
+      "wait_until focus_window || { kill $pid; exit 14; }\n"
+      // Asleep in its wait, every thread of it.
+      "wait_until asleep $pid || { kill $pid; exit 15; }\n"
       "xdotool mousemove --sync " +
       ScreenPoint(icon.x + 14, icon.y + 12) + " mousedown 1\n" + "xdotool mousemove --sync " +
       ScreenPoint(dropX - 100, dropY - 40) + "\n" + "xdotool mousemove --sync " + ScreenPoint(dropX, dropY) +
@@ -123,8 +95,7 @@ TEST_F(IdleEndToEndTest, AProgramLeftAloneAnswersAPaletteDragAtOnce) {
       "xdotool mouseup 1\n" + AwaitPixel(dropX, dropY + 4, blockEdge, 13) +
       "import -window root -depth 8 rgb:dropped.rgb\n"
       "xdotool mousemove --sync 920 57 click 1\n"
-      "for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-      "if kill -0 $pid 2>/dev/null; then kill $pid; exit 11; fi\n"
+      "wait_until ended $pid || { kill $pid; exit 11; }\n"
       "wait $pid\n"
       "echo $? > status.txt\n";
   const int status = RunSession(script);

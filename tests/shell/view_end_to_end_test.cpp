@@ -1,7 +1,7 @@
 // The real program on a virtual display, driven by real pointer and key events: a tooltip after the
 // pointer rests on a button, the help screen of F1, the playhead while the sound plays, and the whole
 // window shown at twice its size on a dense screen, where a palette drag at doubled coordinates adds the
-// element. Every wait is bounded.
+// element. Every wait is for what the screen shows.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,13 +24,6 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-// The display libraries SDL loads leave allocations no code of ours owns; memory errors still stop it.
-constexpr const char* SanitizerOptions = "ASAN_OPTIONS=detect_leaks=0 ";
-#else
-constexpr const char* SanitizerOptions = "";
-#endif
 
 constexpr int ContentX = 40;  // on every screen here the window is the widest one
 
@@ -91,36 +84,28 @@ class ViewEndToEndTest : public ProgramSessionTest {
     const auto screenX = [&](int x) { return std::to_string(place.x + place.scale * x); };
     const auto screenY = [&](int y) { return std::to_string(place.y + place.scale * y); };
     std::ostringstream script;
-    script << "set -u\n"
-           << "sx() { echo $((" << place.x << " + " << place.scale << " * $1)); }\n"
+    script << "sx() { echo $((" << place.x << " + " << place.scale << " * $1)); }\n"
            << "sy() { echo $((" << place.y << " + " << place.scale << " * $1)); }\n"
            << "shot() { import -window root -depth 8 rgb:$1; }\n"
            << launch << " > korvane.out 2> korvane.err &\n"
            << "pid=$!\n"
-           << "wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)\n"
-           << "if [ -z \"$wid\" ]; then kill $pid 2>/dev/null; exit 10; fi\n"
+           << "wait_until window_shown || { kill $pid; exit 10; }\n"
            << "xdotool getwindowgeometry --shell \"$wid\" > geometry.txt\n"
            // The first frame: the title strip's grey.
-           << "for i in $(seq 1 50); do\n"
-           << "  [ \"$(import -window root -depth 8 -crop 1x1+" << screenX(700) << "+" << screenY(10)
-           << " rgb:- | od -An -tx1 | tr -d ' \\n')\" = \"404040\" ] && break\n"
-           << "  sleep 0.1\n"
-           << "done\n"
-           << "xdotool windowfocus --sync \"$wid\" 2>/dev/null || true\n"
+           << "wait_until shows " << screenX(700) << " " << screenY(10)
+           << " 404040 || { kill $pid; exit 10; }\n"
+           << "wait_until focus_window || { kill $pid; exit 14; }\n"
            << body << "xdotool mousemove --sync " << screenX(866) << " " << screenY(9) << " click 1\n"
-           << "for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-           << "if kill -0 $pid 2>/dev/null; then kill $pid; exit 11; fi\n"
+           << "wait_until ended $pid || { kill $pid; exit 11; }\n"
            << "wait $pid\n"
            << "echo $? > status.txt\n";
-    std::ofstream(directory / "session.sh") << script.str();
-    const int firstDisplay = 100 + static_cast<int>((::getpid() + 125) % 500);
-    std::ostringstream command;
-    command << "cd '" << directory.string() << "' && " << SanitizerOptions
-            << "SDL_AUDIODRIVER=dummy KORVANE='" << program.string() << "' timeout 40 xvfb-run -a -n "
-            << firstDisplay << " -s '-screen 0 " << display.width << "x" << display.height << "x24 -dpi "
-            << display.dpi << "' bash session.sh > session.log 2>&1";
-    const int status = std::system(command.str().c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::string screen = std::to_string(display.width) + "x" + std::to_string(display.height) +
+                               "x24 -dpi " + std::to_string(display.dpi);
+    // Recovery files of its own: another editor's unsaved work elsewhere would be offered in the title.
+    return ProgramSessionTest::RunSession(screen,
+                                          "XDG_STATE_HOME='" + (directory / "state").string() +
+                                              "' SDL_AUDIODRIVER=dummy KORVANE='" + program.string() + "'",
+                                          script.str());
   }
 
   std::string Log() const { return Read("session.log") + Read("korvane.err"); }
@@ -131,6 +116,14 @@ class ViewEndToEndTest : public ProgramSessionTest {
   fs::path program;
 };
 
+// The body of a selected Swing block, as six hexadecimal digits.
+std::string BlockBodyHex() {
+  SpriteSheets sheets;
+  std::string failure;
+  EXPECT_TRUE(LoadSpriteSheets(sheets, failure)) << failure;
+  return HexColour(GetPixel(sheets.swatchStrip, 2 * Swing + 1, 10 + 4));
+}
+
 // The play button's middle, in client coordinates, and where its tooltip goes: under it.
 constexpr int PlayX = ContentX + 592 + 18 + 22, PlayY = 32 + 2 + 15;
 constexpr int TooltipX = ContentX + 592 + 18, TooltipY = 34 + 30 + 3;
@@ -138,20 +131,24 @@ constexpr int TooltipX = ContentX + 592 + 18, TooltipY = 34 + 30 + 3;
 TEST_F(ViewEndToEndTest, RestingOnAButtonShowsItsTooltipAndF1TheHelpWhichAnyKeyCloses) {
   const Display display;
   const WindowPlace place;
+  // The tooltip's light border under the button; the help screen's face over the palette's box, and
+  // that box's own grey again once it is closed.
+  const auto awaitClient = [&](int x, int y, const char* hex, int status) {
+    return "wait_until shows $(sx " + std::to_string(x) + ") $(sy " + std::to_string(y) + ") " + hex +
+           " || exit " + std::to_string(status) + "\n";
+  };
   const std::string body =
       "shot plain.rgb\n"
       "xdotool mousemove --sync $(sx " +
-      std::to_string(PlayX) + ") $(sy " + std::to_string(PlayY) +
-      ")\n"
-      "sleep 1\n"
+      std::to_string(PlayX) + ") $(sy " + std::to_string(PlayY) + ")\n" +
+      awaitClient(TooltipX, TooltipY, "404040", 20) +
       "shot hover.rgb\n"
       "convert -size 1024x768 -depth 8 rgb:hover.rgb hover.png\n"
-      "xdotool key F1\n"
-      "sleep 0.5\n"
+      "xdotool key F1\n" +
+      awaitClient(440, 38, "303030", 21) +
       "shot help.rgb\n"
-      "xdotool key Escape\n"
-      "sleep 0.5\n"
-      "shot closed.rgb\n";
+      "xdotool key Escape\n" +
+      awaitClient(440, 38, "202020", 22) + "shot closed.rgb\n";
   WriteComposition();
   ASSERT_EQ(RunSession(display, place, "\"$KORVANE\" one.krva", body), 0) << Log();
   EXPECT_EQ(Read("status.txt"), "0\n") << Log();
@@ -185,20 +182,48 @@ TEST_F(ViewEndToEndTest, RestingOnAButtonShowsItsTooltipAndF1TheHelpWhichAnyKeyC
 }
 
 TEST_F(ViewEndToEndTest, ThePlayheadCrossesTheCanvasWhileTheSoundPlaysAndThenGoes) {
+#if defined(KORVANE_SCREEN_WATCH)
   const Display display;
   const WindowPlace place;
   WriteComposition();
-  // Screenshots while the two seconds play and after them.
-  const std::string body =
-      "xdotool mousemove --sync $(sx 20) $(sy 300)\n"
-      "xdotool key Return\n"
-      "for i in $(seq 10 49); do shot play$i.rgb; sleep 0.1; done\n"
-      "sleep 2\n"
-      "shot after.rgb\n";
-  ASSERT_EQ(RunSession(display, place, "\"$KORVANE\" one.krva", body), 0) << Log();
+  // The canvas watched for a whole column drawn light from its top row to its bottom row, from before
+  // the sound starts until the line has crossed and gone.
+  const std::string body = std::string("'") + KORVANE_SCREEN_WATCH + "' $(sx " + std::to_string(ContentX) +
+                           ") $(sy 70) 800 270 e0e0e0 " + std::to_string(ConditionLimitSeconds) +
+                           " watching > playhead.txt &\n"
+                           "watch=$!\n"
+                           "wait_until has_bytes playhead.txt || exit 20\n"
+                           "xdotool mousemove --sync $(sx 20) $(sy 300)\n"
+                           "xdotool key Return\n"
+                           "wait $watch || exit 21\n"
+                           "shot after.rgb\n";
+  ASSERT_EQ(RunSession(display, place, "\"$KORVANE\" one.krva", body), 0) << Log() << Read("playhead.txt");
   EXPECT_EQ(Read("status.txt"), "0\n") << Log();
 
-  // A column of the canvas drawn light from its top row to its bottom row.
+  // Each line: the moment, then the columns shown whole. The first, before the sound, shows none.
+  std::istringstream lines(Read("playhead.txt"));
+  std::vector<int> seen;
+  std::vector<std::vector<int>> states;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    int moment = 0;
+    words >> moment;
+    std::vector<int> columns;
+    for (int column; words >> column;)
+      columns.push_back(column);
+    states.push_back(columns);
+    EXPECT_LE(columns.size(), 1u) << line;
+    if (!columns.empty())
+      seen.push_back(columns[0]);
+  }
+  ASSERT_GE(states.size(), 2u) << Read("playhead.txt");
+  EXPECT_TRUE(states.front().empty());
+  EXPECT_TRUE(states.back().empty());
+  ASSERT_GE(seen.size(), 3u) << Read("playhead.txt");
+  for (size_t i = 1; i < seen.size(); ++i)
+    EXPECT_GT(seen[i], seen[i - 1]);  // it only moves on
+  EXPECT_GT(seen.back(), 400);        // into the second second
+
   const auto playheadColumns = [](const Screenshot& shot) {
     std::vector<int> columns;
     for (int column = 0; column < 800; ++column) {
@@ -210,19 +235,12 @@ TEST_F(ViewEndToEndTest, ThePlayheadCrossesTheCanvasWhileTheSoundPlaysAndThenGoe
     }
     return columns;
   };
-  std::vector<int> seen;
-  for (int i = 10; i < 50; ++i) {
-    const std::vector<int> columns =
-        playheadColumns(Shot("play" + std::to_string(i) + ".rgb", display, place));
-    EXPECT_LE(columns.size(), 1u);
-    if (!columns.empty())
-      seen.push_back(columns[0]);
-  }
-  ASSERT_GE(seen.size(), 3u) << Log();
-  for (size_t i = 1; i < seen.size(); ++i)
-    EXPECT_GE(seen[i], seen[i - 1]);  // it only moves on
-  EXPECT_GT(seen.back(), seen.front());
-  EXPECT_TRUE(playheadColumns(Shot("after.rgb", display, place)).empty());
+  const Screenshot after = Shot("after.rgb", display, place);
+  ASSERT_EQ(after.rgb.size(), 3u * 1024 * 768) << Log();
+  EXPECT_TRUE(playheadColumns(after).empty());
+#else
+  GTEST_SKIP() << "built without X11: the screen cannot be watched";
+#endif
 }
 
 TEST_F(ViewEndToEndTest, OnADenseScreenTheWindowIsShownTwiceAsLargeAndTakesDoubledPointerPositions) {
@@ -234,15 +252,17 @@ TEST_F(ViewEndToEndTest, OnADenseScreenTheWindowIsShownTwiceAsLargeAndTakesDoubl
     const int x = ContentX + 74 + (300 - 74) * step / 8, y = 52 + (190 - 52) * step / 8;
     carry += "xdotool mousemove --sync $(sx " + std::to_string(x) + ") $(sy " + std::to_string(y) + ")\n";
   }
-  const std::string body = "xdotool mousemove --sync $(sx " + std::to_string(ContentX + 74) +
-                           ") $(sy 52) mousedown 1\n" + carry +
-                           "xdotool mouseup 1\n"
-                           "sleep 0.3\n"
-                           "shot dropped.rgb\n"
-                           "xdotool mousemove --sync $(sx " +
-                           std::to_string(ContentX + 709 + 22) +
-                           ") $(sy 49) click 1\n"
-                           "for i in $(seq 1 100); do [ -s new.krva ] && break; sleep 0.1; done\n";
+  const std::string body =
+      "xdotool mousemove --sync $(sx " + std::to_string(ContentX + 74) + ") $(sy 52) mousedown 1\n" + carry +
+      "xdotool mouseup 1\n"
+      "wait_until shows $(sx " +
+      std::to_string(ContentX + 310) + ") $(sy " + std::to_string(70 + 124) + ") " + BlockBodyHex() +
+      " || exit 20\n"
+      "shot dropped.rgb\n"
+      "xdotool mousemove --sync $(sx " +
+      std::to_string(ContentX + 709 + 22) +
+      ") $(sy 49) click 1\n"
+      "wait_until has_bytes new.krva || exit 21\n";
   ASSERT_EQ(RunSession(dense, doubled, "\"$KORVANE\" --scale 2", body), 0) << Log();
   EXPECT_EQ(Read("status.txt"), "0\n") << Log();
   const auto geometry = ShellVariables(Read("geometry.txt"));

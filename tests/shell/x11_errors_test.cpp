@@ -1,6 +1,7 @@
 // An event sent to a window that no longer exists, as SDL's wakeup of its event loop can be at quit,
 // does not end the program; every other X error still reaches the handler there was before. Run on a
-// virtual display of its own: the test starts itself again under xvfb-run.
+// virtual display of its own: the test starts itself again there, and shows what that run printed when
+// it fails.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +9,12 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "program_session.h"
 #include "shell/x11_errors.h"
 
 #if KORVANE_HAVE_X11
@@ -25,24 +30,24 @@ int CountError(Display*, XErrorEvent*) {
 }
 
 constexpr const char* OnDisplayVariable = "KORVANE_X11_ERRORS_ON_DISPLAY";
-#if defined(__SANITIZE_ADDRESS__)
-// The display libraries SDL loads leave allocations no code of ours owns; memory errors still stop it.
-constexpr const char* SanitizerOptions = "ASAN_OPTIONS=detect_leaks=0 ";
-#else
-constexpr const char* SanitizerOptions = "";
-#endif
 
 TEST(X11Errors, ASentEventToAClosedWindowPassesAndOtherErrorsReachTheHandlerBefore) {
   if (std::getenv(OnDisplayVariable) == nullptr) {
-    const std::string self = ::testing::internal::GetArgvs()[0];
-    // Spread from the other display tests' numbers, so servers started side by side never race for one.
-    const int firstDisplay = 100 + static_cast<int>((::getpid() + 375) % 500);
-    const std::string command = std::string(SanitizerOptions) + OnDisplayVariable +
-                                "=1 timeout 30 xvfb-run -a -n " + std::to_string(firstDisplay) + " '" + self +
-                                "' --gtest_filter=X11Errors.* > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the test on its virtual display failed or was ended";
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("korvane-x11-errors-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    const std::string self = std::filesystem::absolute(::testing::internal::GetArgvs()[0]).string();
+    std::ofstream(directory / "on-display.sh")
+        << "'" << self << "' --gtest_filter=X11Errors.* > on-display.log 2>&1\n";
+    const int status =
+        RunOnVirtualDisplay(directory, "640x480x24", std::string(OnDisplayVariable) + "=1", "on-display.sh");
+    std::ifstream log(directory / "on-display.log"), session(directory / "session.log");
+    const std::string printed((std::istreambuf_iterator<char>(log)), {});
+    const std::string served((std::istreambuf_iterator<char>(session)), {});
+    EXPECT_EQ(status, 0) << "the test on its virtual display failed or was ended:\n" << printed << served;
+    if (status == 0)
+      std::filesystem::remove_all(directory);
     return;
   }
   // As the editor starts and ends SDL: the handler outlasts SDL's own, which SDL takes away as it

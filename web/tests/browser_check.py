@@ -30,9 +30,26 @@ TitleTextX, TitleRows = 28, (2, 18)  # the title bar's text: "Korvane" and the d
 DocumentNameX, DocumentNameMargin = 230, 444
 
 
+# The longest any one wait may take: far above what an idle machine needs, so the check holds on one
+# whose every processor is busy. Every wait is for a condition, never for a fixed time.
+ConditionSeconds = 180
+
+
 def fail(message):
     print(f"browser check: FAILED: {message}")
     sys.exit(1)
+
+
+def wait_until(condition, what, seconds=ConditionSeconds):
+    """Polls the condition until it gives a true value, and returns that; fails after the limit."""
+    deadline = time.time() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.time() > deadline:
+            fail(f"timed out waiting for {what}")
+        time.sleep(0.05)
 
 
 # [SECTION] The native editor's first frame
@@ -40,27 +57,46 @@ def fail(message):
 
 def native_first_frame(korvane, scratch):
     """The window's client area as the native editor first shows it: (width, height, RGB bytes)."""
+    # The window, its first frame (the title strip's grey), and then two screenshots alike in a row:
+    # the frame as it stays.
     script = r"""
 set -u
+limit=$((SECONDS + %d))
+until_true() { until "$@"; do [ $SECONDS -lt $limit ] || return 1; sleep 0.05; done; }
+window_shown() { wid=$(xdotool search --all --onlyvisible --pid $pid --name '^Korvane$' 2>/dev/null | tail -1); [ -n "$wid" ]; }
+title_shown() { [ "$(import -window root -depth 8 -crop 1x1+700+57 rgb:- | od -An -tx1 | tr -d ' \n')" = "404040" ]; }
+settled() { import -window root -depth 8 rgb:screen.rgb; cmp -s screen.rgb before.rgb && return; mv screen.rgb before.rgb; false; }
 SDL_AUDIODRIVER=dummy "$KORVANE" > korvane.out 2> korvane.err &
 pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)
-if [ -z "$wid" ]; then kill $pid 2>/dev/null; exit 10; fi
-for i in $(seq 1 50); do
-  [ "$(import -window root -depth 8 -crop 1x1+700+57 rgb:- | od -An -tx1 | tr -d ' \n')" = "404040" ] && break
-  sleep 0.1
-done
-sleep 0.3
+until_true window_shown || { kill $pid 2>/dev/null; exit 10; }
+until_true title_shown || { kill $pid; exit 11; }
+until_true settled || { kill $pid; exit 12; }
 xdotool getwindowgeometry --shell "$wid" > geometry.txt
-import -window root -depth 8 rgb:screen.rgb
 kill $pid 2>/dev/null
 wait $pid 2>/dev/null || true
-"""
+""" % ConditionSeconds
     with open(os.path.join(scratch, "native.sh"), "w") as file:
         file.write(script)
-    run = subprocess.run(["timeout", "40", "xvfb-run", "-a", "-s", f"-screen 0 {ScreenWidth}x{ScreenHeight}x24",
-                          "bash", "native.sh"], cwd=scratch, env={**os.environ, "KORVANE": korvane},
-                         capture_output=True, text=True)
+    # A display of its own: the server picks a free number itself, so checks side by side never race,
+    # and does not reset when a poll of the screen, its last client, leaves as the editor connects.
+    number_read, number_written = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(number_written), "-noreset", "-screen", "0",
+                               f"{ScreenWidth}x{ScreenHeight}x24", "-nolisten", "tcp"],
+                              pass_fds=(number_written,), stderr=subprocess.DEVNULL)
+    os.close(number_written)
+    with os.fdopen(number_read) as number:
+        display = number.readline().strip()
+    if not display:
+        server.kill()
+        fail("Xvfb did not start")
+    try:
+        run = subprocess.run(["bash", "native.sh"], cwd=scratch,
+                             env={**os.environ, "KORVANE": korvane, "DISPLAY": f":{display}",
+                                  "XDG_STATE_HOME": os.path.join(scratch, "state")},
+                             capture_output=True, text=True, timeout=4 * ConditionSeconds)
+    finally:
+        server.kill()
+        server.wait()
     if run.returncode != 0:
         fail(f"the native editor did not show its window (status {run.returncode}): {run.stderr}")
     geometry = dict(line.split("=", 1) for line in open(os.path.join(scratch, "geometry.txt")).read().split())
@@ -77,7 +113,7 @@ class Page:
     """One page target's session: commands by name, waiting for their answers."""
 
     def __init__(self, url):
-        self.socket = websocket.create_connection(url, suppress_origin=True, timeout=60)
+        self.socket = websocket.create_connection(url, suppress_origin=True, timeout=ConditionSeconds)
         self.next_id = 0
 
     def send(self, method, **params):
@@ -96,13 +132,8 @@ class Page:
             fail(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
-    def wait_for(self, expression, what, seconds=30):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if self.evaluate(expression):
-                return
-            time.sleep(0.05)
-        fail(f"timed out waiting for {what}")
+    def wait_for(self, expression, what):
+        wait_until(lambda: self.evaluate(expression), what)
 
     def mouse(self, kind, x, y, button="left"):
         self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
@@ -123,13 +154,12 @@ def start_chromium(profile):
         arguments.insert(1, "--no-sandbox")
     browser = subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     port_file = os.path.join(profile, "DevToolsActivePort")
-    for _ in range(300):
-        if os.path.exists(port_file) and len(open(port_file).read().split()) == 2:
-            break
-        time.sleep(0.1)
-    else:
+    try:
+        wait_until(lambda: os.path.exists(port_file) and len(open(port_file).read().split()) == 2,
+                   "Chromium's DevTools port")
+    except SystemExit:
         browser.kill()
-        fail("Chromium did not open its DevTools port")
+        raise
     port, browser_path = open(port_file).read().split()
     return browser, int(port), f"ws://127.0.0.1:{port}{browser_path}"
 
@@ -172,15 +202,22 @@ def differing_pixels(width, height, native, browser):
     return differing
 
 
-def wait_for_download(downloads, name, seconds=20):
+def wait_for_download(downloads, name):
+    """The downloaded file: Chromium writes it under another name and renames it once it is whole."""
     path = os.path.join(downloads, name)
-    deadline = time.time() + seconds
-    while time.time() < deadline and not os.path.exists(path):
-        time.sleep(0.1)
-    if not os.path.exists(path):
-        fail(f"{name} was not downloaded: {os.listdir(downloads)}")
-    time.sleep(0.3)  # a download is renamed into place once written whole
+    wait_until(lambda: os.path.exists(path), f"the download of {name}")
     return path
+
+
+def playhead_columns(width, height, rgb):
+    """The canvas columns drawn light from the canvas' top row to its bottom row: the playhead."""
+    light = bytes((0xE0, 0xE0, 0xE0))
+    columns = []
+    for column in range(800):
+        x = ContentX + column
+        if all(rgb[3 * (y * width + x):3 * (y * width + x) + 3] == light for y in range(70, 340)):
+            columns.append(column)
+    return columns
 
 
 # [SECTION] The checks
@@ -242,13 +279,19 @@ def main():
             fail("Enter played silence")
         print(f"browser check: a palette drag and Enter play a sound (peak {loud})")
         # The playhead: a frame shown while the sound plays differs from the one after it in one
-        # column of the canvas alone.
-        page.wait_for("window.korvaneShell.heardSample() > 4410", "the playing position", 10)
-        time.sleep(0.3)
-        width, height, during = canvas_pixels(page)
-        page.wait_for("window.korvaneShell.heardSample() < 0", "the end of the sound", 10)
-        time.sleep(0.3)
-        _, _, after = canvas_pixels(page)
+        # column of the canvas alone. A frame with the line on it is looked for while the sound plays;
+        # should the two seconds end first on a busy machine, Enter plays it again.
+        def frame_while_playing():
+            if page.evaluate("window.korvaneShell.heardSample()") < 0:
+                page.key("Enter", "Enter", 13)
+                return None
+            frame = canvas_pixels(page)
+            return frame if playhead_columns(*frame) else None
+
+        width, height, during = wait_until(frame_while_playing, "a frame with the playhead")
+        page.wait_for("window.korvaneShell.heardSample() < 0", "the end of the sound")
+        _, _, after = wait_until(lambda: (lambda frame: None if playhead_columns(*frame) else frame)(canvas_pixels(page)),
+                                 "the frame after the sound, without the playhead")
         columns = {x for x, _ in differing_pixels(width, height, during, after)}
         if len(columns) != 1:
             fail(f"the frame while playing differs from the one after it in {len(columns)} columns")
@@ -260,7 +303,7 @@ def main():
         # The unsaved work reaches localStorage a moment after the change; a reload finds it, and
         # Ctrl+Shift+R restores it: its export is the same file.
         page.wait_for("Object.keys(localStorage).some(k => /^korvane-state:recovery-.*\\.krva$/.test(k))",
-                      "the recovery file in localStorage", 10)
+                      "the recovery file in localStorage")
         page.send("Page.reload")
         page.wait_for("window.korvaneShell && window.korvaneShell.started", "the page after its reload")
         modifiers = (("ControlLeft", "Control", 17), ("ShiftLeft", "Shift", 16))
