@@ -214,6 +214,29 @@ std::function<void(const Ran&)> ParameterFileOf(const std::string& name, int ele
   };
 }
 
+// The elements of a built-in preset's file under presets/.
+int PresetElementCount(const std::string& category, const std::string& preset) {
+  SoundDocument document;
+  const std::string file = std::string(KORVANE_SOURCE_DIR) + "/presets/" + category + "/" + preset + ".krva";
+  EXPECT_EQ(LoadParameterFile(document, file, LoadMode::Replace), LoadResult::Loaded) << file;
+  return document.count;
+}
+
+// A file with the very bytes of a built-in preset.
+std::function<void(const Ran&)> PresetFile(const std::string& name, const std::string& category,
+                                           const std::string& preset) {
+  return [=](const Ran& ran) {
+    ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
+    std::ifstream written(ran.File(name), std::ios::binary),
+        original(std::string(KORVANE_SOURCE_DIR) + "/presets/" + category + "/" + preset + ".krva",
+                 std::ios::binary);
+    const std::string writtenBytes{std::istreambuf_iterator<char>(written), {}};
+    const std::string presetBytes{std::istreambuf_iterator<char>(original), {}};
+    EXPECT_FALSE(presetBytes.empty()) << preset;
+    EXPECT_EQ(writtenBytes, presetBytes) << name;
+  };
+}
+
 std::function<void(const Ran&)> PrintsUsage(const std::string& usage) {
   return [=](const Ran& ran) {
     EXPECT_EQ(ran.outcome.status, 0) << ran.outcome.err;
@@ -252,7 +275,8 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
        {"--version"},
        [](const Ran& ran) {
          EXPECT_EQ(ran.outcome.status, 0);
-         EXPECT_TRUE(std::regex_match(ran.outcome.out, std::regex("korvane [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+         EXPECT_TRUE(std::regex_match(
+             ran.outcome.out, std::regex("korvane [0-9]+\\.[0-9]+\\.[0-9]+\n(.|\n)*Licence: MIT(.|\n)*")))
              << ran.outcome.out;
        }},
       {"", "--scale", {"--scale", "2", "--recover"}, NoWorkToRecover()},
@@ -355,7 +379,7 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
       {"import",
        "--into",
        {"import", "{sample.wav}", "-o", "{merged.krva}", "--into", "{sound.krva}"},
-       ParameterFileOf("merged.krva", 2)},
+       ParameterFileOf("merged.krva", PresetElementCount("blades", "sword-heavy") + 1)},
       {"import",
        "--convert",
        {"import", "{sample.flac}", "-o", "{converted.krva}", "--convert"},
@@ -435,17 +459,20 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
       {"vary", "--", {"vary", "-n", "1", "-o", "{ended}", "--", "{sound.krva}"}, Variants("ended", 1)},
 
       {"presets", "", {"presets"}, PrintsUsage("axe-swing")},
-      {"new", "-o", {"new", "axe-swing", "-o", "{axe.krva}"}, ParameterFileOf("axe.krva", 1)},
+      {"new", "-o", {"new", "axe-swing", "-o", "{axe.krva}"}, PresetFile("axe.krva", "blades", "axe-swing")},
       // Over the file the setup wrote.
       {"new",
        "--force",
        {"new", "sword-heavy", "-o", "{sound-copy.krva}", "--force"},
-       ParameterFileOf("sound-copy.krva", 1)},
+       PresetFile("sound-copy.krva", "blades", "sword-heavy")},
       {"new",
        "-f",
        {"new", "sword-heavy", "-o", "{sound-copy.krva}", "-f"},
-       ParameterFileOf("sound-copy.krva", 1)},
-      {"new", "--", {"new", "-o", "{ended.krva}", "--", "axe-swing"}, ParameterFileOf("ended.krva", 1)},
+       PresetFile("sound-copy.krva", "blades", "sword-heavy")},
+      {"new",
+       "--",
+       {"new", "-o", "{ended.krva}", "--", "axe-swing"},
+       PresetFile("ended.krva", "blades", "axe-swing")},
   };
   for (const std::string& command : commands) {
     cases.push_back({command, "--help", {command, "--help"}, PrintsUsage("usage: korvane " + command)});
