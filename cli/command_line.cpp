@@ -9,6 +9,7 @@
 #include "cli/formats.h"
 #include "cli/import_command.h"
 #include "cli/info_command.h"
+#include "cli/match_command.h"
 #include "cli/plot_command.h"
 #include "cli/preset_commands.h"
 #include "cli/render_export.h"
@@ -51,6 +52,9 @@ const char* const UsageText =
     "                                                       draw the waveform above its spectrogram\n"
     "  korvane vary FILE.krva -n N [--mutate PERCENT] [--seed S] [-o DIR]\n"
     "                                                       write N variants STEM_01.krva ... with WAVs\n"
+    "  korvane match RECORDING -o OUT.krva [--kinds K,...] [--elements N] [--seconds S] [--seed N] [--json]\n"
+    "                                                       make the composition that sounds nearest the\n"
+    "                                                       recording: OUT.krva and its WAV\n"
     "  korvane presets                                      list the built-in presets by category\n"
     "  korvane new NAME [-o FILE.krva] [--force]            start from a preset: write NAME.krva\n"
     "  korvane COMMAND --help                               what one command does, in full\n"
@@ -201,6 +205,8 @@ bool RunHeadlessCommand(int argc, char** argv, int& exitStatus) {
     exitStatus = RunPlotCommand(argc - 1, argv + 1);
   } else if (command == "vary") {
     exitStatus = RunVaryCommand(argc - 1, argv + 1);
+  } else if (command == "match") {
+    exitStatus = RunMatchCommand(argc - 1, argv + 1);
   } else if (command == "presets") {
     exitStatus = RunPresetsCommand(argc - 1, argv + 1);
   } else if (command == "new") {

@@ -7,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "cli/formats.h"
+#include "cli/json_text.h"
 #include "cli/sound_source.h"
 
 namespace korvane {
@@ -81,41 +82,6 @@ void PrintText(const std::string& file, const SoundFigures& figures) {
   std::printf("  integrated         %s LUFS\n", Figure(figures.integratedLufs, "%.1f").c_str());
   std::printf("  max momentary      %s LUFS\n", Figure(figures.maxMomentaryLufs, "%.1f").c_str());
   std::printf("  spectral centroid  %s Hz\n", Figure(figures.spectralCentroidHz, "%.0f").c_str());
-}
-
-// JSON text for a file name: quotes, backslashes and control characters escaped; bytes that are not
-// UTF-8 become U+FFFD so that the output stays valid JSON.
-std::string JsonString(const std::string& text) {
-  std::string quoted = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      quoted += escaped;
-      ++i;
-    } else if (c < 0x80) {
-      quoted += static_cast<char>(c);
-      ++i;
-    } else {
-      const int length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-      bool whole = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-      for (int k = 1; whole && k < length; ++k)
-        whole = (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) == 0x80;
-      if (whole) {
-        quoted += text.substr(i, static_cast<std::size_t>(length));
-        i += static_cast<std::size_t>(length);
-      } else {
-        quoted += "\\ufffd";
-        ++i;
-      }
-    }
-  }
-  return quoted + "\"";
 }
 
 std::string JsonNumber(double value, const char* format) {

@@ -13,7 +13,7 @@ set(KORVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Korvane)
 install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The libraries of its own that the executable loads from their place relative to it: the audio
 # formats, and the editor when it is built.
-install(TARGETS korvane_formats_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/korvane)
+install(TARGETS korvane_formats_library korvane_match_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/korvane)
 if(TARGET korvane_editor_library)
   install(TARGETS korvane_editor_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/korvane)
 endif()

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numbers>
 
 namespace korvane {
@@ -13,15 +14,25 @@ namespace {
 constexpr int CentroidFrameLength = 2048;
 constexpr int CentroidHop = 512;
 
+// FFTW's planner is not thread-safe: analysers on several threads make and destroy their plans one
+// at a time. Running a plan is safe on any thread.
+std::mutex& PlannerLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 struct SpectrumAnalyser::Plan {
   explicit Plan(int length)
       : input(fftw_alloc_real(static_cast<std::size_t>(length))),
-        output(fftw_alloc_complex(static_cast<std::size_t>(length / 2 + 1))),
-        // FFTW_ESTIMATE: no timing runs, so a plan is made at once and is the same on every run.
-        plan(fftw_plan_dft_r2c_1d(length, input, output, FFTW_ESTIMATE)) {}
+        output(fftw_alloc_complex(static_cast<std::size_t>(length / 2 + 1))) {
+    std::lock_guard<std::mutex> planning(PlannerLock());
+    // FFTW_ESTIMATE: no timing runs, so a plan is made at once and is the same on every run.
+    plan = fftw_plan_dft_r2c_1d(length, input, output, FFTW_ESTIMATE);
+  }
   ~Plan() {
+    std::lock_guard<std::mutex> planning(PlannerLock());
     fftw_destroy_plan(plan);
     fftw_free(output);
     fftw_free(input);

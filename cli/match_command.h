@@ -1,0 +1,9 @@
+// korvane match RECORDING -o OUT.krva [--kinds K,...] [--elements N] [--seconds S] [--seed N] [--json]
+#pragma once
+
+namespace korvane {
+
+// argv[0] is "match"; returns the exit status.
+int RunMatchCommand(int argc, char** argv);
+
+}  // namespace korvane
