@@ -291,9 +291,11 @@ void PrintJson(const MatchArguments& arguments, const std::string& wav, const Ma
   std::printf("{\"recording\": %s, \"krva\": %s, \"wav\": %s, \"distance\": %.6f, ",
               JsonString(arguments.recording).c_str(), JsonString(arguments.output).c_str(),
               JsonString(wav).c_str(), result.distance);
-  std::printf("\"nearest_preset\": {\"name\": %s, \"distance\": %.6f}, \"renders\": %d, \"seconds\": %.3f, ",
-              JsonString(result.nearestPreset).c_str(), result.nearestPresetDistance, result.evaluations,
-              seconds);
+  std::printf(
+      "\"nearest_preset\": {\"name\": %s, \"distance\": %.6f}, \"renders\": %d, "
+      "\"work_seconds\": %.1f, \"seconds\": %.3f, ",
+      JsonString(result.nearestPreset).c_str(), result.nearestPresetDistance, result.evaluations, result.work,
+      seconds);
   std::printf("\"seed\": %llu, \"elements\": [", static_cast<unsigned long long>(arguments.options.seed));
   for (int position = 0; position < document.count; ++position) {
     const int slot = document.order[static_cast<std::size_t>(position)];

@@ -17,7 +17,8 @@ void MatchWorkers::Run(int count, const std::function<void(int, CompositionRende
   std::atomic<int> next{0};
   std::mutex mutex;
   std::condition_variable ended;
-  int running = std::min(Threads(), count);
+  const int workers = std::min(Threads(), count);
+  int running = workers;
   const auto work = [&](CompositionRenderer& renderer) {
     for (int index = next++; index < count; index = next++)
       task(index, renderer);
@@ -28,9 +29,9 @@ void MatchWorkers::Run(int count, const std::function<void(int, CompositionRende
   // With a progress to keep, the calling thread only waits; otherwise it renders too.
   const int onThisThread = waiting ? 0 : 1;
   std::vector<std::thread> threads;
-  for (int t = onThisThread; t < running; ++t)
+  for (int t = onThisThread; t < workers; ++t)
     threads.emplace_back(work, std::ref(*renderers_[static_cast<std::size_t>(t)]));
-  if (onThisThread && running > 0)
+  if (onThisThread && workers > 0)
     work(*renderers_.front());
   {
     std::unique_lock<std::mutex> lock(mutex);

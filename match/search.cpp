@@ -20,10 +20,13 @@ namespace korvane {
 
 namespace {
 
-constexpr double BudgetProcessors = 4;
+// Four processors, of which the search keeps about this many busy: its rounds end with stragglers.
+constexpr double BudgetProcessors = 3.4;
 constexpr double MilliSecondsPerUnit = 1000.0 * TimeUnit / MatchRate;  // 2.5 ms
-// Shares of the budget.
-constexpr double SurveyShare = 0.08, FirstRoundShare = 0.40, StructureShare = 0.22, PolishShare = 0.22;
+// Shares of the budget: the survey's draws take about SurveyShare of it; the refinements share what
+// the survey left (at least LeastRefinedShare of the budget), and the seeds take the rest.
+constexpr double SurveyShare = 0.08, FirstRoundShare = 0.42, StructureShare = 0.25, PolishShare = 0.25;
+constexpr double LeastRefinedShare = 0.3;
 constexpr int FirstRoundRuns = 12;
 constexpr int StartsPerKindSet = 2;  // of one set of kinds, at most this many first-round starts
 constexpr int StructureParents = 3;
@@ -524,9 +527,10 @@ MatchStatus Search::Run(MatchResult& result) {
     if (candidate.composition.count == 1)
       KeepNearer(bestSingle, candidate);
 
+  const double refinement = std::max(budget_ * LeastRefinedShare, budget_ - work_);
   std::vector<Refinement> firstRound;
   for (const Candidate& start : FirstRoundStarts(surveyed))
-    firstRound.emplace_back(start, budget_ * FirstRoundShare / FirstRoundRuns, FirstStep);
+    firstRound.emplace_back(start, refinement * FirstRoundShare / FirstRoundRuns, FirstStep);
   RefineAll(firstRound);
 
   std::vector<Candidate> parents;
@@ -548,7 +552,7 @@ MatchStatus Search::Run(MatchResult& result) {
     const std::vector<Candidate> changed = EvaluateAll(changes);
     std::vector<Refinement> structureRound;
     for (const Candidate& start : changed)
-      structureRound.emplace_back(start, budget_ * StructureShare / static_cast<double>(changed.size()),
+      structureRound.emplace_back(start, refinement * StructureShare / static_cast<double>(changed.size()),
                                   StructureStep);
     RefineAll(structureRound);
   }
@@ -557,7 +561,7 @@ MatchStatus Search::Run(MatchResult& result) {
     TrySeeds();
   std::vector<Refinement> polish;
   for (double step : PolishSteps)
-    polish.emplace_back(best_, budget_ * PolishShare / PolishRuns, step);
+    polish.emplace_back(best_, refinement * PolishShare / PolishRuns, step);
   if (!Cancelled())
     RefineAll(polish);
   if (Cancelled())

@@ -222,6 +222,10 @@ TEST_F(RenderCommandTest, ARenderLoadsNoSdlAndTheFormatsOnlyWhenItNeedsThem) {
     EXPECT_EQ(run.err.find("korvane-formats.so") != std::string::npos, c.loadsFormats) << run.err;
     EXPECT_EQ(run.err.find("libsndfile") != std::string::npos, c.loadsFormats) << run.err;
     EXPECT_EQ(run.err.find("SDL"), std::string::npos) << run.err;
+    // Spectra come with the formats; the match's optimiser with the match alone.
+    EXPECT_EQ(run.err.find("libfftw3") != std::string::npos, c.loadsFormats) << run.err;
+    EXPECT_EQ(run.err.find("nlopt"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("korvane-match.so"), std::string::npos) << run.err;
   }
 }
 
