@@ -81,6 +81,10 @@ const char* korvane_result_description(korvane_result result) {
       return "the value cannot be set";
     case KORVANE_SYSTEM_ERROR:
       return "the system refused a resource";
+    case KORVANE_RECORDING_REFUSED:
+      return "the recording is silent, or its sound lasts more than two seconds";
+    case KORVANE_CANCELLED:
+      return "cancelled";
   }
   return "unknown result";
 }

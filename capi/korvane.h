@@ -98,11 +98,13 @@ typedef enum korvane_result {
   KORVANE_DAMAGED_UNKNOWN_KIND = -9,      /* an element has a kind above 10 */
   KORVANE_DAMAGED_BAD_SAMPLE_COUNT = -10, /* a sample block claims a negative or impossible count */
   KORVANE_DAMAGED_ENDS_IN_SAMPLES = -11,  /* it ends inside a sample block */
-  KORVANE_SILENT = -12,      /* given only to programs built against the 0.1 header (see above): a
-                              * render of a silent sound now succeeds with zero frames */
-  KORVANE_TABLE_FULL = -13,  /* the document already holds KORVANE_MAX_ELEMENTS elements */
-  KORVANE_READ_ONLY = -14,   /* the value belongs to the document, not to the caller */
-  KORVANE_SYSTEM_ERROR = -15 /* the system refused a resource (a thread, for example) */
+  KORVANE_SILENT = -12,           /* given only to programs built against the 0.1 header (see above): a
+                                   * render of a silent sound now succeeds with zero frames */
+  KORVANE_TABLE_FULL = -13,       /* the document already holds KORVANE_MAX_ELEMENTS elements */
+  KORVANE_READ_ONLY = -14,        /* the value belongs to the document, not to the caller */
+  KORVANE_SYSTEM_ERROR = -15,     /* the system refused a resource (a thread, for example) */
+  KORVANE_RECORDING_REFUSED = -16, /* a recording to match is silent or its sound lasts over 2 s */
+  KORVANE_CANCELLED = -17          /* the caller stopped the match */
 } korvane_result;
 
 /* What each element is. Generators (SWING … FIRE) render their own sound from their parameters;
@@ -270,6 +272,53 @@ KORVANE_API korvane_result korvane_render_f32(korvane_context* context, float* s
  * 44100 Hz, 16-bit) followed by the trimmed samples, little-endian. */
 KORVANE_API korvane_result korvane_render_wav(korvane_context* context, void* buffer, size_t capacity,
                                               size_t* size);
+
+/* [SECTION] Matching a recording
+ *
+ * Searches the compositions the generators and effects can make for the one whose render sounds nearest
+ * a recording (the loudness envelope, the spectral shape and its movement, noisiness, tonality,
+ * transients and duration; docs/match.md), as `korvane match` does. The same recording, config and seed
+ * give the same composition on every thread count and machine speed. */
+
+typedef struct korvane_match_config {
+  /* sizeof(korvane_match_config): the library reads only the fields of the size it is given. */
+  size_t struct_size;
+  /* The kinds the match may use, by identifier and separated by commas ("swing,rv"); null for every
+   * generator and effect. */
+  const char* kinds;
+  int most_elements; /* 1 … 3 */
+  double seconds;    /* the budget: the work of about this many seconds on four processors, 0.1 … 3600 */
+  unsigned long long seed; /* the search's own draws */
+  int thread_count;        /* 0: one per processor the program may use (or KORVANE_THREADS) */
+  /* Called on the calling thread about ten times a second, with the share of the budget spent (0 … 1)
+   * and the distance reached so far; may be null. */
+  void (*progress)(double done, double distance, void* user_data);
+  void* user_data;
+  /* When not null, the match stops soon after *cancel becomes non-zero (set from another thread, or from
+   * the progress callback) and returns KORVANE_CANCELLED. */
+  const volatile int* cancel;
+} korvane_match_config;
+
+/* A config with every field at its default (every kind, three elements, 30 seconds, seed 0). */
+KORVANE_API korvane_match_config korvane_match_config_init(void);
+
+typedef struct korvane_match_report {
+  double distance;                /* 0 for the same sound */
+  double nearest_preset_distance; /* of the nearest built-in preset as it stands */
+  char nearest_preset[64];        /* its name, NUL-terminated */
+  int renders;                    /* compositions rendered */
+} korvane_match_report;
+
+/* Matches the recording, frames mono samples at KORVANE_SAMPLE_RATE (full scale ±1; resample and mix
+ * down other recordings first, as `korvane import --convert` does), and on success replaces the
+ * context's document with the composition found: save it with korvane_save_memory, render it with
+ * korvane_render_wav. report may be null. Returns KORVANE_INVALID_ARGUMENT (a null pointer where one is
+ * needed, an unknown kind, a count or budget outside its range, or no generator left to use),
+ * KORVANE_RECORDING_REFUSED (silent, or its sound — from its first to its last moment within 50 dB of its
+ * loudest — lasts more than two seconds), KORVANE_CANCELLED, KORVANE_OUT_OF_MEMORY or KORVANE_SYSTEM_ERROR;
+ * on failure the document stays as it was. */
+KORVANE_API korvane_result korvane_match(korvane_context* context, const float* samples, size_t frames,
+                                         const korvane_match_config* config, korvane_match_report* report);
 
 #ifdef __cplusplus
 }

@@ -23,6 +23,7 @@
 #include "files/output_file.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
+#include "match/match_kinds.h"
 
 namespace korvane {
 
@@ -89,27 +90,6 @@ void PrintHelp() {
       "The distance printed is 0 for the same sound; docs/match.md describes its measures.\n");
 }
 
-bool ParseKinds(const std::string& text, MatchOptions& options) {
-  options.allowedKinds.fill(false);
-  std::size_t from = 0;
-  bool any = false;
-  while (from <= text.size()) {
-    const std::size_t comma = std::min(text.find(',', from), text.size());
-    const std::string name = text.substr(from, comma - from);
-    bool known = false;
-    for (int kind = Swing; kind <= Eq; ++kind) {
-      if (name == Kinds[static_cast<std::size_t>(kind)].machineName) {
-        options.allowedKinds[static_cast<std::size_t>(kind)] = true;
-        known = any = true;
-      }
-    }
-    if (!known)
-      return false;
-    from = comma + 1;
-  }
-  return any;
-}
-
 template <typename Number>
 bool ParseNumber(const std::string& text, Number& value) {
   const char* end = text.data() + text.size();
@@ -124,7 +104,7 @@ std::string ReadOptionValue(const std::string& name, const std::string& value, M
       return "-o needs the name of the parameter file to write";
     arguments.output = value;
   } else if (name == "--kinds") {
-    if (!ParseKinds(value, arguments.options))
+    if (!ReadMatchKinds(value, arguments.options.allowedKinds))
       return "--kinds takes names from swing, explosion, magic, wood, metal, electric, fire, vol, rv, eq, "
              "separated by commas";
   } else if (name == "--elements") {

@@ -26,7 +26,8 @@ import stat
 import tempfile
 import threading
 from array import array
-from typing import TYPE_CHECKING, Any, Dict, List, NoReturn, Optional, Union, overload
+from typing import TYPE_CHECKING, Any, Callable, Dict, Iterable, List, NoReturn, Optional, Sequence, Tuple, Union, \
+    overload
 
 from . import _library as _c
 
@@ -46,10 +47,20 @@ if TYPE_CHECKING:
         muted: bool
         params: Dict[str, int]
 
+    class MatchReport(TypedDict):
+        """What a match reached: its distance (0 for the same sound), the built-in preset nearest the
+        recording as it stands with its distance, and how many compositions were rendered."""
+
+        distance: float
+        nearest_preset: str
+        nearest_preset_distance: float
+        renders: int
+
 __version__ = "0.2.0"
 
 __all__ = [
-    "Document", "ParameterFileError", "InvalidValueError", "KorvaneError", "render", "render_s16", "render_wav",
+    "Document", "ParameterFileError", "InvalidValueError", "RecordingError", "KorvaneError", "render", "render_s16",
+    "render_wav", "match",
     "library_version", "kind_names", "param_names", "SAMPLE_RATE", "MAX_FRAMES", "MAX_ELEMENTS",
     "PARAM_MAX", "PARAMETER_FILE_MAX_BYTES", "__version__",
 ]
@@ -72,6 +83,8 @@ _NOT_PARAMETER_FILE = -5
 _DAMAGED_FIRST, _DAMAGED_LAST = -11, -6
 _TABLE_FULL = -13
 _READ_ONLY = -14
+_RECORDING_REFUSED = -16
+_CANCELLED = -17
 
 Source = Union[str, "os.PathLike[str]", bytes, bytearray, memoryview]
 ParamKey = Union[int, str]
@@ -98,6 +111,10 @@ class ParameterFileError(KorvaneError, ValueError):
     def __init__(self, reason: str, code: int, filename: Optional[str] = None) -> None:
         super().__init__(reason, code)
         self.filename = filename
+
+
+class RecordingError(KorvaneError, ValueError):
+    """A recording that cannot be matched: silent, or its sound lasts more than two seconds."""
 
 
 def library_version() -> str:
@@ -217,6 +234,7 @@ class Document:
         if result != _SUCCESS:
             raise OSError(_c.result_description(result).decode())
         self._context = context.value
+        self._threads = config.thread_count
         if source is not None:
             try:
                 self.open(source)
@@ -269,6 +287,8 @@ class Document:
             raise ParameterFileError(reason, result, filename)
         if result in (_INVALID_ARGUMENT, _READ_ONLY, _TABLE_FULL):
             raise InvalidValueError(reason, result)
+        if result == _RECORDING_REFUSED:
+            raise RecordingError(reason, result)
         raise KorvaneError(reason, result)
 
     def _check(self, result: int, filename: Optional[str] = None) -> None:
@@ -459,6 +479,62 @@ class Document:
         array."""
         samples = self._render(_c.render_s16, "h", MAX_FRAMES)
         return _as_numpy(samples, "int16") if numpy else samples
+
+
+    # [SECTION] Matching a recording
+
+    def match(self, samples: Iterable[float], *, kinds: Optional[Sequence[str]] = None, elements: int = 3,
+              seconds: float = 30.0, seed: int = 0,
+              progress: Optional[Callable[[float, float], Optional[bool]]] = None) -> "MatchReport":
+        """Replaces the composition with the one whose render sounds nearest the recording, as
+        `korvane match` finds it, and says how near it came.
+
+        samples: the recording, mono, at SAMPLE_RATE, full scale 1.0 (an array, a list, a numpy array).
+        kinds: the kinds it may use by identifier ("swing", "rv", ...), None for all; elements: at most
+        that many, 1 ... 3; seconds: the budget, the work of about that long on four processors. The
+        same samples, options and seed give the same composition on any machine and thread count.
+        progress(done, distance), if given, is called about ten times a second with the share of the
+        budget spent; a true result stops the match, which then raises KorvaneError and changes nothing.
+        RecordingError for a silent recording or one whose sound lasts more than two seconds,
+        InvalidValueError for options outside their ranges."""
+        if _c.match is None or _c.match_config_init is None:
+            raise KorvaneError("%s %s has no match (0.3 or later has)" % (_c.SONAME, library_version()), -15)
+        recording = array("f", samples)
+        config = _c.match_config_init()
+        config.kinds = ",".join(kinds).encode() if kinds is not None else None
+        config.most_elements = _c_int(elements, "elements")
+        config.seconds = float(seconds)
+        config.seed = int(seed)
+        config.thread_count = self._threads
+        stop = ctypes.c_int(0)
+        config.cancel = ctypes.pointer(stop)
+
+        def report_progress(done: float, distance: float, _user_data: Any) -> None:
+            if progress is not None and progress(done, distance):
+                stop.value = 1
+
+        callback = _c.ProgressCallback(report_progress)
+        config.progress = callback
+        report = _c.MatchReport()
+        address, frames = recording.buffer_info()
+        with self._lock:
+            self._check(_c.match(self._live(), address, frames, ctypes.byref(config), ctypes.byref(report)))
+        return {"distance": float(report.distance), "nearest_preset": report.nearest_preset.decode(),
+                "nearest_preset_distance": float(report.nearest_preset_distance), "renders": int(report.renders)}
+
+
+def match(samples: Iterable[float], *, kinds: Optional[Sequence[str]] = None, elements: int = 3,
+          seconds: float = 30.0, seed: int = 0, threads: int = 0,
+          progress: Optional[Callable[[float, float], Optional[bool]]] = None) -> "Tuple[Document, MatchReport]":
+    """A new Document holding the composition nearest the recording, and the report (Document.match)."""
+    document = Document(threads=threads)
+    try:
+        report = document.match(samples, kinds=kinds, elements=elements, seconds=seconds, seed=seed,
+                                progress=progress)
+    except BaseException:
+        document.close()
+        raise
+    return document, report
 
 
 def _as_numpy(samples: "array[Any]", dtype: str) -> Any:

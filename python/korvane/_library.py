@@ -94,3 +94,25 @@ param_identifier = _declare("korvane_param_identifier", [ctypes.c_int, ctypes.c_
 render_s16 = _declare("korvane_render_s16", [context_p, ctypes.c_void_p, ctypes.c_size_t, size_p])
 render_f32 = _declare("korvane_render_f32", [context_p, ctypes.c_void_p, ctypes.c_size_t, size_p])
 render_wav = _declare("korvane_render_wav", [context_p, ctypes.c_void_p, ctypes.c_size_t, size_p])
+
+
+ProgressCallback = ctypes.CFUNCTYPE(None, ctypes.c_double, ctypes.c_double, ctypes.c_void_p)
+
+
+class MatchConfig(ctypes.Structure):
+    _fields_ = [("struct_size", ctypes.c_size_t), ("kinds", ctypes.c_char_p), ("most_elements", ctypes.c_int),
+                ("seconds", ctypes.c_double), ("seed", ctypes.c_ulonglong), ("thread_count", ctypes.c_int),
+                ("progress", ProgressCallback), ("user_data", ctypes.c_void_p),
+                ("cancel", ctypes.POINTER(ctypes.c_int))]
+
+
+class MatchReport(ctypes.Structure):
+    _fields_ = [("distance", ctypes.c_double), ("nearest_preset_distance", ctypes.c_double),
+                ("nearest_preset", ctypes.c_char * 64), ("renders", ctypes.c_int)]
+
+
+# The match came with 0.3; an older library has none.
+match_config_init = _declare("korvane_match_config_init", [], MatchConfig) \
+    if hasattr(lib, "korvane_match") else None
+match = _declare("korvane_match", [context_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.POINTER(MatchConfig),
+                                   ctypes.POINTER(MatchReport)]) if hasattr(lib, "korvane_match") else None

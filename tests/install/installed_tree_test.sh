@@ -249,6 +249,17 @@ check_completion() {
   [[ $(candidates korvane info "") == "a.krva b.wav sounds " ]] || fail "info: $(candidates korvane info "")"
 }
 
+# The installed executable finds the match's library where the install put it, and the WAV it writes
+# beside the match is what a render of the match writes.
+check_match() {
+  local recording=$scratch/recording.wav
+  "$KORVANE" render "$SOURCE/fuzz/corpus/parameter_file_replace/three-swing-explosion-magic.krva" -o "$recording"
+  "$STAGE/bin/korvane" match "$recording" -o "$scratch/matched.krva" --seconds 0.1 --elements 1 >/dev/null ||
+    fail "the installed match failed"
+  "$STAGE/bin/korvane" render "$scratch/matched.krva" -o "$scratch/matched-again.wav"
+  cmp "$scratch/matched.wav" "$scratch/matched-again.wav" || fail "the match's WAV is not its render"
+}
+
 # A build without the editor configures the command line and the library and never looks for SDL.
 check_no_editor() {
   cmake -S "$SOURCE" -B "$scratch/no-editor" -DKORVANE_BUILD_EDITOR=OFF -DKORVANE_BUILD_TESTS=OFF >/dev/null
