@@ -98,11 +98,11 @@ typedef enum korvane_result {
   KORVANE_DAMAGED_UNKNOWN_KIND = -9,      /* an element has a kind above 10 */
   KORVANE_DAMAGED_BAD_SAMPLE_COUNT = -10, /* a sample block claims a negative or impossible count */
   KORVANE_DAMAGED_ENDS_IN_SAMPLES = -11,  /* it ends inside a sample block */
-  KORVANE_SILENT = -12,           /* given only to programs built against the 0.1 header (see above): a
-                                   * render of a silent sound now succeeds with zero frames */
-  KORVANE_TABLE_FULL = -13,       /* the document already holds KORVANE_MAX_ELEMENTS elements */
-  KORVANE_READ_ONLY = -14,        /* the value belongs to the document, not to the caller */
-  KORVANE_SYSTEM_ERROR = -15,     /* the system refused a resource (a thread, for example) */
+  KORVANE_SILENT = -12,            /* given only to programs built against the 0.1 header (see above): a
+                                    * render of a silent sound now succeeds with zero frames */
+  KORVANE_TABLE_FULL = -13,        /* the document already holds KORVANE_MAX_ELEMENTS elements */
+  KORVANE_READ_ONLY = -14,         /* the value belongs to the document, not to the caller */
+  KORVANE_SYSTEM_ERROR = -15,      /* the system refused a resource (a thread, for example) */
   KORVANE_RECORDING_REFUSED = -16, /* a recording to match is silent or its sound lasts over 2 s */
   KORVANE_CANCELLED = -17          /* the caller stopped the match */
 } korvane_result;

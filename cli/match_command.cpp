@@ -18,11 +18,11 @@
 #include "cli/json_text.h"
 #include "cli/match_library.h"
 #include "descriptions/parameter_values.h"
-#include "files/file_identity.h"
 #include "document/kinds.h"
-#include "files/output_file.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
+#include "files/file_identity.h"
+#include "files/output_file.h"
 #include "match/match_kinds.h"
 
 namespace korvane {

@@ -226,6 +226,29 @@ class Editing(unittest.TestCase):
             self.assertEqual(document.save(), before)
 
 
+class Matching(unittest.TestCase):
+    def test_a_match_saves_and_renders_as_its_document(self):
+        recording = korvane.render(fixture("one-swing.krva"))
+        matched, report = korvane.match(recording, kinds=["swing", "rv"], elements=2, seconds=0.2, seed=1)
+        with matched:
+            self.assertLessEqual(0, report["distance"])
+            self.assertLessEqual(report["distance"], report["nearest_preset_distance"])
+            self.assertGreater(report["renders"], 0)
+            self.assertTrue(all(element["kind"] in ("Swing", "Rv") for element in matched.elements))
+            self.assertEqual(korvane.render_wav(matched.save()), matched.render_wav())
+
+    def test_what_cannot_be_matched_raises_and_keeps_the_document(self):
+        with korvane.Document(fixture("one-swing.krva")) as document:
+            before = document.save()
+            with self.assertRaisesRegex(korvane.RecordingError, "silent"):
+                document.match([0.0] * 4410, seconds=0.2)
+            with self.assertRaises(korvane.InvalidValueError):
+                document.match(korvane.render(before), kinds=["laser"], seconds=0.2)
+            with self.assertRaises(korvane.KorvaneError):
+                document.match(korvane.render(before), seconds=600, progress=lambda done, distance: True)
+            self.assertEqual(document.save(), before)
+
+
 if __name__ == "__main__":
     result = unittest.main(exit=False, verbosity=1).result
     sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)

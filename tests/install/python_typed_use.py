@@ -32,3 +32,13 @@ def reason(data: bytes) -> str:
     except korvane.ParameterFileError as error:
         return error.reason
     return ""
+
+
+def matched(recording: "array[float]") -> float:
+    document, report = korvane.match(recording, kinds=["swing"], elements=1, seconds=0.1, seed=2,
+                                     progress=lambda done, distance: done > 2.0)
+    with document:
+        distance: float = report["distance"]
+        nearest: str = report["nearest_preset"]
+        assert nearest and document.save()
+        return distance
