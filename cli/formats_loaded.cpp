@@ -1,7 +1,5 @@
 // The formats of the korvane executable: korvane-formats.so, loaded on the first command that needs it.
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "cli/formats.h"
 #include "cli/program_library.h"
@@ -15,16 +13,9 @@ const FormatsTable* loaded = nullptr;
 }  // namespace
 
 bool RequireFormats() {
-  if (loaded)
-    return true;
-  using Entry = const FormatsTable* (*)();
-  std::string failure;
-  const auto entry = reinterpret_cast<Entry>(LoadProgramLibraryEntry(
-      KORVANE_FORMATS_LIBRARY_NAME, KORVANE_FORMATS_LIBRARY_FROM_BINARY, KORVANE_FORMATS_ENTRY, failure));
-  if (entry)
-    loaded = entry();
   if (!loaded)
-    std::fprintf(stderr, "korvane: the audio formats cannot be loaded: %s\n", failure.c_str());
+    loaded = LoadProgramTable<FormatsTable>(KORVANE_FORMATS_LIBRARY_NAME, KORVANE_FORMATS_LIBRARY_FROM_BINARY,
+                                            KORVANE_FORMATS_ENTRY, "the audio formats");
   return loaded != nullptr;
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/formats.h"
 #include "cli/json_text.h"
 #include "cli/match_library.h"
 #include "descriptions/parameter_values.h"
@@ -32,8 +31,6 @@ namespace {
 constexpr const char* MatchUsage =
     "usage: korvane match RECORDING -o OUT.krva [--kinds K,...] [--elements N] [--seconds S] [--seed N] "
     "[--json]";
-// Longer recordings are refused from their header, before they are decoded.
-constexpr double LongestRecordingSeconds = 600;
 
 // The command's options, one row each: what parses them and what --help says of them come from here.
 struct OptionRow {
@@ -185,49 +182,6 @@ std::string WavBeside(const std::string& output) {
   return path.replace_extension(".wav").string();
 }
 
-// The recording at the match's rate, its channels summed: what the converting import would hear.
-int ReadRecording(const std::string& path, std::vector<double>& recording) {
-  AudioFileFacts facts;
-  std::string reason;
-  const auto refused = [&](AudioReadResult result) {
-    switch (result) {
-      case AudioReadResult::CannotOpen:
-        return FileError(path, "cannot be read (" + reason + ")");
-      case AudioReadResult::NotAudio:
-        return FileError(path, "is no audio that can be read (" + reason + ")");
-      case AudioReadResult::Truncated:
-        return FileError(path, "is damaged: " + reason);
-      case AudioReadResult::OutOfMemory:
-        return FileError(path, "not enough memory to read it");
-      case AudioReadResult::Read:
-        break;
-    }
-    return ExitSuccess;
-  };
-  AudioReadResult read = Formats().readAudioHeader(path, facts, reason);
-  if (read != AudioReadResult::Read)
-    return refused(read);
-  if (facts.rate > 0 && static_cast<double>(facts.frames) / facts.rate > LongestRecordingSeconds) {
-    char text[160];
-    std::snprintf(
-        text, sizeof text,
-        "is %.0f s long; a recording to match may last at most %.0f s, and its sound at most %.2f s",
-        static_cast<double>(facts.frames) / facts.rate, LongestRecordingSeconds, LongestMatchedSeconds);
-    return FileError(path, text);
-  }
-  AudioSignal signal;
-  read = Formats().readAudioFile(path, 0, static_cast<int64_t>(LongestRecordingSeconds * facts.rate + 1),
-                                 signal, facts, reason);
-  if (read != AudioReadResult::Read)
-    return refused(read);
-  AudioSignal mono{signal.rate, 1, SumOfChannels(signal)};
-  AudioSignal resampled;
-  if (!Formats().resampleSignal(mono, MatchRate, resampled, reason))
-    return FileError(path, "cannot be resampled (" + reason + ")");
-  recording = std::move(resampled.samples);
-  return ExitSuccess;
-}
-
 double MillisecondsOf(int32_t units) {
   return units * TimeUnit * 1000.0 / MatchRate;
 }
@@ -306,13 +260,14 @@ class ProgressBar {
     const int filled = static_cast<int>(progress.done * Width);
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(Width, '.');
-    std::fprintf(stderr, "\rmatching [%s] %3d%%  distance %.3f ", bar.c_str(),
+    // "\033[K" clears what a longer line before left at its end.
+    std::fprintf(stderr, "\rmatching [%s] %3d%%  distance %.3f\033[K", bar.c_str(),
                  static_cast<int>(progress.done * 100), progress.bestDistance);
     std::fflush(stderr);
   }
   void Clear() {
     if (shown_)
-      std::fprintf(stderr, "\r%60s\r", "");
+      std::fprintf(stderr, "\r\033[K");
   }
 
  private:
@@ -335,27 +290,12 @@ int RunMatchCommand(int argc, char** argv) {
     if (IsOneOf(path, inputs))
       return FileError(path, "is the recording itself; nothing written");
   }
-  if (!RequireFormats() || !RequireMatch())
+  if (!RequireMatch())
     return ExitBadInput;
 
   std::vector<double> recording;
-  if (const int status = ReadRecording(arguments.recording, recording); status != ExitSuccess)
-    return status;
-  double soundSeconds = 0;
-  switch (Match().checkRecording(recording, soundSeconds)) {
-    case RecordingCheck::Silent:
-      return FileError(arguments.recording, "is silent: there is nothing to match");
-    case RecordingCheck::TooLong: {
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "its sound lasts %.2f s; a match holds at most %.2f s (quieter than 50 dB below the "
-                    "loudest does not count)",
-                    soundSeconds, LongestMatchedSeconds);
-      return FileError(arguments.recording, text);
-    }
-    case RecordingCheck::Usable:
-      break;
-  }
+  if (std::string problem; !Match().readRecording(arguments.recording, recording, problem))
+    return FileError(arguments.recording, problem);
 
   ProgressBar bar;
   arguments.options.progress = [&](const MatchProgress& progress) { bar.Show(progress); };

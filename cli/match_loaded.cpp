@@ -1,7 +1,5 @@
 // The match of the korvane executable: korvane-match.so, loaded when `korvane match` runs.
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "cli/match_library.h"
 #include "cli/program_library.h"
@@ -15,16 +13,9 @@ const MatchTable* loaded = nullptr;
 }  // namespace
 
 bool RequireMatch() {
-  if (loaded)
-    return true;
-  using Entry = const MatchTable* (*)();
-  std::string failure;
-  const auto entry = reinterpret_cast<Entry>(LoadProgramLibraryEntry(
-      KORVANE_MATCH_LIBRARY_NAME, KORVANE_MATCH_LIBRARY_FROM_BINARY, KORVANE_MATCH_ENTRY, failure));
-  if (entry)
-    loaded = entry();
   if (!loaded)
-    std::fprintf(stderr, "korvane: the match cannot be loaded: %s\n", failure.c_str());
+    loaded = LoadProgramTable<MatchTable>(KORVANE_MATCH_LIBRARY_NAME, KORVANE_MATCH_LIBRARY_FROM_BINARY,
+                                          KORVANE_MATCH_ENTRY, "the match");
   return loaded != nullptr;
 }
 

@@ -4,6 +4,7 @@
 // never from the environment.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace korvane {
@@ -13,5 +14,20 @@ namespace korvane {
 // process ends. nullptr, with the reason in a few words in `failure`, when it cannot be loaded.
 void* LoadProgramLibraryEntry(const char* file, const char* fromExecutable, const char* entry,
                               std::string& failure);
+
+// The table a library of the program's own returns from its entry, loaded once; null, with one line on
+// standard error naming `what` cannot be loaded, when it cannot be.
+template <typename Table>
+const Table* LoadProgramTable(const char* file, const char* fromExecutable, const char* entryName,
+                              const char* what) {
+  using Entry = const Table* (*)();
+  std::string failure;
+  const auto entry =
+      reinterpret_cast<Entry>(LoadProgramLibraryEntry(file, fromExecutable, entryName, failure));
+  const Table* table = entry ? entry() : nullptr;
+  if (!table)
+    std::fprintf(stderr, "korvane: %s cannot be loaded: %s\n", what, failure.c_str());
+  return table;
+}
 
 }  // namespace korvane

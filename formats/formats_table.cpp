@@ -3,9 +3,8 @@
 namespace korvane {
 
 const FormatsTable& LinkedFormats() {
-  static const FormatsTable table{ReadAudioHeader, ReadAudioFile, ImportConvertedSample,
-                                  PrepareExport,   EncodeAudio,   AnalyseSound,
-                                  DrawSoundPlot,   EncodePng,     ResampleSignal};
+  static const FormatsTable table{ReadAudioHeader, ReadAudioFile, ImportConvertedSample, PrepareExport,
+                                  EncodeAudio,     AnalyseSound,  DrawSoundPlot,         EncodePng};
   return table;
 }
 

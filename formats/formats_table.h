@@ -7,7 +7,6 @@
 #include "formats/audio_encoding.h"
 #include "formats/audio_reading.h"
 #include "formats/png_encoding.h"
-#include "formats/resampling.h"
 #include "formats/sample_conversion.h"
 #include "formats/sound_analysis.h"
 #include "formats/sound_export.h"
@@ -27,7 +26,6 @@ struct FormatsTable {
   decltype(&AnalyseSound) analyseSound;
   decltype(&DrawSoundPlot) drawSoundPlot;
   decltype(&EncodePng) encodePng;
-  decltype(&ResampleSignal) resampleSignal;
 };
 
 const FormatsTable& LinkedFormats();

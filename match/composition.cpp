@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/kinds.h"
 #include "engine/render.h"
 #include "engine/render_path.h"
 #include "generators/generators.h"
@@ -38,6 +39,21 @@ bool Composition::operator==(const Composition& other) const {
       return false;
   }
   return true;
+}
+
+ElementFields ElementAtDefaults(int kind, int32_t length, uint16_t row) {
+  constexpr int32_t NewVolume = 170000;
+  ElementFields element;
+  element.kind = static_cast<uint8_t>(kind);
+  element.length = length;
+  element.row = row;
+  for (int slot = 0; slot < ParameterSlots; ++slot) {
+    const int32_t value = Kinds[static_cast<std::size_t>(kind)].defaults[static_cast<std::size_t>(slot)];
+    element.params[static_cast<std::size_t>(slot)] = value != KeptByDefaults ? value
+                                                     : slot == 0             ? NewVolume
+                                                                             : 0;
+  }
+  return element;
 }
 
 Composition CompositionOf(const SoundDocument& document) {

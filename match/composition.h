@@ -19,6 +19,10 @@ struct Composition {
   bool operator==(const Composition& other) const;
 };
 
+// An element of the kind as a palette drop makes it (volume 170000, seed 0, the kind's defaults), at
+// start 0 with the length and row given.
+ElementFields ElementAtDefaults(int kind, int32_t length, uint16_t row);
+
 // The composition of a loaded document (its muted elements as they are).
 Composition CompositionOf(const SoundDocument& document);
 // Makes the document hold the composition, as a load of its parameter file would.

@@ -3,7 +3,7 @@
 namespace korvane {
 
 const MatchTable& LinkedMatch() {
-  static const MatchTable table{CheckRecording, MatchRecording, MatchedDocument};
+  static const MatchTable table{ReadMatchRecording, MatchRecording, MatchedDocument};
   return table;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "match/match.h"
+#include "match/recording.h"
 
 // The one name korvane-match.so exports: a function with C linkage returning its table.
 #define KORVANE_MATCH_ENTRY "KorvaneMatchTable"
@@ -11,7 +12,7 @@
 namespace korvane {
 
 struct MatchTable {
-  decltype(&CheckRecording) checkRecording;
+  decltype(&ReadMatchRecording) readRecording;
   decltype(&MatchRecording) matchRecording;
   decltype(&MatchedDocument) matchedDocument;
 };

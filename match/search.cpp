@@ -348,15 +348,7 @@ Composition Search::FittedInTime(const Composition& composition, double duration
 Composition SingleElement(int kind, int32_t length) {
   Composition composition;
   composition.count = 1;
-  ElementFields& element = composition.elements[0];
-  element.kind = static_cast<uint8_t>(kind);
-  element.row = GeneratorRow;
-  element.length = length;
-  for (int slot = 0; slot < ParameterSlots; ++slot) {
-    const int32_t value = Kinds[static_cast<std::size_t>(kind)].defaults[static_cast<std::size_t>(slot)];
-    element.params[static_cast<std::size_t>(slot)] =
-        value == KeptByDefaults ? (slot == 0 ? 170000 : 0) : value;
-  }
+  composition.elements[0] = ElementAtDefaults(kind, length, GeneratorRow);
   return composition;
 }
 

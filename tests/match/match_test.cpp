@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "document/kinds.h"
 #include "match/composition.h"
 #include "match/match.h"
 
@@ -14,16 +13,8 @@ namespace korvane {
 namespace {
 
 ElementFields Element(int kind, int32_t start, int32_t length, uint16_t row) {
-  ElementFields element;
-  element.kind = static_cast<uint8_t>(kind);
+  ElementFields element = ElementAtDefaults(kind, length, row);
   element.start = start;
-  element.length = length;
-  element.row = row;
-  for (int slot = 0; slot < ParameterSlots; ++slot) {
-    const int32_t value = Kinds[static_cast<std::size_t>(kind)].defaults[static_cast<std::size_t>(slot)];
-    element.params[static_cast<std::size_t>(slot)] =
-        value == KeptByDefaults ? (slot == 0 ? 170000 : 0) : value;
-  }
   return element;
 }
 
