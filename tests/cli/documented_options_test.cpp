@@ -214,6 +214,21 @@ std::function<void(const Ran&)> ParameterFileOf(const std::string& name, int ele
   };
 }
 
+// A match: its parameter file read by the sound core, of at most `most` elements of the allowed kinds,
+// and its WAV beside it judged by soxi.
+std::function<void(const Ran&)> MatchOf(const std::string& stem, int most, const std::set<int>& kinds = {}) {
+  return [=](const Ran& ran) {
+    ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
+    SoundDocument document;
+    ASSERT_EQ(LoadParameterFile(document, ran.File(stem + ".krva"), LoadMode::Replace), LoadResult::Loaded);
+    EXPECT_GE(document.count, 1);
+    EXPECT_LE(document.count, most);
+    for (int i = 0; i < document.count; ++i)
+      EXPECT_TRUE(kinds.empty() || kinds.count(document.elements[static_cast<std::size_t>(i)].kind)) << i;
+    WavOf(stem + ".wav", "44100", "1", "16")(ran);
+  };
+}
+
 // The elements of a built-in preset's file under presets/.
 int PresetElementCount(const std::string& category, const std::string& preset) {
   SoundDocument document;
@@ -458,6 +473,46 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
        }},
       {"vary", "--", {"vary", "-n", "1", "-o", "{ended}", "--", "{sound.krva}"}, Variants("ended", 1)},
 
+      {"match",
+       "-o",
+       {"match", "{sample.flac}", "-o", "{match-plain.krva}", "--seconds", "0.1"},
+       MatchOf("match-plain", 3)},
+      {"match",
+       "--kinds",
+       {"match", "{sample.flac}", "-o", "{match-kinds.krva}", "--kinds", "swing,rv", "--seconds", "0.1"},
+       MatchOf("match-kinds", 3, {Swing, Rv})},
+      {"match",
+       "--elements",
+       {"match", "{sample.flac}", "-o", "{match-single.krva}", "--elements", "1", "--seconds", "0.1"},
+       MatchOf("match-single", 1)},
+      {"match",
+       "--seconds",
+       {"match", "{sample.flac}", "-o", "{match-budget.krva}", "--seconds", "0.2"},
+       MatchOf("match-budget", 3)},
+      {"match",
+       "--seed",
+       {"match", "{sample.flac}", "-o", "{match-seeded.krva}", "--seed", "5", "--seconds", "0.1"},
+       MatchOf("match-seeded", 3)},
+      {"match",
+       "--json",
+       {"match", "{sample.flac}", "-o", "{match-told.krva}", "--json", "--seconds", "0.1"},
+       [](const Ran& ran) {
+         MatchOf("match-told", 3)(ran);
+         std::ofstream(ran.File("match.json")) << ran.outcome.out;
+         const CommandOutcome parsed = RunProgram(
+             "python3",
+             {"-c",
+              "import json, sys\n"
+              "r = json.load(open(sys.argv[1]))\n"
+              "assert r['krva'].endswith('match-told.krva') and r['distance'] >= 0 and r['elements'], r\n",
+              ran.File("match.json")},
+             ran.scratch);
+         EXPECT_EQ(parsed.status, 0) << parsed.err << ran.outcome.out;
+       }},
+      {"match",
+       "--",
+       {"match", "-o", "{match-ended.krva}", "--seconds", "0.1", "--", "{sample.flac}"},
+       MatchOf("match-ended", 3)},
       {"presets", "", {"presets"}, PrintsUsage("axe-swing")},
       {"new", "-o", {"new", "axe-swing", "-o", "{axe.krva}"}, PresetFile("axe.krva", "blades", "axe-swing")},
       // Over the file the setup wrote.
