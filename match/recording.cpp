@@ -1,5 +1,7 @@
 #include "match/recording.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "formats/audio_reading.h"
@@ -78,6 +80,39 @@ bool ReadMatchRecording(const std::string& path, std::vector<double>& recording,
       break;
   }
   return true;
+}
+
+RecordingCheck CheckRecording(const std::vector<double>& recording, double& soundSeconds) {
+  soundSeconds = 0;
+  constexpr int Block = EnvelopeHop;
+  constexpr double SpanDb = -50;
+  const std::size_t blocks = recording.size() / Block + (recording.size() % Block != 0);
+  std::vector<double> power(blocks);
+  double loudest = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::size_t end = std::min(recording.size(), (b + 1) * Block);
+    double sum = 0;
+    for (std::size_t i = b * Block; i < end; ++i)
+      sum += recording[i] * recording[i];
+    power[b] = sum / Block;
+    loudest = std::max(loudest, power[b]);
+  }
+  // Below half a step of 16 bits everywhere: nothing a designer could hear.
+  constexpr double QuietestPeak = 0.5 / 32768;
+  double peak = 0;
+  for (double sample : recording)
+    peak = std::max(peak, std::fabs(sample));
+  if (!(peak >= QuietestPeak) || !(loudest > 0))
+    return RecordingCheck::Silent;
+  std::size_t first = blocks, last = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    if (10 * std::log10(power[b] / loudest + 1e-300) >= SpanDb) {
+      first = std::min(first, b);
+      last = b;
+    }
+  }
+  soundSeconds = static_cast<double>((last - first + 1) * Block) / MatchRate;
+  return soundSeconds > LongestMatchedSeconds + 1e-9 ? RecordingCheck::TooLong : RecordingCheck::Usable;
 }
 
 }  // namespace korvane

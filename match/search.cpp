@@ -14,6 +14,7 @@
 #include "engine/render_path.h"
 #include "match/match.h"
 #include "match/parallel_tasks.h"
+#include "match/search_variables.h"
 #include "presets/preset_library.h"
 
 namespace korvane {
@@ -52,89 +53,6 @@ struct Candidate {
 void KeepNearer(Candidate& best, const Candidate& other) {
   if (other.distance < best.distance)
     best = other;
-}
-
-constexpr int StartSlot = -1, LengthSlot = -2;
-
-struct Variable {
-  int element;
-  int slot;  // a parameter, or StartSlot / LengthSlot
-};
-
-void AddParameters(std::vector<Variable>& variables, int element, int first, int last) {
-  for (int slot = first; slot <= last; ++slot)
-    variables.push_back({element, slot});
-}
-
-// What the optimiser may move: every slider that shapes the sound (a generator's seed has no
-// neighbourhood and is tried apart), the timing, and the volumes where elements are mixed together.
-std::vector<Variable> FreeVariables(const Composition& composition) {
-  std::vector<Variable> variables;
-  int generators = 0;
-  for (int i = 0; i < composition.count; ++i)
-    generators += IsGeneratorKind(composition.elements[static_cast<std::size_t>(i)].kind);
-  for (int i = 0; i < composition.count; ++i) {
-    const int kind = composition.elements[static_cast<std::size_t>(i)].kind;
-    const int sliders = VisibleParameterCount(kind);
-    if (IsGeneratorKind(kind)) {
-      if (generators > 1) {
-        variables.push_back({i, 0});
-        variables.push_back({i, StartSlot});
-      }
-      AddParameters(variables, i, 2, sliders - 1);
-      variables.push_back({i, LengthSlot});
-    } else if (kind == Vol) {
-      AddParameters(variables, i, 0, sliders - 1);
-      variables.push_back({i, StartSlot});
-      variables.push_back({i, LengthSlot});
-    } else if (kind == Rv) {
-      AddParameters(variables, i, 0, sliders - 1);
-      variables.push_back({i, LengthSlot});
-    } else if (kind == Eq) {
-      AddParameters(variables, i, 0, sliders - 1);
-    }
-  }
-  return variables;
-}
-
-struct Range {
-  double lowest, highest;
-};
-
-Range RangeOf(const Variable& variable) {
-  if (variable.slot == StartSlot)
-    return {0, MaxElementStart};
-  if (variable.slot == LengthSlot)
-    return {1, MaxElementLength};
-  return {0, ParamMaximum};
-}
-
-int32_t& FieldOf(Composition& composition, const Variable& variable) {
-  ElementFields& element = composition.elements[static_cast<std::size_t>(variable.element)];
-  if (variable.slot == StartSlot)
-    return element.start;
-  if (variable.slot == LengthSlot)
-    return element.length;
-  return element.params[static_cast<std::size_t>(variable.slot)];
-}
-
-std::vector<double> Encode(const Composition& composition, const std::vector<Variable>& variables) {
-  std::vector<double> x;
-  Composition copy = composition;
-  for (const Variable& variable : variables) {
-    const Range range = RangeOf(variable);
-    x.push_back(
-        std::clamp((FieldOf(copy, variable) - range.lowest) / (range.highest - range.lowest), 0.0, 1.0));
-  }
-  return x;
-}
-
-void Decode(const double* x, const std::vector<Variable>& variables, Composition& composition) {
-  for (std::size_t v = 0; v < variables.size(); ++v) {
-    const Range range = RangeOf(variables[v]);
-    const double value = range.lowest + std::clamp(x[v], 0.0, 1.0) * (range.highest - range.lowest);
-    FieldOf(composition, variables[v]) = static_cast<int32_t>(std::lround(value));
-  }
 }
 
 class Search;
@@ -571,39 +489,6 @@ MatchStatus Search::Run(MatchResult& result) {
 
 double MatchWorkBudget(double seconds) {
   return seconds * BudgetProcessors;
-}
-
-RecordingCheck CheckRecording(const std::vector<double>& recording, double& soundSeconds) {
-  soundSeconds = 0;
-  constexpr int Block = EnvelopeHop;
-  constexpr double SpanDb = -50;
-  const std::size_t blocks = recording.size() / Block + (recording.size() % Block != 0);
-  std::vector<double> power(blocks);
-  double loudest = 0;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    const std::size_t end = std::min(recording.size(), (b + 1) * Block);
-    double sum = 0;
-    for (std::size_t i = b * Block; i < end; ++i)
-      sum += recording[i] * recording[i];
-    power[b] = sum / Block;
-    loudest = std::max(loudest, power[b]);
-  }
-  // Below half a step of 16 bits everywhere: nothing a designer could hear.
-  constexpr double QuietestPeak = 0.5 / 32768;
-  double peak = 0;
-  for (double sample : recording)
-    peak = std::max(peak, std::fabs(sample));
-  if (!(peak >= QuietestPeak) || !(loudest > 0))
-    return RecordingCheck::Silent;
-  std::size_t first = blocks, last = 0;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    if (10 * std::log10(power[b] / loudest + 1e-300) >= SpanDb) {
-      first = std::min(first, b);
-      last = b;
-    }
-  }
-  soundSeconds = static_cast<double>((last - first + 1) * Block) / MatchRate;
-  return soundSeconds > LongestMatchedSeconds + 1e-9 ? RecordingCheck::TooLong : RecordingCheck::Usable;
 }
 
 MatchStatus MatchRecording(const std::vector<double>& recording, const MatchOptions& options,

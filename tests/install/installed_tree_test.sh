@@ -166,7 +166,7 @@ check_pip() {
   site=$("$scratch/venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')
   [[ -f $site/korvane/libkorvane.so.0 ]] || fail "the wheel holds no library"
   mapfile -t arguments < <(table_arguments)
-  (cd "$scratch" && with_library "$scratch/venv/bin/python" "$SOURCE/tests/install/python_check.py" "$site" \
+  (cd "$scratch" && KORVANE_WHEEL=1 with_library "$scratch/venv/bin/python" "$SOURCE/tests/install/python_check.py" "$site" \
     "$SOURCE/fuzz/corpus/parameter_file_replace" "$KORVANE" "${arguments[@]}") || fail "the module from pip"
 }
 

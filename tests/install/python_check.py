@@ -226,7 +226,19 @@ class Editing(unittest.TestCase):
             self.assertEqual(document.save(), before)
 
 
+# The wheel carries a library of the sound core alone, which has no match (it needs NLopt and FFTW
+# beside it); the installed library has one.
+IN_WHEEL = os.environ.get("KORVANE_WHEEL") == "1"
+
+
 class Matching(unittest.TestCase):
+    def test_a_wheel_says_it_has_no_match(self):
+        if not IN_WHEEL:
+            self.skipTest("the installed library has a match")
+        with self.assertRaisesRegex(korvane.KorvaneError, "no match"):
+            korvane.match(korvane.render(fixture("one-swing.krva")), seconds=0.2)
+
+    @unittest.skipIf(IN_WHEEL, "the wheel's library has no match")
     def test_a_match_saves_and_renders_as_its_document(self):
         recording = korvane.render(fixture("one-swing.krva"))
         matched, report = korvane.match(recording, kinds=["swing", "rv"], elements=2, seconds=0.2, seed=1)
@@ -237,6 +249,7 @@ class Matching(unittest.TestCase):
             self.assertTrue(all(element["kind"] in ("Swing", "Rv") for element in matched.elements))
             self.assertEqual(korvane.render_wav(matched.save()), matched.render_wav())
 
+    @unittest.skipIf(IN_WHEEL, "the wheel's library has no match")
     def test_what_cannot_be_matched_raises_and_keeps_the_document(self):
         with korvane.Document(fixture("one-swing.krva")) as document:
             before = document.save()
