@@ -47,7 +47,7 @@ constexpr OptionRow MatchOptionRows[] = {
     {"--elements", "N", "at most N elements, 1 ... 3 (default 3)"},
     {"--seconds", "S",
      "the budget: the work of about S seconds on four processors (default 30; 0.1 ... 3600). The work "
-     "is counted, not timed, so the result does not depend on the machine"},
+     "is counted, not timed, so the result does not depend on the machine's speed"},
     {"--seed", "N", "the seed of the search's draws (0 ... 18446744073709551615, default 0)"},
     {"--json", nullptr, "print the result as one JSON object"},
 };
@@ -78,13 +78,30 @@ void PrintHelp() {
       "beside it. RECORDING is any file the converting import reads; its sound (from its first to its\n"
       "last moment within 50 dB of its loudest) must fit in 2 s. `korvane vary OUT.krva` then makes\n"
       "variants of it.\n\n");
+  constexpr std::size_t HelpColumns = 100, HelpIndent = 19;
   for (const OptionRow& row : MatchOptionRows) {
     const std::string head = std::string(row.name) + (row.value ? std::string(" ") + row.value : "");
-    std::printf("  %-16s %s\n", head.c_str(), row.help);
+    std::string line = "  " + head + std::string(HelpIndent - 2 - head.size(), ' ');
+    const std::string help = row.help;
+    // The help is laid into lines of HelpColumns, broken between words.
+    for (std::size_t from = 0; from < help.size();) {
+      std::size_t to = help.find(' ', from);
+      to = to == std::string::npos ? help.size() : to;
+      if (line.size() > HelpIndent && line.size() + 1 + (to - from) > HelpColumns) {
+        std::printf("%s\n", line.c_str());
+        line = std::string(HelpIndent, ' ');
+      } else if (line.size() > HelpIndent) {
+        line += ' ';
+      }
+      line += help.substr(from, to - from);
+      from = to + 1;
+    }
+    std::printf("%s\n", line.c_str());
   }
   std::printf(
-      "\nThe same recording, options and seed give the same file on any machine and thread count.\n"
-      "The distance printed is 0 for the same sound; docs/match.md describes its measures.\n");
+      "\nThe same recording, options and seed give the same file on any thread count and at any\n"
+      "speed of the machine. The distance printed is 0 for the same sound; docs/match.md describes\n"
+      "its measures.\n");
 }
 
 template <typename Number>
