@@ -77,7 +77,7 @@ def main():
         page = Page(target["webSocketDebuggerUrl"])
         page.send("Page.enable")
         page.send("Page.navigate", url=f"http://127.0.0.1:{server.server_address[1]}/index.html")
-        page.wait_for("window.result !== undefined", "the page's renders", 60)
+        page.wait_for("window.result !== undefined", "the page's renders")
         result = page.evaluate("window.result")
         if "error" in result:
             fail(f"the page failed: {result['error']}")
