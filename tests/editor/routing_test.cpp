@@ -67,6 +67,25 @@ TEST_F(RoutingTest, PaletteIconDroppedOnTheCanvasBecomesAnElementWithItsKindsDef
   }
 }
 
+// The press that picks an icon up redraws nothing of its own, also when it first closed the keypad:
+// the icon stays lit at home until the first drag step.
+TEST_F(RoutingTest, APickedIconStaysLitAtHomeUntilTheFirstDragStep) {
+  AddWithDefaults(Swing, 100, 100);
+  document.CurrentElement = 0;
+  RedrawFrame(session);
+  const Rect label = PlaceOf(session, {Control::ValueLabel, 2}).reach;
+  Click(label.x + label.width / 2, label.y + label.height / 2);
+  ASSERT_TRUE(session.interaction.keypad.open);
+
+  Press(IconX(Wood), IconY);
+  EXPECT_FALSE(session.interaction.keypad.open);
+  EXPECT_EQ(session.interaction.palette.draggedIcon, Wood);
+  EXPECT_TRUE(PaletteShows(Wood, false));
+  MoveTo(IconX(Wood) + 8, IconY + 20);
+  EXPECT_TRUE(PaletteShows(Wood, true));
+  Release();
+}
+
 TEST_F(RoutingTest, IconLetGoOffTheCanvasOrIntoAFullCompositionAddsNothing) {
   Drag(IconX(Magic), IconY, ContentX + 400, 500);  // onto the panel
   EXPECT_EQ(document.count, 0);

@@ -19,10 +19,17 @@
 namespace korvane::testing {
 
 struct ClockedWindow final : WindowPort, ClockPort {
-  void ShowFrame(const Surface& screen) override { shown = screen; }
+  void ShowFrame(const Surface& screen) override {
+    shown = screen;
+    ++frames;
+  }
+  // What is put on the screen while the window's thread is held.
+  void FlushFrame() override { flushed.push_back(shown); }
   void Pause(int /*milliseconds*/) override {}
   int64_t NowMilliseconds() override { return now; }
   Surface shown;
+  int frames = 0;
+  std::vector<Surface> flushed;
   int64_t now = 1000;
 };
 
