@@ -28,6 +28,10 @@ struct Script {
   std::function<void(TestEditor&)> events;
 };
 
+void PrintTo(const Script& script, std::ostream* out) {
+  *out << script.name;
+}
+
 void CarryIcon(TestEditor& s, int kind, int x, int y) {
   const Point icon = Centre(s.session, {Control::PaletteIcon, kind});
   s.Drag(icon.x, icon.y, x, y);
