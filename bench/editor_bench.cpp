@@ -82,23 +82,15 @@ void CarryAnIcon(EditorSession& session, int movements, bool batched) {
   EditorRelease(session, 100, 500, LeftButton);
 }
 
-void DragMovementsOneByOne(benchmark::State& state) {
+void DragMovements(benchmark::State& state, bool batched) {
   BenchSession bench;
   const int movements = static_cast<int>(state.range(0));
   for (auto _ : state)
-    CarryAnIcon(bench.session, movements, false);
+    CarryAnIcon(bench.session, movements, batched);
   state.SetItemsProcessed(state.iterations() * movements);
 }
-BENCHMARK(DragMovementsOneByOne)->Arg(1500)->Unit(benchmark::kMillisecond);
-
-void DragMovementsInOneBatch(benchmark::State& state) {
-  BenchSession bench;
-  const int movements = static_cast<int>(state.range(0));
-  for (auto _ : state)
-    CarryAnIcon(bench.session, movements, true);
-  state.SetItemsProcessed(state.iterations() * movements);
-}
-BENCHMARK(DragMovementsInOneBatch)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DragMovements, OneByOne, false)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DragMovements, InOneBatch, true)->Arg(1500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvane

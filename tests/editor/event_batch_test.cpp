@@ -11,15 +11,15 @@
 namespace korvane {
 namespace {
 
+using testing::Centre;
 using testing::ContentX;
-using testing::PanelTop;
 using testing::SliderX;
 using testing::SliderY;
 using testing::TestEditor;
 
-Point Centre(const EditorSession& session, ControlId id) {
-  const Rect r = PlaceOf(session, id).reach;
-  return {r.x + r.width / 2, r.y + r.height / 2};
+void ClickOn(TestEditor& s, ControlId id) {
+  const Point at = Centre(s.session, id);
+  s.Click(at.x, at.y);
 }
 
 struct Script {
@@ -83,11 +83,9 @@ const Script Scripts[] = {
     {"a slider dragged, then a value typed on the keypad", true,
      [](TestEditor& s) {
        s.Drag(SliderX(3), SliderY(100000), SliderX(3), SliderY(150000));
-       const Point label = Centre(s.session, {Control::ValueLabel, 2});
-       s.Click(label.x, label.y);
-       const Point keypad{s.session.interaction.keypad.x, s.session.interaction.keypad.y};
-       s.Click(keypad.x + 42 + 14, keypad.y + 100 + 3);  // 2
-       s.Click(keypad.x + 74 + 14, keypad.y + 132 + 3);  // Set
+       ClickOn(s, {Control::ValueLabel, 2});
+       ClickOn(s, {Control::KeypadKey, 2});
+       ClickOn(s, {Control::KeypadKey, KeypadSetKey});
      }},
     {"a slider dragged, then Enter plays the change", true,
      [](TestEditor& s) {

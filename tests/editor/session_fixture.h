@@ -52,6 +52,11 @@ inline int SliderY(int32_t value) {
 inline int GlyphY() {
   return PanelTop + 8 + 12;
 }
+// The middle of where a control takes the pointer, where the session has it now.
+inline Point Centre(const EditorSession& session, ControlId id) {
+  const Rect r = PlaceOf(session, id).reach;
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
 
 class TestEditor {
  public:

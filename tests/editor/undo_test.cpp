@@ -12,17 +12,13 @@
 namespace korvane {
 namespace {
 
+using testing::Centre;
 using testing::ContentX;
 using testing::GlyphY;
 using testing::PanelTop;
 using testing::SliderX;
 using testing::SliderY;
 using testing::TestEditor;
-
-Point Centre(const EditorSession& session, ControlId id) {
-  const Rect r = PlaceOf(session, id).reach;
-  return {r.x + r.width / 2, r.y + r.height / 2};
-}
 
 void ClickAt(TestEditor& s, Point p) {
   s.Click(p.x, p.y);
