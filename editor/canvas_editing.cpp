@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "editor/editor.h"
+#include "editor/canvas.h"
+#include "editor/frame.h"
+#include "editor/session.h"
 
 namespace korvane {
 
@@ -17,34 +19,31 @@ constexpr int TopRow = 6, BottomRow = 266;
 constexpr int ResizeGrip = 5;
 constexpr int MinimumLength = 1;  // below one pixel nothing would be drawn or rendered
 
-bool Extending(const Editor& editor) {
-  return editor.keyboard.shift || editor.keyboard.ctrl;
+bool Extending(const EditorSession& session) {
+  return session.input.keyboard.shift || session.input.keyboard.ctrl;
 }
 
 bool ValidElement(const SoundDocument& document, int slot) {
   return slot >= 0 && slot < document.count;
 }
 
-void SaveDragStarts(Editor& editor, const SoundDocument& document) {
+void SaveDragStarts(EditorSession& session) {
+  const SoundDocument& document = session.document;
   for (int i = 0; i < MaxElements; ++i) {
-    editor.canvas.saved[i] = {document.elements[i].start, document.elements[i].row};
+    session.interaction.canvas.saved[i] = {document.elements[i].start, document.elements[i].row};
   }
 }
 
-void ShowCanvas(Editor& editor, const SoundDocument& document) {
-  ComposeCanvas(editor, document);
-  RedrawFrame(editor, document);
-}
-
-void PressBlock(Editor& editor, SoundDocument& document, const HitEntry& hit, int px, int py) {
-  CanvasEditing& c = editor.canvas;
+void PressBlock(EditorSession& session, const HitEntry& hit, int px, int py) {
+  SoundDocument& document = session.document;
+  CanvasEditing& c = session.interaction.canvas;
   const int e = hit.element;
   SoundElement& element = document.elements[e];
   // A press on a member of the selection keeps it, so the group can be dragged by any of its blocks.
-  if (!element.selected && !Extending(editor))
+  if (!element.selected && !Extending(session))
     DeselectAll(document);
   document.CurrentElement = e;
-  SaveDragStarts(editor, document);
+  SaveDragStarts(session);
   element.selected = true;
   c.pressX = px;
   c.pressY = py;
@@ -56,23 +55,26 @@ void PressBlock(Editor& editor, SoundDocument& document, const HitEntry& hit, in
   }
 }
 
-void PressEmptyCanvas(Editor& editor, SoundDocument& document, int previousCurrent, int px, int py) {
-  CanvasEditing& c = editor.canvas;
+void PressEmptyCanvas(EditorSession& session, int previousCurrent, int px, int py) {
+  SoundDocument& document = session.document;
+  CanvasEditing& c = session.interaction.canvas;
   document.CurrentElement = previousCurrent;
   c.bandState = BandPending;
   c.pressX = px;
   c.pressY = py;
-  SaveDragStarts(editor, document);
-  if (!Extending(editor))
+  SaveDragStarts(session);
+  if (!Extending(session))
     DeselectAll(document);
   // The panel keeps showing the current element, so it stays selected.
   if (ValidElement(document, previousCurrent))
     document.elements[previousCurrent].selected = true;
 }
 
-void MoveSelection(Editor& editor, SoundDocument& document, int dx, int dy) {
-  const CanvasEditing& c = editor.canvas;
-  if (editor.keyboard.shift)
+void MoveSelection(EditorSession& session, int dx, int dy) {
+  SoundDocument& document = session.document;
+  CanvasEditing& c = session.interaction.canvas;
+  const KeyboardState& keyboard = session.input.keyboard;
+  if (keyboard.shift)
     dx = 0;
   for (int i = 0; i < document.count; ++i) {
     SoundElement& element = document.elements[i];
@@ -83,19 +85,21 @@ void MoveSelection(Editor& editor, SoundDocument& document, int dx, int dy) {
   }
   // Positions are applied when mixing; nothing needs rendering again.
   document.mixStale = true;
-  editor.canvas.reorderNeeded = true;
-  if (editor.keyboard.ctrl)
-    editor.canvas.copyPreview = true;
+  c.reorderNeeded = true;
+  if (keyboard.ctrl)
+    c.copyPreview = true;
 }
 
-void ResizeSelection(Editor& editor, SoundDocument& document, int dx) {
+void ResizeSelection(EditorSession& session, int dx) {
+  SoundDocument& document = session.document;
   const int current = document.CurrentElement;
   if (!ValidElement(document, current))
     return;
-  const int length = std::clamp(editor.canvas.savedLength[current] + dx, MinimumLength, MaxElementLength);
+  const int length =
+      std::clamp(session.interaction.canvas.savedLength[current] + dx, MinimumLength, MaxElementLength);
   document.elements[current].length = length;
   document.elements[current].needsRender = true;
-  if (Extending(editor)) {
+  if (Extending(session)) {
     for (int i = 0; i < document.count; ++i) {
       SoundElement& element = document.elements[i];
       if (element.selected && IsResizableKind(element.kind)) {
@@ -122,32 +126,36 @@ int HitEntryAt(const HitList& hits, int px, int py) {
   return -1;
 }
 
-void CanvasPress(Editor& editor, SoundDocument& document, int x, int y, MouseButton button) {
-  if (editor.pointer.leftHeld && editor.pointer.rightHeld)
+void CanvasPress(EditorSession& session, int x, int y, MouseButton button) {
+  const PointerState& pointer = session.input.pointer;
+  if (pointer.leftHeld && pointer.rightHeld)
     return;
-  const int px = x - editor.layout.contentX, py = y - CanvasTop;
+  SoundDocument& document = session.document;
+  const HitList& hits = session.view.hitList;
+  const int px = x - session.view.layout.contentX, py = y - CanvasTop;
   document.mixStale = true;
   const int previousCurrent = document.CurrentElement;
   if (button == LeftButton)
     document.CurrentElement = -1;
 
-  const int n = HitEntryAt(editor.hitList, px, py);
-  if (n >= 0 && ValidElement(document, editor.hitList.entries[n].element)) {
-    const HitEntry hit = editor.hitList.entries[n];
+  const int n = HitEntryAt(hits, px, py);
+  if (n >= 0 && ValidElement(document, hits.entries[n].element)) {
+    const HitEntry hit = hits.entries[n];
     if (button == RightButton) {
-      ToggleMute(document, hit.element, Extending(editor));
+      ToggleMute(document, hit.element, Extending(session));
     } else {
-      PressBlock(editor, document, hit, px, py);
+      PressBlock(session, hit, px, py);
     }
   } else if (button == LeftButton) {
-    PressEmptyCanvas(editor, document, previousCurrent, px, py);
+    PressEmptyCanvas(session, previousCurrent, px, py);
   }
-  ShowCanvas(editor, document);
+  MarkChanged(session, ChangedCanvas | ChangedFrame);
 }
 
-void BandDrag(Editor& editor, SoundDocument& document, int x, int y) {
-  CanvasEditing& c = editor.canvas;
-  const int cx = x - editor.layout.contentX, cy = y - CanvasTop;
+void BandDrag(EditorSession& session, int x, int y) {
+  SoundDocument& document = session.document;
+  CanvasEditing& c = session.interaction.canvas;
+  const int cx = x - session.view.layout.contentX, cy = y - CanvasTop;
   if (c.bandState == BandPending) {
     if (std::abs(cx - c.pressX) > DeadZone || std::abs(cy - c.pressY) > DeadZone)
       c.bandState = BandActive;
@@ -163,10 +171,10 @@ void BandDrag(Editor& editor, SoundDocument& document, int x, int y) {
   const int centreX = ((left + right) >> 1) - 2, halfWidth = (right - left) >> 1;
   const int centreY = ((top + bottom) >> 1) + 1, halfHeight = (bottom - top) >> 1;
 
-  const bool extending = Extending(editor);
+  const bool extending = Extending(session);
   if (!extending)
     document.CurrentElement = -1;
-  const HitList& hits = editor.hitList;
+  const HitList& hits = session.view.hitList;
   for (int n = hits.count - 1; n >= 0; --n) {
     const HitEntry& e = hits.entries[n];
     if (!ValidElement(document, e.element))
@@ -182,26 +190,24 @@ void BandDrag(Editor& editor, SoundDocument& document, int x, int y) {
         document.CurrentElement = e.element;
     }
   }
-  ShowCanvas(editor, document);
-  PresentFrame(editor);
+  MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
 }
 
-void CanvasDrag(Editor& editor, SoundDocument& document, int x, int y) {
-  CanvasEditing& c = editor.canvas;
-  const int dx = x - editor.layout.contentX - c.pressX, dy = y - CanvasTop - c.pressY;
+void CanvasDrag(EditorSession& session, int x, int y) {
+  CanvasEditing& c = session.interaction.canvas;
+  const int dx = x - session.view.layout.contentX - c.pressX, dy = y - CanvasTop - c.pressY;
   if (c.movePending && (std::abs(dx) > DeadZone || std::abs(dy) > DeadZone)) {
     c.dragMode = MoveDrag;
     c.movePending = false;
   }
   if (c.dragMode == MoveDrag) {
-    MoveSelection(editor, document, dx, dy);
+    MoveSelection(session, dx, dy);
   } else if (c.dragMode == ResizeDrag) {
-    ResizeSelection(editor, document, dx);
+    ResizeSelection(session, dx);
   } else {
     return;
   }
-  ShowCanvas(editor, document);
-  PresentFrame(editor);
+  MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
 }
 
 }  // namespace korvane

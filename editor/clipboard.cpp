@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "document/parameter_file.h"
-#include "editor/editor.h"
+#include "editor/commands.h"
+#include "editor/frame.h"
 #include "editor/notices.h"
 #include "editor/panel.h"
+#include "editor/session.h"
 
 namespace korvane {
 
@@ -61,15 +63,15 @@ SoundDocument ElementsToCopy(const SoundDocument& document) {
   return copied;
 }
 
-void TellPasted(Editor& editor, LoadResult result, int offered, int added) {
+void TellPasted(EditorSession& session, LoadResult result, int offered, int added) {
   if (result != LoadResult::Merged) {
-    ShowNotice(editor, "Not pasted: damaged elements");
+    ShowNotice(session, "Not pasted: damaged elements");
   } else if (added == 0 && offered > 0) {
-    ShowNotice(editor, FullNotice);
+    ShowNotice(session, FullNotice);
   } else if (added < offered) {
-    ShowNotice(editor, "Pasted " + std::to_string(added) + " of " + Plural(offered, "element") + ": full");
+    ShowNotice(session, "Pasted " + std::to_string(added) + " of " + Plural(offered, "element") + ": full");
   } else {
-    ShowNotice(editor, "Pasted " + Plural(added, "element"));
+    ShowNotice(session, "Pasted " + Plural(added, "element"));
   }
 }
 
@@ -136,24 +138,27 @@ bool ElementsFromClipboardText(const std::string& text, std::vector<uint8_t>& pa
   return DecodeBase64(text, prefix, parameterFile);
 }
 
-void CopySelection(Editor& editor, const SoundDocument& document) {
-  if (!editor.clipboard)
+void CopySelection(EditorSession& session) {
+  ClipboardPort* clipboard = session.ports.clipboard;
+  if (!clipboard)
     return;
-  const SoundDocument copied = ElementsToCopy(document);
+  const SoundDocument copied = ElementsToCopy(session.document);
   if (copied.count == 0) {
-    ShowNotice(editor, "Nothing to copy: select elements first");
+    ShowNotice(session, "Nothing to copy: select elements first");
     return;
   }
-  editor.clipboard->SetText(ElementsAsClipboardText(ParameterFileBytes(copied)));
-  ShowNotice(editor, "Copied " + Plural(copied.count, "element"));
+  clipboard->SetText(ElementsAsClipboardText(ParameterFileBytes(copied)));
+  ShowNotice(session, "Copied " + Plural(copied.count, "element"));
 }
 
-void PasteElements(Editor& editor, SoundDocument& document) {
-  if (!editor.clipboard)
+void PasteElements(EditorSession& session) {
+  ClipboardPort* clipboard = session.ports.clipboard;
+  if (!clipboard)
     return;
+  SoundDocument& document = session.document;
   std::vector<uint8_t> file;
-  if (!ElementsFromClipboardText(editor.clipboard->Text(), file)) {
-    ShowNotice(editor, "Nothing to paste");
+  if (!ElementsFromClipboardText(clipboard->Text(), file)) {
+    ShowNotice(session, "Nothing to paste");
     return;
   }
   const int before = document.count;
@@ -170,11 +175,8 @@ void PasteElements(Editor& editor, SoundDocument& document) {
       document.elements[slot].selected = selected[slot];
     document.CurrentElement = current;
   }
-  ComposeCanvas(editor, document);
-  DrawParameterPanel(editor, document);
-  RedrawFrame(editor, document);
-  PresentFrame(editor);
-  TellPasted(editor, result, offered, document.count - before);
+  MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
+  TellPasted(session, result, offered, document.count - before);
 }
 
 }  // namespace korvane

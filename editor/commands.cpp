@@ -1,10 +1,14 @@
 // Keys and button releases: play, solo play, export, save, delete, the end of a drag, quitting.
+#include "editor/commands.h"
+
 #include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
-#include "editor/editor.h"
+#include "editor/frame.h"
 #include "editor/notices.h"
+#include "editor/overlays.h"
 #include "editor/recovery.h"
+#include "editor/session.h"
 #include "engine/render.h"
 
 namespace korvane {
@@ -12,47 +16,44 @@ namespace korvane {
 namespace {
 
 // Stop, mix what changed, show the new waveform, and play the two seconds from their beginning.
-void Play(Editor& editor, SoundDocument& document, Engine& engine) {
-  if (editor.playback)
-    editor.playback->StopPlayback();
-  RenderAndMix(document, engine);
-  NoteRenderings(editor.renderings, document);
-  ComposeCanvas(editor, document);
-  RedrawFrame(editor, document);
-  PresentFrame(editor);
-  if (editor.playback)
-    editor.playback->StartPlayback();
-  editor.hasPlayed = true;
-  FollowPlayback(editor);
+void Play(EditorSession& session) {
+  PlaybackDevice* playback = session.ports.playback;
+  if (playback)
+    playback->StopPlayback();
+  RenderAndMix(session.document, session.engine);
+  NoteRenderings(session.history.renderings, session.document);
+  MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
+  if (playback)
+    playback->StartPlayback();
+  session.hasPlayed = true;
+  FollowPlayback(session);
 }
 
 // A band that was drawn is taken off the canvas; the transport box stays where it was let go.
-void EndTransientDrags(Editor& editor, const SoundDocument& document) {
-  CanvasEditing& canvas = editor.canvas;
-  editor.transport.boxDrag = false;
+void EndTransientDrags(EditorSession& session) {
+  CanvasEditing& canvas = session.interaction.canvas;
+  session.interaction.transport.boxDrag = false;
   const bool bandWasStarted = canvas.bandState != BandIdle;
   canvas.bandState = BandIdle;
-  if (bandWasStarted) {
-    ComposeCanvas(editor, document);
-    RedrawFrame(editor, document);
-  }
+  if (bandWasStarted)
+    MarkChanged(session, ChangedCanvas | ChangedFrame);
 }
 
 // Below this row the pointer is over the parameter panel: the moved selection is thrown away there.
 constexpr int DiscardBelowY = 360;
 
-void EndCanvasMove(Editor& editor, SoundDocument& document) {
-  CanvasEditing& canvas = editor.canvas;
+void EndCanvasMove(EditorSession& session) {
+  SoundDocument& document = session.document;
+  CanvasEditing& canvas = session.interaction.canvas;
   if (canvas.dragMode == MoveDrag) {
     if (canvas.copyPreview) {
       // The preview goes before the canvas is drawn again: the copies stand where it was shown.
       canvas.copyPreview = false;
       if (document.count >= MaxElements)
-        ShowNotice(editor, FullNotice);  // moved, not copied
+        ShowNotice(session, FullNotice);  // moved, not copied
       DuplicateSelected(document, canvas.saved);
-      ComposeCanvas(editor, document);
-      RedrawFrame(editor, document);
-    } else if (editor.pointer.y > DiscardBelowY) {
+      MarkChanged(session, ChangedCanvas | ChangedFrame);
+    } else if (session.input.pointer.y > DiscardBelowY) {
       DeleteSelected(document);
     }
   }
@@ -62,113 +63,117 @@ void EndCanvasMove(Editor& editor, SoundDocument& document) {
 }
 
 // A palette icon let go over the canvas becomes a new element there, with its kind's sound.
-void EndIconDrag(Editor& editor, SoundDocument& document) {
-  PaletteState& palette = editor.palette;
+void EndIconDrag(EditorSession& session) {
+  SoundDocument& document = session.document;
+  PaletteState& palette = session.interaction.palette;
   const int kind = palette.draggedIcon;
   if (kind < Swing || kind > Eq)
     return;
   palette.position = palette.home;
   palette.picked.fill(false);
   palette.draggedIcon = 0;
-  const int x = editor.pointer.x, y = editor.pointer.y;
-  if (OverCanvasArea(editor.layout, x, y)) {
+  const int x = session.input.pointer.x, y = session.input.pointer.y;
+  const Layout& layout = session.view.layout;
+  if (OverCanvasArea(layout, x, y)) {
     if (document.count < MaxElements) {
       const int before = document.count;
-      AddElement(document, kind, x - editor.layout.contentX, y - CanvasTop);
+      AddElement(document, kind, x - layout.contentX, y - CanvasTop);
       if (document.count > before)
         ApplyKindDefaults(document, document.count - 1);
     }
-    ComposeCanvas(editor, document);
+    MarkChanged(session, ChangedCanvas);
   }
-  RedrawFrame(editor, document);
+  MarkChanged(session, ChangedFrame);
 }
 
 // A release over the button completes its command.
-bool ReleasedOver(const Editor& editor, Control button) {
-  return PlaceOf(editor, {button}).reach.Contains(editor.pointer.x, editor.pointer.y);
+bool ReleasedOver(const EditorSession& session, Control button) {
+  const PointerState& pointer = session.input.pointer;
+  return PlaceOf(session, {button}).reach.Contains(pointer.x, pointer.y);
 }
 
 // Returns whether a play command ran, which ends the release.
-bool ReleasePlayButtons(Editor& editor, SoundDocument& document, Engine& engine) {
-  auto& state = editor.transport.buttonState;
+bool ReleasePlayButtons(EditorSession& session) {
+  auto& state = session.interaction.transport.buttonState;
   const bool play = state[PlayButton] != 0, solo = state[SoloButton] != 0;
   if (!play && !solo)
     return false;
   state[PlayButton] = state[SoloButton] = 0;
-  DrawTransport(editor);
-  PresentFrame(editor);
-  if (document.count < 1)
+  MarkChanged(session, ChangedTransport | ChangedScreen);
+  if (session.document.count < 1)
     return false;
-  if (play && ReleasedOver(editor, Control::Play)) {
-    PlayAll(editor, document, engine);
+  if (play && ReleasedOver(session, Control::Play)) {
+    PlayAll(session);
     return true;
   }
-  if (solo && ReleasedOver(editor, Control::Solo)) {
-    PlaySolo(editor, document, engine);
+  if (solo && ReleasedOver(session, Control::Solo)) {
+    PlaySolo(session);
     return true;
   }
   return false;
 }
 
-void SaveDocument(Editor& editor, const SoundDocument& document, bool asCopy) {
-  const SaveResult result = SaveParameterFile(document, asCopy);
-  TellSaved(editor, document.stem + (asCopy ? "_copy" : "") + ".krva", result);
+void SaveDocument(EditorSession& session, bool asCopy) {
+  const SaveResult result = SaveParameterFile(session.document, asCopy);
+  TellSaved(session, session.document.stem + (asCopy ? "_copy" : "") + ".krva", result);
   if (result == SaveResult::Written && !asCopy) {
-    MarkDocumentSaved(editor, document);
-    RecoveryAfterChange(editor);  // the recovery file goes: the file holds the work now
+    MarkDocumentSaved(session);
+    RecoveryAfterChange(session);  // the recovery file goes: the file holds the work now
   }
 }
 
-void ReleaseFileButtons(Editor& editor, const SoundDocument& document, const Engine& engine) {
-  auto& state = editor.transport.buttonState;
+void ReleaseFileButtons(EditorSession& session) {
+  auto& state = session.interaction.transport.buttonState;
   const bool save = state[SaveButton] != 0, exportWav = state[ExportButton] != 0;
   if (!save && !exportWav)
     return;
-  if (document.count >= 1) {
+  if (session.document.count >= 1) {
     // Failures stay silent: an unwritable place keeps whatever file was there.
-    if (save && ReleasedOver(editor, Control::Save))
-      SaveDocument(editor, document, editor.keyboard.ctrl);
-    if (exportWav && ReleasedOver(editor, Control::Export))
-      ExportCurrentWav(editor, document, engine);
+    if (save && ReleasedOver(session, Control::Save))
+      SaveDocument(session, session.input.keyboard.ctrl);
+    if (exportWav && ReleasedOver(session, Control::Export))
+      ExportCurrentWav(session);
   }
   state[SaveButton] = state[ExportButton] = 0;
-  DrawTransport(editor);
-  PresentFrame(editor);
+  MarkChanged(session, ChangedTransport | ChangedScreen);
 }
 
 }  // namespace
 
-void PlayAll(Editor& editor, SoundDocument& document, Engine& engine) {
+void PlayAll(EditorSession& session) {
+  SoundDocument& document = session.document;
   if (document.soloMode)
     document.mixStale = true;
   document.soloMode = false;
-  Play(editor, document, engine);
+  Play(session);
 }
 
-void PlaySolo(Editor& editor, SoundDocument& document, Engine& engine) {
+void PlaySolo(EditorSession& session) {
+  SoundDocument& document = session.document;
   if (!document.soloMode)
     document.mixStale = true;
   document.soloMode = true;
-  Play(editor, document, engine);
+  Play(session);
 }
 
-void ExportCurrentWav(Editor& editor, const SoundDocument& document, const Engine& engine) {
+void ExportCurrentWav(EditorSession& session) {
   // A silent output writes nothing and an unwritable path is skipped; the title strip says which.
-  const ExportResult result = ExportWav(document, editor.wavHeader, engine.pcmBuffer.data());
-  TellExported(editor, document.stem + ".wav", result, engine.pcmBuffer.data());
+  const int16_t* output = session.engine.pcmBuffer.data();
+  const ExportResult result = ExportWav(session.document, session.wavHeader, output);
+  TellExported(session, session.document.stem + ".wav", result, output);
 }
 
-void OnKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virtualKey) {
+void OnKeyDown(EditorSession& session, int virtualKey) {
   if (virtualKey < 0 || virtualKey >= VirtualKeyCount)
     return;
-  KeyboardState& keyboard = editor.keyboard;
+  KeyboardState& keyboard = session.input.keyboard;
   if (keyboard.down[virtualKey])
     return;  // the keyboard's auto-repeat
   keyboard.down[virtualKey] = true;
   switch (virtualKey) {
     case keys::Enter:
     case keys::A:
-      PlayAll(editor, document, engine);
+      PlayAll(session);
       break;
     case keys::Shift:
       keyboard.shift = true;
@@ -180,31 +185,31 @@ void OnKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virt
       keyboard.alt = true;
       break;
     case keys::Delete:
-      DeleteSelected(document);
+      DeleteSelected(session.document);
       break;
     case keys::S:
-      PlaySolo(editor, document, engine);
+      PlaySolo(session);
       break;
     case keys::W:
-      ExportCurrentWav(editor, document, engine);
+      ExportCurrentWav(session);
       break;
     case keys::F4:
       if (keyboard.alt)
-        editor.running = false;
+        session.running = false;
       break;
     case keys::F1:
-      OpenHelp(editor);
+      OpenHelp(session);
       break;
     default:
-      EditingKeyDown(editor, document, engine, virtualKey);
+      EditingKeyDown(session, virtualKey);
       break;
   }
 }
 
-void OnKeyUp(Editor& editor, int virtualKey) {
+void OnKeyUp(EditorSession& session, int virtualKey) {
   if (virtualKey < 0 || virtualKey >= VirtualKeyCount)
     return;
-  KeyboardState& keyboard = editor.keyboard;
+  KeyboardState& keyboard = session.input.keyboard;
   keyboard.down[virtualKey] = false;
   if (virtualKey == keys::Shift)
     keyboard.shift = false;
@@ -214,19 +219,21 @@ void OnKeyUp(Editor& editor, int virtualKey) {
     keyboard.alt = false;
 }
 
-void OnButtonRelease(Editor& editor, SoundDocument& document, Engine& engine) {
-  EndTransientDrags(editor, document);
-  EndCanvasMove(editor, document);
-  EndIconDrag(editor, document);
-  if (editor.canvas.reorderNeeded) {
-    RebuildOrder(document);
-    editor.canvas.reorderNeeded = false;
+void OnButtonRelease(EditorSession& session) {
+  EndTransientDrags(session);
+  EndCanvasMove(session);
+  EndIconDrag(session);
+  CanvasEditing& canvas = session.interaction.canvas;
+  if (canvas.reorderNeeded) {
+    RebuildOrder(session.document);
+    canvas.reorderNeeded = false;
   }
-  editor.slider.dragging = false;
-  editor.slider.columnMark.fill(0);
-  if (ReleasePlayButtons(editor, document, engine))
+  SliderState& slider = session.interaction.slider;
+  slider.dragging = false;
+  slider.columnMark.fill(0);
+  if (ReleasePlayButtons(session))
     return;
-  ReleaseFileButtons(editor, document, engine);
+  ReleaseFileButtons(session);
 }
 
 }  // namespace korvane

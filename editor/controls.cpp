@@ -1,21 +1,23 @@
-// The controls of the layout where the editor's movable parts stand now.
-#include "editor/editor.h"
+// The controls of the layout where the session's movable parts stand now.
 #include "editor/panel.h"
+#include "editor/session.h"
 
 namespace korvane {
 
-ControlOrigins OriginsOf(const Editor& editor) {
-  return {editor.transport.box, {editor.keypad.x, editor.keypad.y}};
+ControlOrigins OriginsOf(const EditorSession& session) {
+  const Interaction& interaction = session.interaction;
+  return {interaction.transport.box, {interaction.keypad.x, interaction.keypad.y}};
 }
 
-ControlPlace PlaceOf(const Editor& editor, ControlId id) {
-  return PlaceOf(editor.layout, OriginsOf(editor), id);
+ControlPlace PlaceOf(const EditorSession& session, ControlId id) {
+  return PlaceOf(session.view.layout, OriginsOf(session), id);
 }
 
-std::vector<ControlPlace> ControlsOnScreen(const Editor& editor, const SoundDocument& document) {
+std::vector<ControlPlace> ControlsOnScreen(const EditorSession& session) {
+  const SoundDocument& document = session.document;
   const int columns =
       HasCurrentElement(document) ? ParamCount(document.elements[document.CurrentElement].kind) : 0;
-  return ControlsOnScreen(editor.layout, OriginsOf(editor), columns, editor.keypad.open);
+  return ControlsOnScreen(session.view.layout, OriginsOf(session), columns, session.interaction.keypad.open);
 }
 
 }  // namespace korvane

@@ -3,9 +3,12 @@
 // Without it: R gives new seeds and plays, M mutates and plays (Shift+M wider).
 #include <vector>
 
-#include "editor/editor.h"
+#include "editor/commands.h"
+#include "editor/notices.h"
 #include "editor/panel.h"
 #include "editor/recovery.h"
+#include "editor/session.h"
+#include "editor/undo.h"
 
 namespace korvane {
 
@@ -24,36 +27,36 @@ std::vector<int> VariedSlots(const SoundDocument& document) {
 }
 
 // As the last play did: solo stays solo.
-void PlayAgain(Editor& editor, SoundDocument& document, Engine& engine) {
-  if (document.soloMode) {
-    PlaySolo(editor, document, engine);
+void PlayAgain(EditorSession& session) {
+  if (session.document.soloMode) {
+    PlaySolo(session);
   } else {
-    PlayAll(editor, document, engine);
+    PlayAll(session);
   }
 }
 
-void ControlKeyDown(Editor& editor, SoundDocument& document, int virtualKey) {
-  const bool shift = editor.keyboard.shift;
+void ControlKeyDown(EditorSession& session, int virtualKey) {
+  const bool shift = session.input.keyboard.shift;
   switch (virtualKey) {
     case keys::Z:
       if (shift) {
-        Redo(editor, document);
+        Redo(session);
       } else {
-        Undo(editor, document);
+        Undo(session);
       }
       break;
     case keys::Y:
-      Redo(editor, document);
+      Redo(session);
       break;
     case keys::C:
-      CopySelection(editor, document);
+      CopySelection(session);
       break;
     case keys::V:
-      PasteElements(editor, document);
+      PasteElements(session);
       break;
     case keys::R:
       if (shift)
-        RestoreRecovery(editor, document);
+        RestoreRecovery(session);
       break;
     default:
       break;
@@ -62,40 +65,42 @@ void ControlKeyDown(Editor& editor, SoundDocument& document, int virtualKey) {
 
 }  // namespace
 
-void ReseedAndPlay(Editor& editor, SoundDocument& document, Engine& engine) {
+void ReseedAndPlay(EditorSession& session) {
+  SoundDocument& document = session.document;
   bool reseeded = false;
   for (int slot : VariedSlots(document))
-    reseeded = ReseedElement(document.elements[slot], editor.variation) || reseeded;
+    reseeded = ReseedElement(document.elements[slot], session.variation) || reseeded;
   if (!reseeded) {
-    ShowNotice(editor, "No generator to give a new seed: select one");
+    ShowNotice(session, "No generator to give a new seed: select one");
     return;
   }
-  PlayAgain(editor, document, engine);
+  PlayAgain(session);
 }
 
-void MutateAndPlay(Editor& editor, SoundDocument& document, Engine& engine, double percent) {
+void MutateAndPlay(EditorSession& session, double percent) {
+  SoundDocument& document = session.document;
   const std::vector<int> slots = VariedSlots(document);
   if (slots.empty()) {
-    ShowNotice(editor, "Nothing to mutate: select an element");
+    ShowNotice(session, "Nothing to mutate: select an element");
     return;
   }
   for (int slot : slots)
-    MutateElement(document.elements[slot], editor.variation, percent);
+    MutateElement(document.elements[slot], session.variation, percent);
   document.mixStale = true;
-  PlayAgain(editor, document, engine);
+  PlayAgain(session);
 }
 
-void EditingKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virtualKey) {
-  const KeyboardState& keyboard = editor.keyboard;
+void EditingKeyDown(EditorSession& session, int virtualKey) {
+  const KeyboardState& keyboard = session.input.keyboard;
   // Alt belongs to the window system's own combinations.
   if (keyboard.alt)
     return;
   if (keyboard.ctrl) {
-    ControlKeyDown(editor, document, virtualKey);
+    ControlKeyDown(session, virtualKey);
   } else if (virtualKey == keys::R) {
-    ReseedAndPlay(editor, document, engine);
+    ReseedAndPlay(session);
   } else if (virtualKey == keys::M) {
-    MutateAndPlay(editor, document, engine, keyboard.shift ? WideMutationPercent : MutationPercent);
+    MutateAndPlay(session, keyboard.shift ? WideMutationPercent : MutationPercent);
   }
 }
 

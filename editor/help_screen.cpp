@@ -2,8 +2,10 @@
 // press closes it.
 #include <algorithm>
 
-#include "editor/editor.h"
+#include "editor/frame.h"
 #include "editor/greys.h"
+#include "editor/overlays.h"
+#include "editor/session.h"
 
 namespace korvane {
 
@@ -80,15 +82,15 @@ const std::vector<HelpLine>& HelpLines() {
   return lines;
 }
 
-void OpenHelp(Editor& editor) {
-  HideTooltip(editor);
-  editor.overlays.help.open = true;
-  PresentFrame(editor);
+void OpenHelp(EditorSession& session) {
+  HideTooltip(session);
+  session.overlays.help.open = true;
+  MarkChanged(session, ChangedScreen);
 }
 
-void CloseHelp(Editor& editor) {
-  editor.overlays.help.open = false;
-  PresentFrame(editor);
+void CloseHelp(EditorSession& session) {
+  session.overlays.help.open = false;
+  MarkChanged(session, ChangedScreen);
 }
 
 namespace {
@@ -102,27 +104,28 @@ int WidestGesture(TextRenderer& text) {
 
 }  // namespace
 
-Rect HelpBox(const Editor& editor) {
-  if (editor.text == nullptr)
+Rect HelpBox(const EditorSession& session) {
+  TextRenderer* text = session.ports.text;
+  if (text == nullptr)
     return {};
   int widestMeaning = 0;
   for (const HelpLine& line : HelpLines())
     widestMeaning =
-        IsHeading(line) ? widestMeaning : std::max(widestMeaning, editor.text->MeasureText(line.meaning));
-  const Layout& layout = editor.layout;
+        IsHeading(line) ? widestMeaning : std::max(widestMeaning, text->MeasureText(line.meaning));
+  const Layout& layout = session.view.layout;
   const int width =
-      std::min(2 * Margin + WidestGesture(*editor.text) + ColumnGap + widestMeaning, layout.clientWidth - 8);
+      std::min(2 * Margin + WidestGesture(*text) + ColumnGap + widestMeaning, layout.clientWidth - 8);
   const int height =
       std::min(HelpHeight(LineHeightFor(layout)), layout.clientHeight - HelpTop - HelpBottomGap);
   return {(layout.clientWidth - width) / 2, HelpTop, width, height};
 }
 
-void DrawHelp(const Editor& editor, Surface& screen) {
-  TextRenderer* text = editor.text;
+void DrawHelp(const EditorSession& session, Surface& screen) {
+  TextRenderer* text = session.ports.text;
   if (text == nullptr)
     return;
-  const Rect box = HelpBox(editor);
-  const int lineHeight = LineHeightFor(editor.layout);
+  const Rect box = HelpBox(session);
+  const int lineHeight = LineHeightFor(session.view.layout);
   // The keypad's face and border, as the tooltips have.
   FillBox(screen, box.x, box.y, box.width, box.height, greys::TitleStrip);
   FillBox(screen, box.x + 1, box.y + 1, box.width - 2, box.height - 2, greys::Window);

@@ -1,11 +1,15 @@
 // The window's messages, routed: presses, movements and releases of the mouse, keys, dropped files.
+// Each is one event of the session and ends with FinishEvent.
 #include <algorithm>
 #include <cctype>
 
 #include "document/parameter_file.h"
 #include "document/wav_import.h"
-#include "editor/editor.h"
+#include "editor/canvas.h"
+#include "editor/commands.h"
+#include "editor/frame.h"
 #include "editor/notices.h"
+#include "editor/session.h"
 #include "formats/sample_conversion.h"
 #include "presets/preset_library.h"
 
@@ -13,25 +17,31 @@ namespace korvane {
 
 namespace {
 
-void TrackPointer(Editor& editor, int x, int y) {
-  editor.pointer.previousX = editor.pointer.x;
-  editor.pointer.previousY = editor.pointer.y;
-  editor.pointer.x = x;
-  editor.pointer.y = y;
+void TrackPointer(EditorSession& session, int x, int y) {
+  PointerState& p = session.input.pointer;
+  p.previousX = p.x;
+  p.previousY = p.y;
+  p.x = x;
+  p.y = y;
 }
 
-bool Over(const Editor& editor, Control control, int x, int y) {
-  return PlaceOf(editor, {control}).reach.Contains(x, y);
+bool Over(const EditorSession& session, Control control, int x, int y) {
+  return PlaceOf(session, {control}).reach.Contains(x, y);
 }
 
-void PressTitleBar(Editor& editor, int x, int y) {
-  PointerState& p = editor.pointer;
+void CaptureMouse(EditorSession& session, bool captured) {
+  if (session.ports.window)
+    session.ports.window->CaptureMouse(captured);
+}
+
+void PressTitleBar(EditorSession& session, int x, int y) {
+  PointerState& p = session.input.pointer;
   int button = NoTitleButton;
-  if (Over(editor, Control::About, x, y)) {
+  if (Over(session, Control::About, x, y)) {
     button = AboutButton;
-  } else if (Over(editor, Control::Close, x, y)) {
+  } else if (Over(session, Control::Close, x, y)) {
     button = CloseButton;
-  } else if (Over(editor, Control::Minimise, x, y)) {
+  } else if (Over(session, Control::Minimise, x, y)) {
     button = MinimiseButton;
   }
   if (button == NoTitleButton) {
@@ -40,33 +50,32 @@ void PressTitleBar(Editor& editor, int x, int y) {
     return;
   }
   p.pressedTitleButton = button;
-  editor.titleButtons[button].pressed = true;
-  DrawTitleButton(editor, button);
-  PresentFrame(editor);
-  if (editor.window)
-    editor.window->CaptureMouse(true);
+  session.view.titleButtons[button].pressed = true;
+  DrawTitleButton(session.view, button);
+  MarkChanged(session, ChangedScreen);
+  CaptureMouse(session, true);
 }
 
-void ReleaseTitleButton(Editor& editor, const SoundDocument& document, int x, int y) {
-  PointerState& p = editor.pointer;
+void ReleaseTitleButton(EditorSession& session, int x, int y) {
+  PointerState& p = session.input.pointer;
   const int button = p.pressedTitleButton;
   p.pressedTitleButton = NoTitleButton;
-  if (button == CloseButton && Over(editor, Control::Close, x, y)) {
-    editor.running = false;
+  if (button == CloseButton && Over(session, Control::Close, x, y)) {
+    session.running = false;
     return;
   }
-  if (button == MinimiseButton && MinimiseReleaseReach(editor.layout).Contains(x, y)) {
-    if (editor.window)
-      editor.window->Minimise();
+  if (button == MinimiseButton && MinimiseReleaseReach(session.view.layout).Contains(x, y)) {
+    if (session.ports.window)
+      session.ports.window->Minimise();
     p.restorePending = true;
   }
-  const bool showAbout = button == AboutButton && Over(editor, Control::About, x, y);
-  editor.titleButtons[button].pressed = false;
-  DrawTitleButtons(editor);
-  PresentFrame(editor);
+  const bool showAbout = button == AboutButton && Over(session, Control::About, x, y);
+  session.view.titleButtons[button].pressed = false;
+  DrawTitleButtons(session.view);
+  MarkChanged(session, ChangedScreen);
   p.leftHeld = false;
   if (showAbout)
-    ShowAbout(editor, document);
+    ShowAbout(session);
 }
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& ending) {
@@ -78,117 +87,125 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& ending) {
       });
 }
 
-}  // namespace
-
-void EditorPress(Editor& editor, SoundDocument& document, Engine& engine, int x, int y, MouseButton button) {
-  TrackPointer(editor, x, y);
-  if (editor.overlays.help.open) {
-    // The press that closes the help screen was aimed at nothing beneath it.
-    CloseHelp(editor);
-    editor.overlays.help.releaseSwallowed = true;
-    return;
-  }
-  HideTooltip(editor);
-  PointerState& p = editor.pointer;
-  if (button == RightButton) {
-    p.rightHeld = true;
-    p.moving = false;
-    HandleMouse(editor, document, engine);
-    PresentFrame(editor);
-    return;
-  }
-  p.titleDrag = false;
-  p.pressedTitleButton = NoTitleButton;
-  if (Over(editor, Control::TitleBar, x, y) || Over(editor, Control::About, x, y)) {
-    PressTitleBar(editor, x, y);
-    return;
-  }
-  if (editor.window)
-    editor.window->CaptureMouse(true);
-  p.leftHeld = true;
+// A press below the title bar: the routing takes it and the frame is presented.
+void PressBelowTitleBar(EditorSession& session) {
+  PointerState& p = session.input.pointer;
   p.moving = false;
-  HandleMouse(editor, document, engine);
-  PresentFrame(editor);
+  HandleMouse(session);
+  MarkChanged(session, ChangedScreen);
 }
 
-void EditorMove(Editor& editor, SoundDocument& document, Engine& engine, int x, int y) {
-  TrackPointer(editor, x, y);
-  PointerState& p = editor.pointer;
-  if (editor.overlays.help.releaseSwallowed)
+}  // namespace
+
+void EditorPress(EditorSession& session, int x, int y, MouseButton button) {
+  TrackPointer(session, x, y);
+  if (session.overlays.help.open) {
+    // The press that closes the help screen was aimed at nothing beneath it.
+    CloseHelp(session);
+    session.overlays.help.releaseSwallowed = true;
+    FinishEvent(session);
+    return;
+  }
+  HideTooltip(session);
+  PointerState& p = session.input.pointer;
+  if (button == RightButton) {
+    p.rightHeld = true;
+    PressBelowTitleBar(session);
+  } else {
+    p.titleDrag = false;
+    p.pressedTitleButton = NoTitleButton;
+    if (Over(session, Control::TitleBar, x, y) || Over(session, Control::About, x, y)) {
+      PressTitleBar(session, x, y);
+    } else {
+      CaptureMouse(session, true);
+      p.leftHeld = true;
+      PressBelowTitleBar(session);
+    }
+  }
+  FinishEvent(session);
+}
+
+void EditorMove(EditorSession& session, int x, int y) {
+  TrackPointer(session, x, y);
+  PointerState& p = session.input.pointer;
+  if (session.overlays.help.releaseSwallowed)
     return;
   if (p.leftHeld || p.rightHeld) {
     if (!p.titleDrag) {
       p.moving = true;
-      HandleMouse(editor, document, engine);
+      HandleMouse(session);
     }
-    return;
+  } else {
+    if (OverCanvasArea(session.view.layout, x, y))
+      ShowResizeHint(session);
+    ApplyPanelOverlay(session, y);
+    HoverAt(session, x, y);
   }
-  if (OverCanvasArea(editor.layout, x, y))
-    ShowResizeHint(editor, document);
-  ApplyPanelOverlay(editor, document, y);
-  HoverAt(editor, document, x, y);
+  FinishEvent(session);
 }
 
-void EditorRelease(Editor& editor, SoundDocument& document, Engine& engine, int x, int y,
-                   MouseButton button) {
-  TrackPointer(editor, x, y);
-  if (editor.overlays.help.releaseSwallowed) {
-    editor.overlays.help.releaseSwallowed = false;
+void EditorRelease(EditorSession& session, int x, int y, MouseButton button) {
+  TrackPointer(session, x, y);
+  if (session.overlays.help.releaseSwallowed) {
+    session.overlays.help.releaseSwallowed = false;
     return;
   }
-  PointerState& p = editor.pointer;
+  PointerState& p = session.input.pointer;
   if (button == RightButton) {
     if (!p.titleDrag) {
-      OnButtonRelease(editor, document, engine);
-      PresentFrame(editor);
+      OnButtonRelease(session);
+      MarkChanged(session, ChangedScreen);
     }
     p.rightHeld = false;
-    FinishChange(editor, document);
+    FinishChange(session);
+    FinishEvent(session);
     return;
   }
   if (p.restorePending) {
-    if (editor.window)
-      editor.window->Restore();
+    if (session.ports.window)
+      session.ports.window->Restore();
     p.restorePending = false;
   }
   if (p.titleDrag) {
     p.leftHeld = false;
     p.titleDrag = false;
-    return;
+  } else {
+    CaptureMouse(session, false);
+    if (p.pressedTitleButton != NoTitleButton) {
+      ReleaseTitleButton(session, x, y);
+    } else {
+      OnButtonRelease(session);
+      MarkChanged(session, ChangedScreen);
+      p.leftHeld = false;
+      FinishChange(session);
+    }
   }
-  if (editor.window)
-    editor.window->CaptureMouse(false);
-  if (p.pressedTitleButton != NoTitleButton) {
-    ReleaseTitleButton(editor, document, x, y);
-    return;
-  }
-  OnButtonRelease(editor, document, engine);
-  PresentFrame(editor);
-  p.leftHeld = false;
-  FinishChange(editor, document);
+  FinishEvent(session);
 }
 
-void EditorKeyDown(Editor& editor, SoundDocument& document, Engine& engine, int virtualKey, int x, int y) {
-  TrackPointer(editor, x, y);
-  if (editor.overlays.help.open) {
-    CloseHelp(editor);
+void EditorKeyDown(EditorSession& session, int virtualKey, int x, int y) {
+  TrackPointer(session, x, y);
+  if (session.overlays.help.open) {
+    CloseHelp(session);
     // The key that closes the help screen does nothing else, also when it repeats; a modifier still
     // counts as held.
     const bool modifier = virtualKey == keys::Shift || virtualKey == keys::Ctrl || virtualKey == keys::Alt;
     if (modifier)
-      OnKeyDown(editor, document, engine, virtualKey);
+      OnKeyDown(session, virtualKey);
     else if (virtualKey >= 0 && virtualKey < VirtualKeyCount)
-      editor.keyboard.down[virtualKey] = true;
-    return;
+      session.input.keyboard.down[virtualKey] = true;
+  } else {
+    HideTooltip(session);
+    OnKeyDown(session, virtualKey);
+    FinishChange(session);
   }
-  HideTooltip(editor);
-  OnKeyDown(editor, document, engine, virtualKey);
-  FinishChange(editor, document);
+  FinishEvent(session);
 }
 
-void EditorKeyUp(Editor& editor, int virtualKey, int x, int y) {
-  TrackPointer(editor, x, y);
-  OnKeyUp(editor, virtualKey);
+void EditorKeyUp(EditorSession& session, int virtualKey, int x, int y) {
+  TrackPointer(session, x, y);
+  OnKeyUp(session, virtualKey);
+  FinishEvent(session);
 }
 
 namespace {
@@ -202,67 +219,66 @@ bool IsConvertedRecording(const std::string& path) {
   return false;
 }
 
-}  // namespace
-
-void EditorDrop(Editor& editor, SoundDocument& document, const std::string& path, int x, int y) {
-  TrackPointer(editor, x, y);
-  HideTooltip(editor);
+// A dropped WAV file, recording or parameter file, opened as its name says, and the notice of how.
+// Returns whether a parameter file replaced the document.
+bool OpenDroppedFile(EditorSession& session, const std::string& path, int x, int y) {
+  SoundDocument& document = session.document;
   // The name is compared without regard to case, but opened as it is: file names here are
   // case-sensitive, and a lower-cased "SOUND.KRVA" would name another file.
-  enum class Dropped { Wav, Recording, ParameterFile };
-  Dropped dropped = Dropped::ParameterFile;
-  const int countBefore = document.count;
-  ImportResult imported = ImportResult::Imported;
-  ConversionResult converted = ConversionResult::Imported;
-  ConversionReport report;
-  LoadResult loaded = LoadResult::Merged;
-  LoadDetail detail;
   if (EndsWithIgnoringCase(path, "wav")) {
-    dropped = Dropped::Wav;
-    imported = ImportWav(document, path);
-  } else if (IsConvertedRecording(path)) {
-    dropped = Dropped::Recording;
-    converted = ImportConvertedSample(document, path, 0, report);
-  } else {
-    loaded = LoadParameterFile(
-        document, path, OverCanvasArea(editor.layout, x, y) ? LoadMode::Merge : LoadMode::Replace, &detail);
+    const ImportResult imported = ImportWav(document, path);
+    MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
+    TellImported(session, imported, path);
+    return false;
   }
-  DrawParameterPanel(editor, document);
-  ComposeCanvas(editor, document);
-  RedrawFrame(editor, document);
-  PresentFrame(editor);
-  switch (dropped) {
-    case Dropped::Wav:
-      TellImported(editor, imported, path);
-      break;
-    case Dropped::Recording:
-      TellConverted(editor, converted, report);
-      break;
-    case Dropped::ParameterFile:
-      TellLoaded(editor, loaded, detail.damage, countBefore);
-      break;
+  if (IsConvertedRecording(path)) {
+    ConversionReport report;
+    const ConversionResult converted = ImportConvertedSample(document, path, 0, report);
+    MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
+    TellConverted(session, converted, report);
+    return false;
   }
-  FinishChange(editor, document);
+  const int countBefore = document.count;
+  LoadDetail detail;
+  const LoadMode mode = OverCanvasArea(session.view.layout, x, y) ? LoadMode::Merge : LoadMode::Replace;
+  const LoadResult loaded = LoadParameterFile(document, path, mode, &detail);
+  MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
+  TellLoaded(session, loaded, detail.damage, countBefore);
+  return loaded == LoadResult::Loaded;
+}
+
+}  // namespace
+
+void EditorDrop(EditorSession& session, const std::string& path, int x, int y) {
+  TrackPointer(session, x, y);
+  HideTooltip(session);
+  const bool opened = OpenDroppedFile(session, path, x, y);
+  FinishChange(session);
   // A file just opened is what its file holds.
-  if (dropped == Dropped::ParameterFile && loaded == LoadResult::Loaded)
-    MarkDocumentSaved(editor, document);
-  if (editor.window)
-    editor.window->BringToFront();
+  if (opened)
+    MarkDocumentSaved(session);
+  if (session.ports.window)
+    session.ports.window->BringToFront();
+  FinishEvent(session);
 }
 
-void EditorFocusLost(Editor& editor) {
-  editor.keyboard = KeyboardState{};
+void EditorFocusLost(EditorSession& session) {
+  session.input.keyboard = KeyboardState{};
+  FinishEvent(session);
 }
 
-void EditorPointerLeft(Editor& editor) {
-  HideTooltip(editor);
+void EditorPointerLeft(EditorSession& session) {
+  HideTooltip(session);
+  FinishEvent(session);
 }
 
-void EditorPaint(Editor& editor) {
-  PresentFrame(editor);
+void EditorPaint(EditorSession& session) {
+  MarkChanged(session, ChangedScreen);
+  FinishEvent(session);
 }
 
-void LoadCommandLineFile(Editor& editor, SoundDocument& document, const std::string& argument) {
+void LoadCommandLineFile(EditorSession& session, const std::string& argument) {
+  SoundDocument& document = session.document;
   if (EndsWithIgnoringCase(argument, "krva")) {
     LoadParameterFile(document, argument, LoadMode::Replace);
   } else if (const Preset* preset = FindPreset(BuiltInPresets(), argument)) {
@@ -270,9 +286,9 @@ void LoadCommandLineFile(Editor& editor, SoundDocument& document, const std::str
   } else {
     return;
   }
-  DrawParameterPanel(editor, document);
-  ComposeCanvas(editor, document);
-  StartHistory(editor, document);
+  MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
+  StartHistory(session);
+  FinishEvent(session);
 }
 
 }  // namespace korvane

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "editor/frame.h"
 #include "editor/greys.h"
 #include "editor/panel.h"
+#include "editor/session.h"
 
 namespace korvane {
 
@@ -15,11 +17,11 @@ constexpr int EntryRightX = 90, EntryAdvance = 10, EntryY = 15;
 constexpr int LabelY = 8;
 constexpr uint8_t PressedPieces = 24;  // from the light key corners to the dark ones in GlyphAtlas
 
-void DrawKey(Editor& editor, int key) {
-  const KeypadState& k = editor.keypad;
-  Surface& back = editor.backBuffer;
-  const Surface& atlas = editor.sheets.glyphAtlas;
-  const Rect square = PlaceOf(editor, {Control::KeypadKey, key}).picture;
+void DrawKey(EditorSession& session, int key) {
+  const KeypadState& k = session.interaction.keypad;
+  Surface& back = session.view.backBuffer;
+  const Surface& atlas = session.view.sheets.glyphAtlas;
+  const Rect square = PlaceOf(session, {Control::KeypadKey, key}).picture;
   const int x = square.x, y = square.y;
   const bool pressed = k.pressed[key] != 0;
   FillBox(back, x, y, square.width, square.height, pressed ? greys::DarkFace : greys::KeyFace);
@@ -39,8 +41,8 @@ void DrawKey(Editor& editor, int key) {
 }
 
 // Leading zeros stay blank, but a zero just before the decimal point is shown ("0.5").
-void DrawEntry(Editor& editor) {
-  const KeypadState& k = editor.keypad;
+void DrawEntry(EditorSession& session) {
+  const KeypadState& k = session.interaction.keypad;
   bool started = false;
   for (int i = EntryLength - 1; i >= 0; --i) {
     const int entry = k.entry[i];
@@ -48,7 +50,8 @@ void DrawEntry(Editor& editor) {
     if (entry != 0)
       started = true;
     if (shown)
-      DrawDigit(editor, editor.backBuffer, k.x + EntryRightX - EntryAdvance * i, k.y + EntryY, entry);
+      DrawDigit(session.view, session.view.backBuffer, k.x + EntryRightX - EntryAdvance * i, k.y + EntryY,
+                entry);
   }
 }
 
@@ -81,9 +84,9 @@ int32_t EntryValue(const KeypadState& k) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, ParamMaximum));
 }
 
-int KeyAt(const Editor& editor, int x, int y) {
+int KeyAt(const EditorSession& session, int x, int y) {
   for (int key = 0; key < KeypadKeyCount; ++key) {
-    if (PlaceOf(editor, {Control::KeypadKey, key}).reach.Contains(x, y))
+    if (PlaceOf(session, {Control::KeypadKey, key}).reach.Contains(x, y))
       return key;
   }
   return -1;
@@ -91,46 +94,47 @@ int KeyAt(const Editor& editor, int x, int y) {
 
 // The keypad's rectangle goes to the window at once, over the last presented frame, so the key is
 // seen going down before the pause.
-void ShowKeypadNow(Editor& editor) {
-  const Rect keypad = PlaceOf(editor, {Control::Keypad}).picture;
-  if (editor.screen.width != editor.backBuffer.width || editor.screen.height != editor.backBuffer.height)
-    editor.screen = editor.backBuffer;
-  CopyRect(editor.screen, keypad.x, keypad.y, keypad.width, keypad.height, editor.backBuffer, keypad.x,
-           keypad.y);
-  if (editor.window) {
-    editor.window->ShowFrame(editor.screen);
-    editor.window->FlushFrame();
-    editor.window->Pause(KeyFlashMilliseconds);
+void ShowKeypadNow(EditorSession& session) {
+  EditorView& view = session.view;
+  const Rect keypad = PlaceOf(session, {Control::Keypad}).picture;
+  if (view.screen.width != view.backBuffer.width || view.screen.height != view.backBuffer.height)
+    view.screen = view.backBuffer;
+  CopyRect(view.screen, keypad.x, keypad.y, keypad.width, keypad.height, view.backBuffer, keypad.x, keypad.y);
+  if (WindowPort* window = session.ports.window) {
+    window->ShowFrame(view.screen);
+    window->FlushFrame();
+    window->Pause(KeyFlashMilliseconds);
   }
 }
 
 }  // namespace
 
-void OpenKeypad(Editor& editor, int column, int pointerY) {
-  KeypadState& k = editor.keypad;
+void OpenKeypad(EditorSession& session, int column, int pointerY) {
+  KeypadState& k = session.interaction.keypad;
   k.target = std::clamp(column, 0, ParameterSlots - 1);
-  const Point corner = KeypadOrigin(editor.layout, k.target, pointerY);
+  const Point corner = KeypadOrigin(session.view.layout, k.target, pointerY);
   k.x = corner.x;
   k.y = corner.y;
   k.entry.fill(0);
   k.pressed.fill(0);
   k.open = true;
-  DrawKeypad(editor);
+  DrawKeypad(session);
 }
 
-void DrawKeypad(Editor& editor) {
-  const Rect k = PlaceOf(editor, {Control::Keypad}).picture;
-  Surface& back = editor.backBuffer;
+void DrawKeypad(EditorSession& session) {
+  DrawChangedFrame(session);
+  const Rect k = PlaceOf(session, {Control::Keypad}).picture;
+  Surface& back = session.view.backBuffer;
   FillBox(back, k.x, k.y, k.width, k.height, greys::TitleStrip);  // a one-pixel light border
   FillBox(back, k.x + 1, k.y + 1, k.width - 2, k.height - 2, greys::Window);
   FillBox(back, k.x + DisplayX, k.y + DisplayY, DisplayWidth, DisplayHeight, greys::DarkFace);
-  DrawEntry(editor);
+  DrawEntry(session);
   for (int key = 0; key < KeypadKeyCount; ++key)
-    DrawKey(editor, key);
+    DrawKey(session, key);
 }
 
-void KeypadPress(Editor& editor, int key) {
-  KeypadState& k = editor.keypad;
+void KeypadPress(EditorSession& session, int key) {
+  KeypadState& k = session.interaction.keypad;
   if (key < 0 || key >= KeypadKeyCount)
     return;
   if (key == KeypadSetKey) {
@@ -141,28 +145,31 @@ void KeypadPress(Editor& editor, int key) {
   k.entry[0] = static_cast<uint8_t>(key);
 }
 
-bool KeypadClick(Editor& editor, SoundDocument& document, int x, int y, bool moving) {
-  KeypadState& k = editor.keypad;
+bool KeypadClick(EditorSession& session, int x, int y, bool moving) {
+  SoundDocument& document = session.document;
+  KeypadState& k = session.interaction.keypad;
   if (!k.open)
     return false;
-  const bool inside = PlaceOf(editor, {Control::Keypad}).reach.Contains(x, y);
+  const bool inside = PlaceOf(session, {Control::Keypad}).reach.Contains(x, y);
   if (moving)
     return true;  // drags are ignored while the keypad is open, inside it and out
   if (!inside) {
     k.open = false;
-    RedrawFrame(editor, document);
+    MarkChanged(session, ChangedFrame);
     return false;  // the press goes on as if the keypad had not been open
   }
-  const int key = KeyAt(editor, x, y);
+  const int key = KeyAt(session, x, y);
   if (key < 0)
     return true;
 
+  // The key goes down over what the window shows by now.
+  DrawChangedParts(session);
   k.pressed[key] = PressedPieces;
-  KeypadPress(editor, key);
-  DrawKeypad(editor);
-  ShowKeypadNow(editor);
+  KeypadPress(session, key);
+  DrawKeypad(session);
+  ShowKeypadNow(session);
   k.pressed[key] = 0;
-  DrawKeypad(editor);
+  DrawKeypad(session);
 
   if (key == KeypadSetKey) {
     // The keypad stays open while a dropped file changes the current element. A column that element
@@ -175,7 +182,7 @@ bool KeypadClick(Editor& editor, SoundDocument& document, int x, int y, bool mov
       document.mixStale = true;
     }
     k.open = false;
-    RedrawFrame(editor, document);
+    MarkChanged(session, ChangedFrame);
   }
   return true;
 }

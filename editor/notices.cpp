@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "editor/frame.h"
+#include "editor/session.h"
+
 namespace korvane {
 
 namespace {
@@ -78,65 +81,66 @@ std::string LoadRefusal(LoadResult result, FileDamage damage, int countBefore) {
 
 }  // namespace
 
-void ShowNotice(Editor& editor, const std::string& text, int durationMilliseconds) {
-  TitleState& title = editor.title;
+void ShowNotice(EditorSession& session, const std::string& text, int durationMilliseconds) {
+  TitleState& title = session.view.title;
   title.noticeShown = true;
   title.notice = text;
-  DrawTitleNotice(editor, text);
-  PresentFrame(editor);
-  ScheduleTimer(editor, TimerId::NoticeEnd, durationMilliseconds);
+  DrawTitleNotice(session, text);
+  MarkChanged(session, ChangedScreen);
+  ScheduleTimer(session, TimerId::NoticeEnd, durationMilliseconds);
 }
 
-void EndNotice(Editor& editor) {
-  TitleState& title = editor.title;
-  CancelTimer(editor, TimerId::NoticeEnd);
+void EndNotice(EditorSession& session) {
+  TitleState& title = session.view.title;
+  CancelTimer(session, TimerId::NoticeEnd);
   if (!title.noticeShown)
     return;
   title.noticeShown = false;
   // The strip as it was: the name where one was shown, the bare strip where none was yet.
-  ClearTitleMessage(editor);
+  ClearTitleMessage(session);
   if (title.nameShown)
-    DrawDocumentName(editor, title.name);
-  PresentFrame(editor);
+    DrawDocumentName(session, title.name);
+  MarkChanged(session, ChangedScreen);
 }
 
 std::string FileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-void TellSaved(Editor& editor, const std::string& path, SaveResult result) {
+void TellSaved(EditorSession& session, const std::string& path, SaveResult result) {
   if (result == SaveResult::Written) {
-    ShowNotice(editor, "Saved " + FileNameOf(path));
+    ShowNotice(session, "Saved " + FileNameOf(path));
   } else {
-    ShowNotice(editor, "Not saved: " + FileNameOf(path) + " cannot be written");
+    ShowNotice(session, "Not saved: " + FileNameOf(path) + " cannot be written");
   }
 }
 
-void TellExported(Editor& editor, const std::string& path, ExportResult result, const int16_t* output) {
+void TellExported(EditorSession& session, const std::string& path, ExportResult result,
+                  const int16_t* output) {
   switch (result) {
     case ExportResult::Written: {
       int first = 0, last = 0;
       FindTrimmedRange(output, first, last);
-      ShowNotice(editor, "Exported " + FileNameOf(path) + ", " + Seconds(last - first + 1));
+      ShowNotice(session, "Exported " + FileNameOf(path) + ", " + Seconds(last - first + 1));
       break;
     }
     case ExportResult::Silent:
-      ShowNotice(editor, editor.hasPlayed ? "Nothing to export: the sound is silent"
-                                          : "Nothing to export: play first");
+      ShowNotice(session, session.hasPlayed ? "Nothing to export: the sound is silent"
+                                            : "Nothing to export: play first");
       break;
     case ExportResult::CannotWrite:
-      ShowNotice(editor, "Not exported: " + FileNameOf(path) + " cannot be written");
+      ShowNotice(session, "Not exported: " + FileNameOf(path) + " cannot be written");
       break;
   }
 }
 
-void TellLoaded(Editor& editor, LoadResult result, FileDamage damage, int countBefore) {
+void TellLoaded(EditorSession& session, LoadResult result, FileDamage damage, int countBefore) {
   const std::string refusal = LoadRefusal(result, damage, countBefore);
   if (!refusal.empty())
-    ShowNotice(editor, refusal);
+    ShowNotice(session, refusal);
 }
 
-void TellConverted(Editor& editor, ConversionResult result, const ConversionReport& report) {
+void TellConverted(EditorSession& session, ConversionResult result, const ConversionReport& report) {
   char seconds[64];
   switch (result) {
     case ConversionResult::Imported:
@@ -144,22 +148,22 @@ void TellConverted(Editor& editor, ConversionResult result, const ConversionRepo
       if (report.cut) {
         std::snprintf(seconds, sizeof seconds, "Imported %.2f s of %.2f s", report.keptSeconds,
                       report.fileSeconds);
-        ShowNotice(editor, seconds);
+        ShowNotice(session, seconds);
       }
       break;
     case ConversionResult::TableFull:
-      ShowNotice(editor, FullNotice);
+      ShowNotice(session, FullNotice);
       break;
     default:
-      ShowNotice(editor, "Not imported: " + report.reason);
+      ShowNotice(session, "Not imported: " + report.reason);
       break;
   }
 }
 
-void TellImported(Editor& editor, ImportResult result, const std::string& path) {
+void TellImported(EditorSession& session, ImportResult result, const std::string& path) {
   const std::string refusal = ImportRefusal(result, path);
   if (!refusal.empty())
-    ShowNotice(editor, refusal);
+    ShowNotice(session, refusal);
 }
 
 }  // namespace korvane

@@ -1,13 +1,15 @@
 // The drawing of what lies over the presented frame.
-#include "editor/editor.h"
+#include "editor/overlays.h"
+
+#include "editor/session.h"
 
 namespace korvane {
 
-void DrawOverlays(const Editor& editor, Surface& screen) {
-  if (editor.overlays.tooltip.shown)
-    DrawTooltip(editor, screen);
-  if (editor.overlays.help.open)
-    DrawHelp(editor, screen);
+void DrawOverlays(const EditorSession& session, Surface& screen) {
+  if (session.overlays.tooltip.shown)
+    DrawTooltip(session, screen);
+  if (session.overlays.help.open)
+    DrawHelp(session, screen);
 }
 
 }  // namespace korvane

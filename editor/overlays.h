@@ -53,7 +53,7 @@ struct Overlays {
   PlayheadState playhead;
 };
 
-struct Editor;
+struct EditorSession;
 struct Surface;
 struct SoundDocument;
 
@@ -61,16 +61,15 @@ struct SoundDocument;
 
 // The pointer moved to client point (x, y) with no button held: a tooltip that no longer describes
 // what it is over goes, and a new target starts the hover delay.
-void HoverAt(Editor& editor, const SoundDocument& document, int x, int y);
+void HoverAt(EditorSession& session, int x, int y);
 // What the pointer at (x, y) is over for a tooltip; false where nothing is described.
-bool HoverTargetAt(const Editor& editor, const SoundDocument& document, int x, int y, HoverTarget& target);
+bool HoverTargetAt(const EditorSession& session, int x, int y, HoverTarget& target);
 // The tooltip goes and the pointer's target is forgotten, until it moves again.
-void HideTooltip(Editor& editor);
+void HideTooltip(EditorSession& session);
 // The lines a tooltip shows for the target: the name first, then its key or its value.
-std::vector<std::string> TooltipLines(const Editor& editor, const SoundDocument& document,
-                                      const HoverTarget& target);
+std::vector<std::string> TooltipLines(const EditorSession& session, const HoverTarget& target);
 // The hover delay ran out with the pointer still on its target.
-void ShowTooltip(Editor& editor, const SoundDocument& document);
+void ShowTooltip(EditorSession& session);
 // Where a box of this size goes beside the control it describes, inside the window; it never covers
 // the control. Tall controls (the sliders) take it beside them at the pointer's height.
 Rect PlaceTooltip(const Layout& layout, const Rect& avoid, int width, int height, int pointerY,
@@ -85,24 +84,24 @@ struct HelpLine {
 // Every key and mouse gesture, in the order the help screen lists them.
 const std::vector<HelpLine>& HelpLines();
 // Where the help screen lies: centred under the title bar, its lines closer together on a short window.
-Rect HelpBox(const Editor& editor);
-void OpenHelp(Editor& editor);
-void CloseHelp(Editor& editor);
+Rect HelpBox(const EditorSession& session);
+void OpenHelp(EditorSession& session);
+void CloseHelp(EditorSession& session);
 
 // [SECTION] Playhead
 
 // A sound was started: the playhead follows it from the next frame on.
-void FollowPlayback(Editor& editor);
+void FollowPlayback(EditorSession& session);
 // One frame of the playhead: it moves to the heard sample, and goes when the sound has been heard.
-void AdvancePlayhead(Editor& editor);
+void AdvancePlayhead(EditorSession& session);
 
 // [SECTION] Drawing
 
 // The tooltip and the help screen over the presented frame, in front of everything.
-void DrawOverlays(const Editor& editor, Surface& screen);
+void DrawOverlays(const EditorSession& session, Surface& screen);
 // The playhead over the canvas, behind the dragged palette icon.
-void DrawPlayhead(const Editor& editor, Surface& screen);
-void DrawTooltip(const Editor& editor, Surface& screen);
-void DrawHelp(const Editor& editor, Surface& screen);
+void DrawPlayhead(const EditorSession& session, Surface& screen);
+void DrawTooltip(const EditorSession& session, Surface& screen);
+void DrawHelp(const EditorSession& session, Surface& screen);
 
 }  // namespace korvane

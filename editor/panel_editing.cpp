@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "editor/frame.h"
 #include "editor/panel.h"
+#include "editor/session.h"
 
 namespace korvane {
 
@@ -32,9 +34,9 @@ int64_t RowValue(int row) {
 }
 
 // The column of the current element's kind whose part of the panel the pointer is over; −1 for none.
-int ColumnAt(const Editor& editor, int kind, Control part, int x, int y) {
+int ColumnAt(const EditorSession& session, int kind, Control part, int x, int y) {
   for (int column = 0; column < ParamCount(kind); ++column) {
-    if (PlaceOf(editor, {part, column}).reach.Contains(x, y))
+    if (PlaceOf(session, {part, column}).reach.Contains(x, y))
       return column;
   }
   return -1;
@@ -42,9 +44,11 @@ int ColumnAt(const Editor& editor, int kind, Control part, int x, int y) {
 
 // With Shift or Ctrl held a slider sets the same parameter of every selected element of the current
 // element's kind, so several swings can be shaped at once.
-void ApplyToSelectedOfKind(Editor& editor, SoundDocument& document, int column, int32_t value) {
-  if (!editor.keyboard.shift && !editor.keyboard.ctrl)
+void ApplyToSelectedOfKind(EditorSession& session, int column, int32_t value) {
+  const KeyboardState& keyboard = session.input.keyboard;
+  if (!keyboard.shift && !keyboard.ctrl)
     return;
+  SoundDocument& document = session.document;
   const int kind = document.elements[document.CurrentElement].kind;
   for (int slot = 0; slot < document.count; ++slot) {
     SoundElement& element = document.elements[slot];
@@ -56,71 +60,77 @@ void ApplyToSelectedOfKind(Editor& editor, SoundDocument& document, int column, 
 }
 
 // A change of the volume (parameter 0) only re-mixes; every other parameter renders the element again.
-void MarkChanged(SoundDocument& document, int column) {
+void MarkRendering(SoundDocument& document, int column) {
   document.mixStale = true;
   if (column > 0)
     document.elements[document.CurrentElement].needsRender = true;
 }
 
-void SliderPress(Editor& editor, SoundDocument& document, int column, int row) {
+void SliderPress(EditorSession& session, int column, int row) {
+  SoundDocument& document = session.document;
   SoundElement& element = document.elements[document.CurrentElement];
-  if (editor.pointer.leftHeld)
+  if (session.input.pointer.leftHeld)
     element.params[column] = LimitToScale(RowValue(row));  // the bar jumps to the pointer
-  SliderState& slider = editor.slider;
+  SliderState& slider = session.interaction.slider;
   slider.startValue[column] = element.params[column];
   slider.lastRow = row;
-  ApplyToSelectedOfKind(editor, document, column, element.params[column]);
-  MarkChanged(document, column);
+  ApplyToSelectedOfKind(session, column, element.params[column]);
+  MarkRendering(document, column);
   slider.columnMark.fill(0);
   slider.columnMark[column] = MarkInset + SliderColumnPitch * column;
   slider.dragging = true;
-  RedrawFrame(editor, document);
+  MarkChanged(session, ChangedFrame);
 }
 
-void GlyphPress(Editor& editor, SoundDocument& document, int column) {
-  if (editor.pointer.leftHeld)
+void GlyphPress(EditorSession& session, int column) {
+  SoundDocument& document = session.document;
+  if (session.input.pointer.leftHeld)
     document.elements[document.CurrentElement].params[column] = MiddleOfScale;
-  MarkChanged(document, column);
-  RedrawFrame(editor, document);
+  MarkRendering(document, column);
+  MarkChanged(session, ChangedFrame);
 }
 
 }  // namespace
 
-bool PanelPress(Editor& editor, SoundDocument& document) {
+bool PanelPress(EditorSession& session) {
+  const SoundDocument& document = session.document;
   if (!HasCurrentElement(document))
     return false;
   const int kind = document.elements[document.CurrentElement].kind;
-  const int x = editor.pointer.x, y = editor.pointer.y;
-  if (const int column = ColumnAt(editor, kind, Control::SliderTrack, x, y); column >= 0) {
-    SliderPress(editor, document, column, y - editor.layout.panelTop - SliderBodyTop);
+  const int x = session.input.pointer.x, y = session.input.pointer.y;
+  if (const int column = ColumnAt(session, kind, Control::SliderTrack, x, y); column >= 0) {
+    SliderPress(session, column, y - session.view.layout.panelTop - SliderBodyTop);
     return true;
   }
-  if (const int column = ColumnAt(editor, kind, Control::SliderGlyph, x, y); column >= 0) {
-    GlyphPress(editor, document, column);
+  if (const int column = ColumnAt(session, kind, Control::SliderGlyph, x, y); column >= 0) {
+    GlyphPress(session, column);
     return true;
   }
-  if (const int column = ColumnAt(editor, kind, Control::ValueLabel, x, y); column >= 0) {
-    OpenKeypad(editor, column, y);
+  if (const int column = ColumnAt(session, kind, Control::ValueLabel, x, y); column >= 0) {
+    OpenKeypad(session, column, y);
     return true;
   }
   return false;
 }
 
-void SliderStep(Editor& editor, SoundDocument& document) {
-  SliderState& slider = editor.slider;
+void SliderStep(EditorSession& session) {
+  SoundDocument& document = session.document;
+  const PointerState& pointer = session.input.pointer;
+  const Layout& layout = session.view.layout;
+  SliderState& slider = session.interaction.slider;
   const auto marked =
       std::find_if(slider.columnMark.begin(), slider.columnMark.end(), [](int m) { return m != 0; });
   if (!HasCurrentElement(document) || marked == slider.columnMark.end())
     return;
   const int column = static_cast<int>(marked - slider.columnMark.begin());
   const int mark = *marked;
-  const int localX = editor.pointer.x - editor.layout.contentX - SliderColumnsLeft;
-  const int row = editor.pointer.y - editor.layout.panelTop - SliderBodyTop;
+  const int localX = pointer.x - layout.contentX - SliderColumnsLeft;
+  const int row = pointer.y - layout.panelTop - SliderBodyTop;
   const int64_t rise = static_cast<int64_t>(slider.lastRow) - row;  // pixels upward since the last step
 
   int64_t value;
   if (localX >= mark && localX < mark + MarkWidth) {
-    value = editor.pointer.leftHeld ? RowValue(row) : slider.startValue[column] + rise * FineStep;
+    value = pointer.leftHeld ? RowValue(row) : slider.startValue[column] + rise * FineStep;
   } else {
     // The farther beside the column, the finer: 100 per pixel right at its edge, 10 at 10 pixels.
     const int distance = std::max(1, std::abs(localX - mark - MarkMiddle) - MarkHalfInside);
@@ -132,28 +142,31 @@ void SliderStep(Editor& editor, SoundDocument& document) {
   document.elements[document.CurrentElement].params[column] = limited;
   slider.startValue[column] = limited;
   slider.lastRow = row;
-  ApplyToSelectedOfKind(editor, document, column, limited);
-  MarkChanged(document, column);
-  RedrawFrame(editor, document);
-  PresentFrame(editor);
+  ApplyToSelectedOfKind(session, column, limited);
+  MarkRendering(document, column);
+  MarkChanged(session, ChangedFrame | ChangedScreen);
 }
 
-bool TransportGripPress(Editor& editor, int x, int y) {
-  if (!PlaceOf(editor, {Control::TransportGrip}).reach.Contains(x, y))
+bool TransportGripPress(EditorSession& session, int x, int y) {
+  if (!PlaceOf(session, {Control::TransportGrip}).reach.Contains(x, y))
     return false;
-  TransportState& t = editor.transport;
+  // Nothing is redrawn at the press; what the frame still had to draw is drawn as it was before the
+  // box began to move.
+  DrawChangedFrame(session);
+  TransportState& t = session.interaction.transport;
   t.boxDrag = true;
   t.boxAtPress = t.box;
   t.pointerAtPress = {x, y};
   return true;
 }
 
-void TransportBoxStep(Editor& editor, const SoundDocument& document) {
-  TransportState& t = editor.transport;
-  const Layout& l = editor.layout;
-  const int x = std::clamp(editor.pointer.x + (t.boxAtPress.x - t.pointerAtPress.x), BoxLeftLimit,
+void TransportBoxStep(EditorSession& session) {
+  TransportState& t = session.interaction.transport;
+  const Layout& l = session.view.layout;
+  const PointerState& pointer = session.input.pointer;
+  const int x = std::clamp(pointer.x + (t.boxAtPress.x - t.pointerAtPress.x), BoxLeftLimit,
                            l.clientWidth - TransportBoxWidth - BoxRightMargin);
-  const int y = std::clamp(editor.pointer.y + (t.boxAtPress.y - t.pointerAtPress.y), BoxTopLimit,
+  const int y = std::clamp(pointer.y + (t.boxAtPress.y - t.pointerAtPress.y), BoxTopLimit,
                            l.clientHeight - TransportBoxHeight - BoxBottomMargin);
   // Near its home the box falls back into place, so it can be put back exactly.
   if (std::abs(x - t.home.x) < SnapDistance && std::abs(y - t.home.y) < SnapDistance) {
@@ -161,8 +174,8 @@ void TransportBoxStep(Editor& editor, const SoundDocument& document) {
   } else {
     t.box = {x, y};
   }
-  RedrawFrame(editor, document);
-  PresentFrame(editor);
+  // Where the box was is repainted too, even when the release comes before the frame is drawn.
+  MarkChanged(session, ChangedUnderBox | ChangedFrame | ChangedScreen);
 }
 
 }  // namespace korvane

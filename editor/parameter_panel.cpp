@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "document/kinds.h"
+#include "editor/frame.h"
 #include "editor/greys.h"
 #include "editor/panel.h"
+#include "editor/session.h"
 
 namespace korvane {
 
@@ -79,13 +81,14 @@ Colour PartialRowColour(Colour full, int remainder) {
   return Rgb(red, green, blue);
 }
 
-void DrawSlider(Editor& editor, int kind, int column, int32_t value) {
-  Surface& back = editor.backBuffer;
-  const Surface& atlas = editor.sheets.glyphAtlas;
-  const int top = editor.layout.panelTop;
-  const int x = SliderColumnX(editor.layout, column);
+void DrawSlider(EditorSession& session, int kind, int column, int32_t value) {
+  EditorView& view = session.view;
+  Surface& back = view.backBuffer;
+  const Surface& atlas = view.sheets.glyphAtlas;
+  const int top = view.layout.panelTop;
+  const int x = SliderColumnX(view.layout, column);
 
-  const Rect glyph = PlaceOf(editor, {Control::SliderGlyph, column}).picture;
+  const Rect glyph = PlaceOf(session, {Control::SliderGlyph, column}).picture;
   CopyRect(back, glyph.x, glyph.y, glyph.width, glyph.height, atlas,
            glyphs::ParameterGlyphX + glyphs::ParameterGlyphSide * ParamGlyphs[kind][column], 0);
 
@@ -95,17 +98,17 @@ void DrawSlider(Editor& editor, int kind, int column, int32_t value) {
     OrBox(back, x + span.offset, top + BandTop, span.width, BandHeight, greys::Window);
   }
 
-  const Rect track = PlaceOf(editor, {Control::SliderTrack, column}).picture;
+  const Rect track = PlaceOf(session, {Control::SliderTrack, column}).picture;
   const int bodyTop = top + SliderBodyTop, barFoot = bodyTop + SliderBodyRows;  // under the body's last row
   const SpriteRect cap = glyphs::TrackTopCap, body = glyphs::TrackBodyRow, bottom = glyphs::TrackBottomCap;
   CopyRect(back, track.x, track.y, cap.w, cap.h, atlas, cap.x, cap.y);
   StretchCopy(back, track.x, bodyTop, body.w, SliderBodyRows, atlas, body.x, body.y, body.w, body.h);
   CopyRect(back, track.x, barFoot, bottom.w, bottom.h, atlas, bottom.x, bottom.y);
 
-  const Rect label = PlaceOf(editor, {Control::ValueLabel, column}).picture;
-  DrawFixed3(editor, back, label.x + LabelUnitsInset, label.y, value);
+  const Rect label = PlaceOf(session, {Control::ValueLabel, column}).picture;
+  DrawFixed3(view, back, label.x + LabelUnitsInset, label.y, value);
 
-  const Colour colour = editor.kindColour[kind];
+  const Colour colour = view.kindColour[kind];
   const int barRows = value / ValuePerRow;
   const int barX = track.x + BarInset;
   if (barRows > 0)
@@ -133,10 +136,12 @@ bool HasCurrentElement(const SoundDocument& document) {
   return document.count > 0 && document.CurrentElement >= 0 && document.CurrentElement < document.count;
 }
 
-void DrawParameterPanel(Editor& editor, const SoundDocument& document) {
-  const int contentX = editor.layout.contentX, top = editor.layout.panelTop;
-  const Rect panel = PlaceOf(editor, {Control::Panel}).picture;
-  DrawDarkBox(editor, panel.x, panel.y, panel.width, panel.height);
+void DrawParameterPanel(EditorSession& session) {
+  const SoundDocument& document = session.document;
+  EditorView& view = session.view;
+  const int contentX = view.layout.contentX, top = view.layout.panelTop;
+  const Rect panel = PlaceOf(session, {Control::Panel}).picture;
+  DrawDarkBox(view, panel.x, panel.y, panel.width, panel.height);
   if (!HasCurrentElement(document))
     return;
   const SoundElement& element = document.elements[document.CurrentElement];
@@ -144,10 +149,10 @@ void DrawParameterPanel(Editor& editor, const SoundDocument& document) {
   if (kind >= KindCount)
     return;
   // The lit icon without its one-pixel rim, so the kind is named beside its sliders.
-  CopyRect(editor.backBuffer, contentX + IconInsetX, top + IconTop, IconWidth - 2, IconHeight - 2,
-           editor.sheets.iconStrip, IconWidth * kind + 1, 1);
+  CopyRect(view.backBuffer, contentX + IconInsetX, top + IconTop, IconWidth - 2, IconHeight - 2,
+           view.sheets.iconStrip, IconWidth * kind + 1, 1);
   for (int column = 0; column < VisibleParameterCount(kind); ++column)
-    DrawSlider(editor, kind, column, element.params[column]);
+    DrawSlider(session, kind, column, element.params[column]);
 }
 
 }  // namespace korvane

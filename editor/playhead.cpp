@@ -1,8 +1,10 @@
 // The playhead: while the sound plays, a thin line over the canvas at the column being heard.
 #include <algorithm>
 
-#include "editor/editor.h"
+#include "editor/frame.h"
 #include "editor/greys.h"
+#include "editor/overlays.h"
+#include "editor/session.h"
 
 namespace korvane {
 
@@ -17,37 +19,38 @@ int ColumnOfSample(int sample) {
 
 }  // namespace
 
-void FollowPlayback(Editor& editor) {
-  PlayheadState& playhead = editor.overlays.playhead;
+void FollowPlayback(EditorSession& session) {
+  PlayheadState& playhead = session.overlays.playhead;
   playhead.following = true;
-  ScheduleTimer(editor, TimerId::PlayheadFrame, 0);  // the first frame on the loop's next pass
+  ScheduleTimer(session, TimerId::PlayheadFrame, 0);  // the first frame on the loop's next pass
 }
 
-void AdvancePlayhead(Editor& editor) {
-  PlayheadState& playhead = editor.overlays.playhead;
-  const int heard = playhead.following && editor.playback ? editor.playback->HeardSample() : -1;
+void AdvancePlayhead(EditorSession& session) {
+  PlayheadState& playhead = session.overlays.playhead;
+  PlaybackDevice* playback = session.ports.playback;
+  const int heard = playhead.following && playback ? playback->HeardSample() : -1;
   if (heard < 0) {
     playhead.following = false;
   } else {
-    ScheduleTimer(editor, TimerId::PlayheadFrame, PlayheadFrameMilliseconds);
+    ScheduleTimer(session, TimerId::PlayheadFrame, PlayheadFrameMilliseconds);
   }
   const int column = heard < 0 ? -1 : ColumnOfSample(heard);
   if (column == playhead.column)
     return;
   playhead.column = column;
-  PresentFrame(editor);
+  MarkChanged(session, ChangedScreen);
 }
 
-void DrawPlayhead(const Editor& editor, Surface& screen) {
-  const int column = editor.overlays.playhead.column;
+void DrawPlayhead(const EditorSession& session, Surface& screen) {
+  const int column = session.overlays.playhead.column;
   if (column < 0)
     return;
-  const Rect canvas = PlaceOf(editor, {Control::Canvas}).picture;
+  const Rect canvas = PlaceOf(session, {Control::Canvas}).picture;
   // The line belongs to the canvas: what is drawn over the canvas (the floating transport box, the
   // panel on a short screen) stays in front of it.
-  const Rect box = PlaceOf(editor, {Control::TransportBox}).picture;
-  const int bottom =
-      editor.panelOverlay ? std::min(canvas.Bottom(), editor.layout.panelTop) : canvas.Bottom();
+  const Rect box = PlaceOf(session, {Control::TransportBox}).picture;
+  const EditorView& view = session.view;
+  const int bottom = view.panelOverlay ? std::min(canvas.Bottom(), view.layout.panelTop) : canvas.Bottom();
   const int x = canvas.x + column;
   for (int y = canvas.y; y < bottom; ++y) {
     if (!box.Contains(x, y))

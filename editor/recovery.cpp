@@ -15,7 +15,11 @@
 #include <utility>
 
 #include "document/parameter_file.h"
-#include "editor/editor.h"
+#include "editor/canvas.h"
+#include "editor/frame.h"
+#include "editor/notices.h"
+#include "editor/session.h"
+#include "editor/undo.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 
@@ -98,8 +102,8 @@ void PutLittle32(std::vector<uint8_t>& bytes, uint32_t value) {
     bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-bool RecoveryOn(const Editor& editor) {
-  return editor.recovery && !editor.recovery->directory.empty();
+bool RecoveryOn(const EditorSession& session) {
+  return !session.recovery.directory.empty();
 }
 
 void RemoveOwnFile(RecoveryFiles& files) {
@@ -110,9 +114,9 @@ void RemoveOwnFile(RecoveryFiles& files) {
 
 // The work of an ended editor is this editor's now; once it is safe in this editor's own file (or
 // nothing of it is unsaved), the old file and its lock go.
-void LetLeftFileGo(Editor& editor, const SoundDocument& document, const std::string& path) {
-  KeepRecoveryFile(editor, document);
-  if (editor.recovery->ownFileWritten || !HasUnsavedChanges(editor, document)) {
+void LetLeftFileGo(EditorSession& session, const std::string& path) {
+  KeepRecoveryFile(session);
+  if (session.recovery.ownFileWritten || !HasUnsavedChanges(session)) {
     ::unlink(path.c_str());
     ::unlink(LockOf(path).c_str());
   }
@@ -201,76 +205,74 @@ bool SplitRecoveryFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& 
   return true;
 }
 
-void RecoveryAfterChange(Editor& editor) {
-  if (!RecoveryOn(editor) || editor.timers.due[static_cast<int>(TimerId::RecoveryWrite)] != NotScheduled)
+void RecoveryAfterChange(EditorSession& session) {
+  if (!RecoveryOn(session) || IsScheduled(session, TimerId::RecoveryWrite))
     return;
-  ScheduleTimer(editor, TimerId::RecoveryWrite, WriteDelayMilliseconds);
+  ScheduleTimer(session, TimerId::RecoveryWrite, WriteDelayMilliseconds);
 }
 
-void KeepRecoveryFile(Editor& editor, const SoundDocument& document) {
-  CancelTimer(editor, TimerId::RecoveryWrite);
-  if (!RecoveryOn(editor))
+void KeepRecoveryFile(EditorSession& session) {
+  CancelTimer(session, TimerId::RecoveryWrite);
+  if (!RecoveryOn(session))
     return;
-  RecoveryFiles& files = *editor.recovery;
-  if (!HasUnsavedChanges(editor, document)) {
+  RecoveryFiles& files = session.recovery;
+  if (!HasUnsavedChanges(session)) {
     RemoveOwnFile(files);
     return;
   }
   // Never waits: a FIFO planted under the name would freeze the window.
   OutputOptions options;
   options.waitForReader = false;
-  if (WriteOutputFile(files.ownFile, RecoveryFileBytes(document), options))
+  if (WriteOutputFile(files.ownFile, RecoveryFileBytes(session.document), options))
     files.ownFileWritten = true;
 }
 
-void OfferRecovery(Editor& editor) {
-  if (RecoveryOn(editor) && !editor.recovery->left.empty())
-    ShowNotice(editor, "Unsaved work found: Ctrl+Shift+R restores it", OfferMilliseconds);
+void OfferRecovery(EditorSession& session) {
+  if (RecoveryOn(session) && !session.recovery.left.empty())
+    ShowNotice(session, "Unsaved work found: Ctrl+Shift+R restores it", OfferMilliseconds);
 }
 
-bool RestoreRecovery(Editor& editor, SoundDocument& document, bool initial) {
-  if (!RecoveryOn(editor) || editor.recovery->left.empty()) {
+bool RestoreRecovery(EditorSession& session, bool initial) {
+  SoundDocument& document = session.document;
+  std::vector<std::string>& left = session.recovery.left;
+  if (!RecoveryOn(session) || left.empty()) {
     if (!initial)
-      ShowNotice(editor, "No unsaved work to restore");
+      ShowNotice(session, "No unsaved work to restore");
     return false;
   }
-  const std::string path = editor.recovery->left.front();
+  const std::string path = left.front();
   std::vector<uint8_t> parameterFile;
   std::string stem;
   if (!ReadLeftFile(path, parameterFile, stem) ||
       LoadParameterBytes(document, parameterFile.data(), parameterFile.size(), LoadMode::Replace) !=
           LoadResult::Loaded) {
     // A rejected file changes no element, but the selection is cleared as after a failed load.
-    ComposeCanvas(editor, document);
-    RedrawFrame(editor, document);
-    ShowNotice(editor, "Not restored: damaged recovery file");
+    MarkChanged(session, ChangedCanvas | ChangedFrame);
+    ShowNotice(session, "Not restored: damaged recovery file");
     return false;
   }
-  editor.recovery->left.erase(editor.recovery->left.begin());
+  left.erase(left.begin());
   document.stem = stem;
-  ShowDocumentName(editor, DocumentNameText(stem));
-  ClearCanvasBackground(editor);
-  ComposeCanvas(editor, document);
-  DrawParameterPanel(editor, document);
-  RedrawFrame(editor, document);
+  ShowDocumentName(session, DocumentNameText(stem));
+  ClearCanvasBackground(session.view);
+  MarkChanged(session, ChangedCanvas | ChangedFrame);
   if (initial) {
-    StartHistory(editor, document);
-    MarkDocumentUnsaved(editor);
+    StartHistory(session);
+    MarkDocumentUnsaved(session);
   } else {
-    FinishChange(editor, document);
+    FinishChange(session);
   }
-  LetLeftFileGo(editor, document, path);
-  ShowNotice(editor, editor.recovery->left.empty()
-                         ? "Restored unsaved work"
-                         : "Restored unsaved work; Ctrl+Shift+R again for older work");
+  LetLeftFileGo(session, path);
+  ShowNotice(session, left.empty() ? "Restored unsaved work"
+                                   : "Restored unsaved work; Ctrl+Shift+R again for older work");
   return true;
 }
 
-void QuitRecovery(Editor& editor, const SoundDocument& document) {
-  if (!RecoveryOn(editor))
+void QuitRecovery(EditorSession& session) {
+  if (!RecoveryOn(session))
     return;
-  KeepRecoveryFile(editor, document);
-  CloseRecoveryFiles(*editor.recovery);
+  KeepRecoveryFile(session);
+  CloseRecoveryFiles(session.recovery);
 }
 
 }  // namespace korvane

@@ -17,7 +17,7 @@
 
 namespace korvane {
 
-struct Editor;
+struct EditorSession;
 
 struct RecoveryFiles {
   std::string directory;  // empty: recovery is off
@@ -49,16 +49,16 @@ bool SplitRecoveryFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& 
 // [SECTION] The editor's side
 
 // A change was made: the recovery file follows within a moment.
-void RecoveryAfterChange(Editor& editor);
+void RecoveryAfterChange(EditorSession& session);
 // Writes the recovery file now, or removes it when every change is saved.
-void KeepRecoveryFile(Editor& editor, const SoundDocument& document);
+void KeepRecoveryFile(EditorSession& session);
 // At start-up: says so in the title strip when an ended editor left work behind.
-void OfferRecovery(Editor& editor);
+void OfferRecovery(EditorSession& session);
 // Replaces the document with the newest work an ended editor left (one undo step) and lets that
 // editor's file go; false, with the document unchanged, when there is none or it cannot be read.
 // initial: the document is opened with it (--recover) rather than changed by it.
-bool RestoreRecovery(Editor& editor, SoundDocument& document, bool initial = false);
+bool RestoreRecovery(EditorSession& session, bool initial = false);
 // The editor closes: the recovery file goes when every change is saved, and stays otherwise.
-void QuitRecovery(Editor& editor, const SoundDocument& document);
+void QuitRecovery(EditorSession& session);
 
 }  // namespace korvane

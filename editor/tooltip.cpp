@@ -2,10 +2,13 @@
 // names the control and tells its key, or for a slider its role and its value in the sound's units.
 #include <algorithm>
 
-#include "editor/editor.h"
+#include "editor/canvas.h"
+#include "editor/frame.h"
 #include "editor/greys.h"
+#include "editor/overlays.h"
 #include "editor/panel.h"
 #include "editor/parameter_text.h"
+#include "editor/session.h"
 
 namespace korvane {
 
@@ -39,29 +42,31 @@ int ClampInto(int value, int low, int high) {
 }
 
 // The block's rows on the canvas, cut to the canvas.
-Rect BlockRect(const Editor& editor, const HitEntry& hit) {
-  const Rect canvas = PlaceOf(editor, {Control::Canvas}).picture;
+Rect BlockRect(const EditorSession& session, const HitEntry& hit) {
+  const Rect canvas = PlaceOf(session, {Control::Canvas}).picture;
   const int left = std::max(canvas.x, canvas.x + hit.x0), right = std::min(canvas.Right(), canvas.x + hit.x1);
   const int top = std::max(canvas.y, canvas.y + hit.y);
   const int bottom = std::min(canvas.Bottom(), canvas.y + hit.y + BlockHeight);
   return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
-const HitEntry* BlockUnder(const Editor& editor, int x, int y) {
-  const int n = HitEntryAt(editor.hitList, x - editor.layout.contentX, y - CanvasTop);
-  return n >= 0 ? &editor.hitList.entries[n] : nullptr;
+const HitEntry* BlockUnder(const EditorSession& session, int x, int y) {
+  const HitList& hits = session.view.hitList;
+  const int n = HitEntryAt(hits, x - session.view.layout.contentX, y - CanvasTop);
+  return n >= 0 ? &hits.entries[n] : nullptr;
 }
 
 // The control a tooltip for the target keeps clear of.
-Rect AvoidedRect(const Editor& editor, const HoverTarget& target) {
+Rect AvoidedRect(const EditorSession& session, const HoverTarget& target) {
   if (target.id.control == Control::Canvas) {
-    for (int n = 0; n < editor.hitList.count; ++n) {
-      if (editor.hitList.entries[n].element == target.element)
-        return BlockRect(editor, editor.hitList.entries[n]);
+    const HitList& hits = session.view.hitList;
+    for (int n = 0; n < hits.count; ++n) {
+      if (hits.entries[n].element == target.element)
+        return BlockRect(session, hits.entries[n]);
     }
     return {};
   }
-  const ControlPlace place = PlaceOf(editor, target.id);
+  const ControlPlace place = PlaceOf(session, target.id);
   // A slider part reaches wider than it draws, and the pointer anywhere in that reach is on it.
   return IsSliderPart(target.id.control) ? Union(place.picture, place.reach) : place.picture;
 }
@@ -86,22 +91,24 @@ std::vector<std::string> PaletteIconLines(const SoundDocument& document, int kin
 
 }  // namespace
 
-void DrawTooltip(const Editor& editor, Surface& screen) {
-  const TooltipState& t = editor.overlays.tooltip;
+void DrawTooltip(const EditorSession& session, Surface& screen) {
+  const TooltipState& t = session.overlays.tooltip;
   const Rect& box = t.box;
   // The keypad's face and border: it stands out from the dark panel and from the canvas alike.
   FillBox(screen, box.x, box.y, box.width, box.height, greys::TitleStrip);
   FillBox(screen, box.x + 1, box.y + 1, box.width - 2, box.height - 2, greys::Window);
-  if (editor.text == nullptr)
+  TextRenderer* text = session.ports.text;
+  if (text == nullptr)
     return;
   for (size_t i = 0; i < t.lines.size(); ++i) {
-    editor.text->DrawText(screen, box.x + TextInsetX, box.y + TextInsetY + LineHeight * static_cast<int>(i),
-                          t.lines[i], greys::TitleText, box.width - 2 * TextInsetX);
+    text->DrawText(screen, box.x + TextInsetX, box.y + TextInsetY + LineHeight * static_cast<int>(i),
+                   t.lines[i], greys::TitleText, box.width - 2 * TextInsetX);
   }
 }
 
-bool HoverTargetAt(const Editor& editor, const SoundDocument& document, int x, int y, HoverTarget& target) {
-  const std::vector<ControlPlace> controls = ControlsOnScreen(editor, document);
+bool HoverTargetAt(const EditorSession& session, int x, int y, HoverTarget& target) {
+  const SoundDocument& document = session.document;
+  const std::vector<ControlPlace> controls = ControlsOnScreen(session);
   const ControlPlace* place = ControlAt(controls, x, y);
   if (place == nullptr)
     return false;
@@ -122,7 +129,7 @@ bool HoverTargetAt(const Editor& editor, const SoundDocument& document, int x, i
     case Control::ValueLabel:
       return HasCurrentElement(document);
     case Control::Canvas: {
-      const HitEntry* block = BlockUnder(editor, x, y);
+      const HitEntry* block = BlockUnder(session, x, y);
       if (block == nullptr || block->element >= document.count)
         return false;
       target.element = block->element;
@@ -133,8 +140,8 @@ bool HoverTargetAt(const Editor& editor, const SoundDocument& document, int x, i
   }
 }
 
-std::vector<std::string> TooltipLines(const Editor& editor, const SoundDocument& document,
-                                      const HoverTarget& target) {
+std::vector<std::string> TooltipLines(const EditorSession& session, const HoverTarget& target) {
+  const SoundDocument& document = session.document;
   const ControlId id = target.id;
   switch (id.control) {
     case Control::Close:
@@ -161,7 +168,7 @@ std::vector<std::string> TooltipLines(const Editor& editor, const SoundDocument&
       if (!HasCurrentElement(document))
         return {};
       const SoundElement& element = document.elements[document.CurrentElement];
-      const ParameterText text = DescribeParameter(element, id.index, editor.overlays.describeValue);
+      const ParameterText text = DescribeParameter(element, id.index, session.overlays.describeValue);
       if (text.role.empty())
         return {};
       if (text.value.empty())
@@ -198,52 +205,52 @@ Rect PlaceTooltip(const Layout& layout, const Rect& avoid, int width, int height
   return {alongX, ClampInto(below.y, lowestY, highestY), width, height};
 }
 
-void HoverAt(Editor& editor, const SoundDocument& document, int x, int y) {
-  TooltipState& t = editor.overlays.tooltip;
+void HoverAt(EditorSession& session, int x, int y) {
+  TooltipState& t = session.overlays.tooltip;
   HoverTarget target;
   // The help screen lies over everything: nothing beneath it is described.
-  const bool described = !editor.overlays.help.open && HoverTargetAt(editor, document, x, y, target);
+  const bool described = !session.overlays.help.open && HoverTargetAt(session, x, y, target);
   if (described == t.hasTarget && (!described || target == t.target))
     return;
-  HideTooltip(editor);
+  HideTooltip(session);
   t.hasTarget = described;
   t.target = target;
   if (described)
-    ScheduleTimer(editor, TimerId::TooltipShow, HoverDelayMilliseconds);
+    ScheduleTimer(session, TimerId::TooltipShow, HoverDelayMilliseconds);
 }
 
-void HideTooltip(Editor& editor) {
-  TooltipState& t = editor.overlays.tooltip;
+void HideTooltip(EditorSession& session) {
+  TooltipState& t = session.overlays.tooltip;
   const bool wasShown = t.shown;
   t.hasTarget = false;
   t.shown = false;
-  CancelTimer(editor, TimerId::TooltipShow);
+  CancelTimer(session, TimerId::TooltipShow);
   t.lines.clear();
   if (wasShown)
-    PresentFrame(editor);
+    MarkChanged(session, ChangedScreen);
 }
 
-void ShowTooltip(Editor& editor, const SoundDocument& document) {
-  TooltipState& t = editor.overlays.tooltip;
+void ShowTooltip(EditorSession& session) {
+  TooltipState& t = session.overlays.tooltip;
+  const PointerState& pointer = session.input.pointer;
   HoverTarget now;
   // Whatever changed under the pointer since the delay began, the tooltip tells what is there now.
-  if (!t.hasTarget || !HoverTargetAt(editor, document, editor.pointer.x, editor.pointer.y, now) ||
-      !(now == t.target)) {
+  if (!t.hasTarget || !HoverTargetAt(session, pointer.x, pointer.y, now) || !(now == t.target))
     return;
-  }
-  t.lines = TooltipLines(editor, document, t.target);
+  t.lines = TooltipLines(session, t.target);
   if (t.lines.empty())
     return;
+  TextRenderer* text = session.ports.text;
   int widest = 0;
   for (const std::string& line : t.lines)
-    widest = std::max(widest, editor.text ? editor.text->MeasureText(line) : 0);
+    widest = std::max(widest, text ? text->MeasureText(line) : 0);
   const int width = widest + 2 * TextInsetX;
   const int height = LineHeight * static_cast<int>(t.lines.size()) + 2 * TextInsetY;
-  t.avoid = AvoidedRect(editor, t.target);
-  t.box = PlaceTooltip(editor.layout, t.avoid, width, height, editor.pointer.y,
-                       IsSliderPart(t.target.id.control));
+  t.avoid = AvoidedRect(session, t.target);
+  t.box =
+      PlaceTooltip(session.view.layout, t.avoid, width, height, pointer.y, IsSliderPart(t.target.id.control));
   t.shown = true;
-  PresentFrame(editor);
+  MarkChanged(session, ChangedScreen);
 }
 
 }  // namespace korvane

@@ -1,95 +1,101 @@
 // Undo and redo through the editor: every change of the document is one step, taken once the input
 // that made it is over, and stepping back or forth shows the document as it stood.
+#include "editor/undo.h"
+
 #include "document/parameter_file.h"
-#include "editor/editor.h"
+#include "editor/frame.h"
+#include "editor/notices.h"
 #include "editor/recovery.h"
+#include "editor/session.h"
 
 namespace korvane {
 
 namespace {
 
-bool ButtonHeld(const Editor& editor) {
-  return editor.pointer.leftHeld || editor.pointer.rightHeld;
+bool ButtonHeld(const EditorSession& session) {
+  return session.input.pointer.leftHeld || session.input.pointer.rightHeld;
 }
 
 // The keypad edits a column of the element it was opened for, which a step may have taken away.
-void CloseKeypad(Editor& editor) {
-  editor.keypad.open = false;
+void CloseKeypad(EditorSession& session) {
+  session.interaction.keypad.open = false;
 }
 
-bool ShowState(Editor& editor, SoundDocument& document, const DocumentState& state) {
+bool ShowState(EditorSession& session, const DocumentState& state) {
+  SoundDocument& document = session.document;
   const std::string stemBefore = document.stem;
-  if (!RestoreDocument(document, state, &editor.renderings))
+  if (!RestoreDocument(document, state, &session.history.renderings))
     return false;
-  CloseKeypad(editor);
+  CloseKeypad(session);
   if (document.stem != stemBefore)
-    ShowDocumentName(editor, DocumentNameText(document.stem));
-  ComposeCanvas(editor, document);
-  DrawParameterPanel(editor, document);
-  RedrawFrame(editor, document);
-  PresentFrame(editor);
-  RecoveryAfterChange(editor);
+    ShowDocumentName(session, DocumentNameText(document.stem));
+  MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
+  RecoveryAfterChange(session);
   return true;
 }
 
 }  // namespace
 
-void FinishChange(Editor& editor, SoundDocument& document) {
-  if (ButtonHeld(editor))
+void FinishChange(EditorSession& session) {
+  if (ButtonHeld(session))
     return;
-  if (RecordChange(editor.history, document))
-    RecoveryAfterChange(editor);
+  if (RecordChange(session.history.steps, session.document))
+    RecoveryAfterChange(session);
 }
 
-void StartHistory(Editor& editor, const SoundDocument& document) {
-  ResetHistory(editor.history, document);
-  editor.savedDocument = PresentState(editor.history);
+void StartHistory(EditorSession& session) {
+  ResetHistory(session.history.steps, session.document);
+  session.history.saved = PresentState(session.history.steps);
 }
 
-void Undo(Editor& editor, SoundDocument& document) {
+void Undo(EditorSession& session) {
   // A drag owns the document until its release.
-  if (ButtonHeld(editor))
+  if (ButtonHeld(session))
     return;
-  FinishChange(editor, document);
-  const DocumentState* state = StepBack(editor.history);
+  FinishChange(session);
+  UndoHistory& steps = session.history.steps;
+  const DocumentState* state = StepBack(steps);
   if (!state) {
-    ShowNotice(editor, "Nothing to undo");
+    ShowNotice(session, "Nothing to undo");
     return;
   }
-  if (!ShowState(editor, document, *state)) {
-    StepForward(editor.history);
-    ShowNotice(editor, "Not undone: out of memory");
+  if (!ShowState(session, *state)) {
+    StepForward(steps);
+    ShowNotice(session, "Not undone: out of memory");
   }
 }
 
-void Redo(Editor& editor, SoundDocument& document) {
-  if (ButtonHeld(editor))
+void Redo(EditorSession& session) {
+  if (ButtonHeld(session))
     return;
-  FinishChange(editor, document);
-  const DocumentState* state = StepForward(editor.history);
+  FinishChange(session);
+  UndoHistory& steps = session.history.steps;
+  const DocumentState* state = StepForward(steps);
   if (!state) {
-    ShowNotice(editor, "Nothing to redo");
+    ShowNotice(session, "Nothing to redo");
     return;
   }
-  if (!ShowState(editor, document, *state)) {
-    StepBack(editor.history);
-    ShowNotice(editor, "Not redone: out of memory");
+  if (!ShowState(session, *state)) {
+    StepBack(steps);
+    ShowNotice(session, "Not redone: out of memory");
   }
 }
 
-void MarkDocumentSaved(Editor& editor, const SoundDocument& document) {
-  const DocumentState* present = editor.history.states.empty() ? nullptr : &PresentState(editor.history);
-  editor.savedDocument = CaptureDocument(document, present);
+void MarkDocumentSaved(EditorSession& session) {
+  const UndoHistory& steps = session.history.steps;
+  const DocumentState* present = steps.states.empty() ? nullptr : &PresentState(steps);
+  session.history.saved = CaptureDocument(session.document, present);
 }
 
-void MarkDocumentUnsaved(Editor& editor) {
-  editor.savedDocument.reset();
+void MarkDocumentUnsaved(EditorSession& session) {
+  session.history.saved.reset();
 }
 
-bool HasUnsavedChanges(const Editor& editor, const SoundDocument& document) {
-  if (!editor.savedDocument)
+bool HasUnsavedChanges(const EditorSession& session) {
+  const std::optional<DocumentState>& saved = session.history.saved;
+  if (!saved)
     return true;
-  return !SameDocument(CaptureDocument(document, &*editor.savedDocument), *editor.savedDocument);
+  return !SameDocument(CaptureDocument(session.document, &*saved), *saved);
 }
 
 }  // namespace korvane

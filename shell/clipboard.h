@@ -1,7 +1,7 @@
 // The system's clipboard, through SDL.
 #pragma once
 
-#include "editor/editor.h"
+#include "editor/ports.h"
 
 namespace korvane {
 

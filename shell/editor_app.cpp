@@ -9,8 +9,7 @@
 #include <string>
 
 #include "descriptions/parameter_values.h"
-#include "editor/editor.h"
-#include "editor/recovery.h"
+#include "editor/session.h"
 #include "generators/generators.h"
 #include "shell/clipboard.h"
 #include "shell/default_stem.h"
@@ -33,19 +32,17 @@ int Fail(const std::string& what) {
 }
 
 constexpr int NothingToRecoverStatus = 2;
-// The records of one run. They are large (the engine's buffers), so they live on the heap.
-struct Session {
-  SoundDocument document;
-  Engine engine{KindGenerators()};
-  Editor editor;
-  EditorNotices notices{editor, document};
+
+// The ports the desktop gives the session: the SDL window, the audio device, the font, the clipboard
+// and the steady clock.
+struct DesktopPorts {
   SdlWindow window;
   SdlPlayback playback;
   TtfTextRenderer text;
   SdlClipboard clipboard;
-  RecoveryFiles recovery;
+  ClockPort clock;
 
-  ~Session() { CloseRecoveryFiles(recovery); }
+  EditorPorts Ports() { return {&window, &clock, &playback, &clipboard, &text}; }
 };
 
 MouseButton ButtonOf(uint8_t sdlButton) {
@@ -56,68 +53,59 @@ bool IsRoutedButton(uint8_t sdlButton) {
   return sdlButton == SDL_BUTTON_LEFT || sdlButton == SDL_BUTTON_RIGHT;
 }
 
-void Dispatch(Session& s, const SDL_Event& event) {
-  Editor& editor = s.editor;
+void Dispatch(EditorSession& session, SdlWindow& window, const SDL_Event& event) {
   // Mouse events carry their position; keys and drops take the pointer's position as it is now.
   int x = 0, y = 0;
   if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_DROPFILE) {
-    s.window.PointerPosition(x, y);
+    window.PointerPosition(x, y);
   }
   switch (event.type) {
     case SDL_QUIT:
-      editor.running = false;
+      session.running = false;
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-        EditorPaint(editor);
+        EditorPaint(session);
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-        EditorFocusLost(editor);
+        EditorFocusLost(session);
       if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-        editor.running = false;
+        session.running = false;
       if (event.window.event == SDL_WINDOWEVENT_LEAVE)
-        EditorPointerLeft(editor);
+        EditorPointerLeft(session);
       break;
     case SDL_KEYDOWN:
-      if (const int key = VirtualKeyFromSdl(event.key.keysym.sym)) {
-        EditorKeyDown(editor, s.document, s.engine, key, x, y);
-      }
+      if (const int key = VirtualKeyFromSdl(event.key.keysym.sym))
+        EditorKeyDown(session, key, x, y);
       break;
     case SDL_KEYUP:
       if (const int key = VirtualKeyFromSdl(event.key.keysym.sym))
-        EditorKeyUp(editor, key, x, y);
+        EditorKeyUp(session, key, x, y);
       break;
     case SDL_MOUSEMOTION:
-      EditorMove(editor, s.document, s.engine, s.window.ToClient(event.motion.x),
-                 s.window.ToClient(event.motion.y));
+      EditorMove(session, window.ToClient(event.motion.x), window.ToClient(event.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (IsRoutedButton(event.button.button)) {
-        EditorPress(editor, s.document, s.engine, s.window.ToClient(event.button.x),
-                    s.window.ToClient(event.button.y), ButtonOf(event.button.button));
+        EditorPress(session, window.ToClient(event.button.x), window.ToClient(event.button.y),
+                    ButtonOf(event.button.button));
       }
       break;
     case SDL_MOUSEBUTTONUP:
       if (IsRoutedButton(event.button.button)) {
-        EditorRelease(editor, s.document, s.engine, s.window.ToClient(event.button.x),
-                      s.window.ToClient(event.button.y), ButtonOf(event.button.button));
+        EditorRelease(session, window.ToClient(event.button.x), window.ToClient(event.button.y),
+                      ButtonOf(event.button.button));
       }
       break;
     case SDL_DROPFILE:
       if (event.drop.file != nullptr) {
         const std::string path = event.drop.file;
         SDL_free(event.drop.file);
-        EditorDrop(editor, s.document, path, x, y);
+        EditorDrop(session, path, x, y);
       }
       break;
     default:
       break;
   }
-}
-
-// Without a state directory the editor runs on without recovery files.
-void OpenRecovery(Session& s) {
-  OpenRecoveryFiles(s.recovery, RecoveryDirectory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
-                    RecoveryProcessName());
 }
 
 // The frame is drawn in memory and shown whole. On X11 SDL would otherwise upload every frame as an
@@ -130,11 +118,28 @@ void ShowFramesWithoutTextures() {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 }
 
-int Run(Session& s, const EditorArguments& arguments) {
-  OpenRecovery(s);
+// Asleep until something happens; the events that wait are handled as one batch, the timers then due
+// with them, and the frame is drawn and reaches the screen once they all are, so a burst of pointer
+// movements never queues behind frames no one would see.
+void RunLoop(EditorSession& session, SdlWindow& window) {
+  const auto dispatch = [&](const SDL_Event& event) { Dispatch(session, window, event); };
+  const auto running = [&session] { return session.running; };
+  while (session.running) {
+    BeginEventBatch(session);
+    HandleEventBatch(dispatch, running, MillisecondsToNextTimer(session));
+    RunDueTimers(session);
+    EndEventBatch(session);
+    window.FlushFrame();
+  }
+}
+
+int Run(EditorSession& session, DesktopPorts& ports, const EditorArguments& arguments) {
+  // Without a state directory the editor runs on without recovery files.
+  OpenRecoveryStore(session, RecoveryDirectory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
   const bool recover = arguments.recover;
-  if (recover && s.recovery.left.empty()) {
-    const std::string where = s.recovery.directory.empty() ? "no state directory" : s.recovery.directory;
+  if (recover && session.recovery.left.empty()) {
+    const std::string& directory = session.recovery.directory;
+    const std::string where = directory.empty() ? "no state directory" : directory;
     std::fprintf(stderr, "korvane: no unsaved work to recover (%s)\n", where.c_str());
     return NothingToRecoverStatus;
   }
@@ -149,57 +154,35 @@ int Run(Session& s, const EditorArguments& arguments) {
     std::fprintf(stderr, "korvane: %s\n", warning.c_str());
   const Layout layout = ScaledLayout(area, scale);
   std::string failure;
-  if (!s.window.Create(area, layout, scale, failure))
+  if (!ports.window.Create(area, layout, scale, failure))
     return Fail(failure);
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
 
   const std::string fontFile = FindFontFile(WindowFontFamily);
   if (fontFile.empty())
     return Fail(std::string("no font matches ") + WindowFontFamily);
-  if (!s.text.Open(fontFile, WindowFontCellHeight, failure))
+  if (!ports.text.Open(fontFile, WindowFontCellHeight, failure))
     return Fail(failure);
   SpriteSheets sheets;
   if (!LoadSpriteSheets(sheets, failure))
     return Fail(failure);
 
-  s.document.stem = DefaultStem();
-  s.document.notices = &s.notices;
-  s.engine.notices = &s.notices;
   // No device, no sound: everything else works the same.
-  s.playback.OpenPlayback(s.engine.pcmBuffer.data(), PlaybackBytes);
-  StartEditor(s.editor, layout, std::move(sheets), s.text, s.window, s.playback, s.document);
-  s.window.SetIcon(s.editor.sheets.windowIcon);
-
-  s.editor.clipboard = &s.clipboard;
-  s.editor.overlays.describeValue = DescribeParameterValue;
-  s.editor.recovery = &s.recovery;
+  ports.playback.OpenPlayback(session.engine.pcmBuffer.data(), PlaybackBytes);
+  StartSession(session, ports.Ports(), {layout, DefaultStem(), DescribeParameterValue}, std::move(sheets));
+  ports.window.SetIcon(session.view.sheets.windowIcon);
   if (recover) {
-    RestoreRecovery(s.editor, s.document, true);
+    RestoreRecovery(session, true);
   } else if (!arguments.file.empty()) {
-    LoadCommandLineFile(s.editor, s.document, arguments.file);
+    LoadCommandLineFile(session, arguments.file);
   }
+  ports.window.Show();
+  ShowFirstFrame(session, !recover);
+  ports.window.FlushFrame();
 
-  DrawTitleButtons(s.editor);
-  s.window.Show();
-  RedrawFrame(s.editor, s.document);
-  PresentFrame(s.editor);
-  if (!recover)
-    OfferRecovery(s.editor);
-  s.window.FlushFrame();
-
-  // Asleep until something happens; every event that waits is handled as it would be alone, and the
-  // frame reaches the screen once they all are, so a burst of pointer movements never queues behind
-  // uploads of frames no one would see. The loop also wakes when a timer of the editor is due.
-  const auto dispatch = [&s](const SDL_Event& event) { Dispatch(s, event); };
-  const auto running = [&s] { return s.editor.running; };
-  while (s.editor.running) {
-    HandleEventBatch(dispatch, running, MillisecondsToNextTimer(s.editor));
-    RunDueTimers(s.editor, s.document, s.engine);
-    s.window.FlushFrame();
-  }
-
-  QuitRecovery(s.editor, s.document);
-  s.playback.ClosePlayback();
+  RunLoop(session, ports.window);
+  EndSession(session);
+  ports.playback.ClosePlayback();
   return 0;
 }
 
@@ -223,9 +206,12 @@ int RunEditor(int argc, char** argv) {
   }
   int status = 0;
   {
-    auto session = std::make_unique<Session>();
-    status = Run(*session, arguments);
-    session->text.Close();
+    // Large (the engine's buffers), so on the heap; the ports outlive the session that uses them.
+    auto ports = std::make_unique<DesktopPorts>();
+    auto session = std::make_unique<EditorSession>(KindGenerators());
+    status = Run(*session, *ports, arguments);
+    session.reset();
+    ports->text.Close();
   }
   TTF_Quit();
   SDL_Quit();

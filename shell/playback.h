@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "editor/editor.h"
+#include "document/sound_document.h"
+#include "editor/ports.h"
 
 namespace korvane {
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "editor/editor.h"
+#include "editor/layout.h"
+#include "editor/ports.h"
 #include "shell/scale.h"
 
 struct SDL_Window;

@@ -96,7 +96,7 @@ TEST_F(CanvasEditingTest, MovesWaitForThirteenPixelsAndStayInsideTheCanvas) {
     document.elements[slot].row = 105;
     document.elements[slot].needsRender = false;
     document.mixStale = false;
-    ComposeCanvas(editor, document);
+    ComposeCanvas(session);
     if (c.shift)
       KeyDown(keys::Shift);
     DragOnCanvas(300 + Grab, 105, c.toX, c.toY);
@@ -118,8 +118,8 @@ TEST_F(CanvasEditingTest, BlockStaysWhereItWasLastPlacedWhileThePointerIsOffTheC
   const int slot = AddWithDefaults(Swing, 300, 100);
   PressCanvas(300 + Grab, 105);
   MoveOnCanvas(400 + Grab, 105);
-  EditorMove(editor, document, engine, 860, 200);  // right of the canvas
-  EditorMove(editor, document, engine, 860, 300);
+  EditorMove(session, 860, 200);  // right of the canvas
+  EditorMove(session, 860, 300);
   lastX = 860;
   lastY = 300;
   Release();
@@ -166,7 +166,7 @@ TEST_F(CanvasEditingTest, CtrlMoveShowsTheCopyAndLeavesItWhereItWasLetGo) {
   KeyDown(keys::Ctrl);
   PressCanvas(100 + Grab, 55);
   MoveOnCanvas(300 + Grab, 155);
-  EXPECT_EQ(editor.hitList.count, 2);
+  EXPECT_EQ(session.view.hitList.count, 2);
   EXPECT_EQ(ShownOnCanvas(100, 54), Edge(Swing, true));  // the preview where it was
   EXPECT_EQ(ShownOnCanvas(300, 154), Edge(Swing, true));
   Release();
@@ -181,7 +181,7 @@ TEST_F(CanvasEditingTest, CtrlMoveShowsTheCopyAndLeavesItWhereItWasLetGo) {
   EXPECT_EQ(copy.params, original.params);
   EXPECT_EQ(Selection(), (std::vector<bool>{false, true}));
   EXPECT_EQ(document.CurrentElement, 1);
-  EXPECT_EQ(editor.hitList.count, 2);
+  EXPECT_EQ(session.view.hitList.count, 2);
   EXPECT_EQ(ShownOnCanvas(100, 54), Edge(Swing, false));
   EXPECT_EQ(ShownOnCanvas(300, 154), Edge(Swing, true));
   EXPECT_EQ(ShownOnCanvas(50, 2), greys::Canvas);  // no preview left over at the empty slot's place
@@ -195,7 +195,8 @@ TEST_F(CanvasEditingTest, RightClickTogglesTheMuteMarkWithoutTouchingTheSelectio
   ClickCanvas(100 + Grab, 55);
   KeyUp(keys::Shift);
   ASSERT_EQ(Selection(), (std::vector<bool>{true, true}));
-  const Colour mark = GetPixel(editor.sheets.glyphAtlas, glyphs::MuteImage.x + 3, glyphs::MuteImage.y + 3);
+  const Colour mark =
+      GetPixel(session.view.sheets.glyphAtlas, glyphs::MuteImage.x + 3, glyphs::MuteImage.y + 3);
 
   ClickCanvas(400 + Grab, 155, RightButton);
   EXPECT_EQ(document.elements[fire].muted, 1);
@@ -244,7 +245,7 @@ TEST_F(CanvasEditingTest, GripAtTheRightEndResizesKindsThatHaveALength) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " at " << c.fromEnd);
     document = SoundDocument{};
-    document.notices = &notices;
+    document.notices = &session.notices;
     const int slot = AddWithDefaults(c.kind, 300, 100);
     document.elements[slot].needsRender = false;
     const int length = document.elements[slot].length, end = 300 + length;
@@ -270,7 +271,7 @@ TEST_F(CanvasEditingTest, ResizedLengthStaysWithinOneAndTheWholeOutput) {
   EXPECT_EQ(document.elements[slot].length, 1);
   document.elements[slot].start = 0;
   document.elements[slot].length = 144;
-  ComposeCanvas(editor, document);
+  ComposeCanvas(session);
   DragOnCanvas(144 - 5, 105, 799, 105);
   EXPECT_EQ(document.elements[slot].length, 800);
 }
@@ -282,7 +283,7 @@ TEST_F(CanvasEditingTest, ResizeWithShiftGivesEverySelectedResizableElementTheLe
   document.elements[vol].length = 60;
   for (SoundElement& e : document.elements)
     e.selected = true;
-  ComposeCanvas(editor, document);
+  ComposeCanvas(session);
 
   DragOnCanvas(244 - 5, 55, 244 + 15, 55);  // without Shift: only the pressed block
   EXPECT_EQ(document.elements[swing].length, 164);

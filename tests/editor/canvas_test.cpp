@@ -13,9 +13,9 @@ using testing::EditorTest;
 constexpr Colour Waveform = 0x404040;
 
 TEST_F(EditorTest, EmptyDocumentComposesToTheBackgroundAlone) {
-  ComposeCanvas(editor, document);
-  EXPECT_EQ(editor.hitList.count, 0);
-  EXPECT_EQ(editor.canvasBuffer.pixels, editor.canvasBackground.pixels);
+  ComposeCanvas(session);
+  EXPECT_EQ(session.view.hitList.count, 0);
+  EXPECT_EQ(session.view.canvasBuffer.pixels, session.view.canvasBackground.pixels);
   for (int x : {0, 400, 799}) {
     EXPECT_EQ(CanvasAt(x, 135), greys::DarkFace);
     EXPECT_EQ(CanvasAt(x, 134), greys::Canvas);
@@ -24,10 +24,10 @@ TEST_F(EditorTest, EmptyDocumentComposesToTheBackgroundAlone) {
 }
 
 // Lit rows of one column of the background, top to bottom.
-std::vector<int> LitRows(const Editor& editor, int x) {
+std::vector<int> LitRows(const EditorSession& session, int x) {
   std::vector<int> rows;
   for (int y = 0; y < 270; ++y) {
-    if (GetPixel(editor.canvasBackground, x, y) == Waveform)
+    if (GetPixel(session.view.canvasBackground, x, y) == Waveform)
       rows.push_back(y);
   }
   return rows;
@@ -56,30 +56,30 @@ TEST_F(EditorTest, WaveformShowsTheLoudestOfSixSamplesPerColumn) {
   output[3307 + 91] = -3000;
   // Column 799 reads up to sample 88180, the last one looked at.
   output[88089 + 91] = 4860;
-  ClearCanvasBackground(editor);
-  DrawMixWaveform(editor, output.data());
+  ClearCanvasBackground(session.view);
+  DrawMixWaveform(session.view, output.data());
 
-  EXPECT_EQ(LitRows(editor, 0), Span(35, 144));  // the lower half starts on the centre line
-  EXPECT_EQ(LitRows(editor, 10), Span(1, 134));
-  EXPECT_TRUE(LitRows(editor, 20).empty());
-  EXPECT_EQ(LitRows(editor, 30), Span(126, 135));  // from 135 towards 125, the end left out
-  EXPECT_EQ(LitRows(editor, 799), Span(135, 154));
-  EXPECT_EQ(GetPixel(editor.canvasBackground, 20, 135), greys::DarkFace);
+  EXPECT_EQ(LitRows(session, 0), Span(35, 144));  // the lower half starts on the centre line
+  EXPECT_EQ(LitRows(session, 10), Span(1, 134));
+  EXPECT_TRUE(LitRows(session, 20).empty());
+  EXPECT_EQ(LitRows(session, 30), Span(126, 135));  // from 135 towards 125, the end left out
+  EXPECT_EQ(LitRows(session, 799), Span(135, 154));
+  EXPECT_EQ(GetPixel(session.view.canvasBackground, 20, 135), greys::DarkFace);
 }
 
 TEST_F(EditorTest, SilentMixLeavesOnlyTheCentreLine) {
   std::vector<int16_t> output(PcmBufferLength, 0);
   for (int i = 0; i < OutputCapacity; i += 2)
     output[i] = 200;
-  ClearCanvasBackground(editor);
-  DrawMixWaveform(editor, output.data());
+  ClearCanvasBackground(session.view);
+  DrawMixWaveform(session.view, output.data());
   for (int x = 0; x < 800; ++x)
-    ASSERT_TRUE(LitRows(editor, x).empty()) << x;
+    ASSERT_TRUE(LitRows(session, x).empty()) << x;
 }
 
 TEST_F(EditorTest, SelectedMagicBlockShowsItsEdgeBodyHighlightAndShadow) {
   const int magic = Add(Magic, 100, 50);  // row 55: the block's top row is canvas y 50
-  ComposeCanvas(editor, document);
+  ComposeCanvas(session);
   const SoundElement& e = document.elements[magic];
   ASSERT_TRUE(e.selected);
   for (int y = 50; y <= 58; ++y)
@@ -94,14 +94,14 @@ TEST_F(EditorTest, SelectedMagicBlockShowsItsEdgeBodyHighlightAndShadow) {
   EXPECT_EQ(CanvasAt(244, 55), greys::Canvas);  // length 144: x 100 … 243
   EXPECT_EQ(CanvasAt(150, 49), greys::Canvas);
   EXPECT_EQ(CanvasAt(150, 60), greys::Canvas);
-  ASSERT_EQ(editor.hitList.count, 1);
-  EXPECT_EQ(editor.hitList.entries[0].x0, 100);
-  EXPECT_EQ(editor.hitList.entries[0].x1, 244);
-  EXPECT_EQ(editor.hitList.entries[0].y, 50);
-  EXPECT_EQ(editor.kindColour[Magic], 0xF35361u);
+  ASSERT_EQ(session.view.hitList.count, 1);
+  EXPECT_EQ(session.view.hitList.entries[0].x0, 100);
+  EXPECT_EQ(session.view.hitList.entries[0].x1, 244);
+  EXPECT_EQ(session.view.hitList.entries[0].y, 50);
+  EXPECT_EQ(session.view.kindColour[Magic], 0xF35361u);
 
   document.elements[magic].selected = false;
-  ComposeCanvas(editor, document);
+  ComposeCanvas(session);
   EXPECT_EQ(CanvasAt(100, 55), 0xDB2636u);
   EXPECT_EQ(CanvasAt(150, 55), 0xAB0D1Bu);
 }
@@ -110,11 +110,11 @@ TEST_F(EditorTest, BlockPastTheRightEdgeIsClippedButKeepsItsHitLength) {
   const int swing = Add(Swing, 0, 100);
   document.elements[swing].start = 780;
   document.elements[swing].selected = false;
-  ComposeCanvas(editor, document);
+  ComposeCanvas(session);
   EXPECT_EQ(CanvasAt(780, 100), 0x4F9889u);  // edge
   EXPECT_EQ(CanvasAt(799, 101), 0x498277u);  // body up to the last column
-  ASSERT_EQ(editor.hitList.count, 1);
-  EXPECT_EQ(editor.hitList.entries[0].x1, 924);
+  ASSERT_EQ(session.view.hitList.count, 1);
+  EXPECT_EQ(session.view.hitList.entries[0].x1, 924);
 }
 
 TEST_F(EditorTest, BlocksAtTheTopEdgeShowTheirLowerRows) {
@@ -124,22 +124,22 @@ TEST_F(EditorTest, BlocksAtTheTopEdgeShowTheirLowerRows) {
   const int lower = Add(Wood, 300, 0);
   document.elements[lower].row = 1;
   document.elements[lower].selected = false;
-  ComposeCanvas(editor, document);
+  ComposeCanvas(session);
   EXPECT_EQ(CanvasAt(50, 0), 0x916E35u);  // source row 5 of the body
   EXPECT_EQ(CanvasAt(50, 4), 0x574220u);  // its shadow row
   EXPECT_EQ(CanvasAt(50, 5), greys::Canvas);
   // Only the block whose top is at most 4 rows above the canvas can be hit.
-  ASSERT_EQ(editor.hitList.count, 1);
-  EXPECT_EQ(editor.hitList.entries[0].element, lower);
-  EXPECT_EQ(editor.hitList.entries[0].y, -4);
+  ASSERT_EQ(session.view.hitList.count, 1);
+  EXPECT_EQ(session.view.hitList.entries[0].element, lower);
+  EXPECT_EQ(session.view.hitList.entries[0].y, -4);
 }
 
 TEST_F(EditorTest, MutedBlockAndBlockWithoutSamplesWearTheMuteMark) {
   const int muted = Add(Fire, 200, 100);  // canvas y 100
   document.elements[muted].muted = 1;
   document.elements[muted].selected = false;
-  ComposeCanvas(editor, document);
-  const Surface& atlas = editor.sheets.glyphAtlas;
+  ComposeCanvas(session);
+  const Surface& atlas = session.view.sheets.glyphAtlas;
   // The image centred on the block's top-left corner, its shadow one pixel lower right.
   EXPECT_EQ(CanvasAt(200, 100), GetPixel(atlas, 206 + 3, 24 + 3));
   EXPECT_EQ(CanvasAt(197, 100), GetPixel(atlas, 206 + 0, 24 + 3));
@@ -148,26 +148,26 @@ TEST_F(EditorTest, MutedBlockAndBlockWithoutSamplesWearTheMuteMark) {
 
   document.elements[muted].muted = 0;
   document.elements[muted].samples.reset();
-  ComposeCanvas(editor, document);
+  ComposeCanvas(session);
   EXPECT_EQ(CanvasAt(200, 100), GetPixel(atlas, 206 + 3, 24 + 3));
 }
 
 TEST_F(EditorTest, CtrlMoveShowsEveryMovedBlockAlsoWhereItWas) {
   const int a = Add(Swing, 100, 40), b = Add(Explosion, 400, 140);
   document.elements[a].selected = document.elements[b].selected = true;
-  editor.canvas.saved[a] = {100, 45};
-  editor.canvas.saved[b] = {400, 145};
+  session.interaction.canvas.saved[a] = {100, 45};
+  session.interaction.canvas.saved[b] = {400, 145};
   document.elements[a].start = 150;
   document.elements[a].row = 85;
   document.elements[b].start = 450;
   document.elements[b].row = 185;
-  editor.canvas.copyPreview = true;
-  ComposeCanvas(editor, document);
+  session.interaction.canvas.copyPreview = true;
+  ComposeCanvas(session);
 
-  ASSERT_EQ(editor.hitList.count, 4);
+  ASSERT_EQ(session.view.hitList.count, 4);
   const int expected[4][4] = {{150, 294, 80, a}, {100, 244, 40, a}, {450, 594, 180, b}, {400, 544, 140, b}};
   for (int n = 0; n < 4; ++n) {
-    const HitEntry& e = editor.hitList.entries[n];
+    const HitEntry& e = session.view.hitList.entries[n];
     EXPECT_EQ(e.x0, expected[n][0]) << n;
     EXPECT_EQ(e.x1, expected[n][1]) << n;
     EXPECT_EQ(e.y, expected[n][2]) << n;
@@ -178,18 +178,18 @@ TEST_F(EditorTest, CtrlMoveShowsEveryMovedBlockAlsoWhereItWas) {
   // With three elements there is no room for copies: no preview is drawn.
   Add(Magic, 700, 250);
   document.elements[a].selected = document.elements[b].selected = true;
-  ComposeCanvas(editor, document);
-  EXPECT_EQ(editor.hitList.count, 3);
+  ComposeCanvas(session);
+  EXPECT_EQ(session.view.hitList.count, 3);
   EXPECT_EQ(CanvasAt(120, 44), greys::Canvas);
 }
 
 TEST_F(EditorTest, SelectionBandIsDottedOnOddPixels) {
-  editor.canvas.bandState = BandActive;
-  editor.canvas.pressX = 60;
-  editor.canvas.pressY = 30;
-  editor.canvas.cornerX = 20;  // drawn from right to left: the same rectangle
-  editor.canvas.cornerY = 11;
-  ComposeCanvas(editor, document);
+  session.interaction.canvas.bandState = BandActive;
+  session.interaction.canvas.pressX = 60;
+  session.interaction.canvas.pressY = 30;
+  session.interaction.canvas.cornerX = 20;  // drawn from right to left: the same rectangle
+  session.interaction.canvas.cornerY = 11;
+  ComposeCanvas(session);
   EXPECT_EQ(CanvasAt(21, 11), greys::KeyFace);
   EXPECT_EQ(CanvasAt(22, 11), greys::Canvas);
   EXPECT_EQ(CanvasAt(59, 30), greys::KeyFace);
@@ -198,17 +198,17 @@ TEST_F(EditorTest, SelectionBandIsDottedOnOddPixels) {
   EXPECT_EQ(CanvasAt(60, 29), greys::KeyFace);
   EXPECT_EQ(CanvasAt(60, 28), greys::Canvas);
   EXPECT_EQ(CanvasAt(40, 20), greys::Canvas);
-  editor.canvas.bandState = BandPending;  // not started yet: nothing is drawn
-  ComposeCanvas(editor, document);
+  session.interaction.canvas.bandState = BandPending;  // not started yet: nothing is drawn
+  ComposeCanvas(session);
   EXPECT_EQ(CanvasAt(21, 11), greys::Canvas);
 }
 
 // Whether the resize hint's glyph lies at window (x, y) in the back buffer.
-bool HintAt(const Editor& editor, int x, int y) {
+bool HintAt(const EditorSession& session, int x, int y) {
   for (int j = 0; j < 9; ++j) {
     for (int i = 0; i < 11; ++i) {
-      const Colour glyph = GetPixel(editor.sheets.glyphAtlas, 188 + i, 24 + j);
-      if ((GetPixel(editor.backBuffer, x + i, y + j) & glyph) != glyph)
+      const Colour glyph = GetPixel(session.view.sheets.glyphAtlas, 188 + i, 24 + j);
+      if ((GetPixel(session.view.backBuffer, x + i, y + j) & glyph) != glyph)
         return false;
     }
   }
@@ -230,25 +230,25 @@ TEST_F(EditorTest, ResizeHintAppearsBesideTheRightEndOfResizableSelectedBlocks) 
     SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " row " << c.row);
     Start(ComputeLayout(1024, 768));
     document = SoundDocument{};
-    document.notices = &notices;
+    document.notices = &session.notices;
     const int i = Add(c.kind, 100, 0);
     document.elements[i].row = static_cast<uint16_t>(c.row);
     document.elements[i].selected = c.selected;
-    ComposeCanvas(editor, document);
-    RedrawFrame(editor, document);
-    const HitEntry e = editor.hitList.entries[0];
+    ComposeCanvas(session);
+    RedrawFrame(session);
+    const HitEntry e = session.view.hitList.entries[0];
     const int frames = window.frames;
-    EditorMove(editor, document, engine, 40 + e.x1 - 2, 70 + e.y + 4);
+    EditorMove(session, 40 + e.x1 - 2, 70 + e.y + 4);
     if (c.hintY == 0) {
-      EXPECT_FALSE(editor.resizeHintShown);
+      EXPECT_FALSE(session.view.resizeHintShown);
       EXPECT_EQ(window.frames, frames);
     } else {
-      EXPECT_TRUE(editor.resizeHintShown);
-      EXPECT_TRUE(HintAt(editor, 40 + e.x1 - 5, c.hintY));
+      EXPECT_TRUE(session.view.resizeHintShown);
+      EXPECT_TRUE(HintAt(session, 40 + e.x1 - 5, c.hintY));
       // Moving away takes it off again.
-      EditorMove(editor, document, engine, 40 + 700, 70 + 200);
-      EXPECT_FALSE(editor.resizeHintShown);
-      EXPECT_FALSE(HintAt(editor, 40 + e.x1 - 5, c.hintY));
+      EditorMove(session, 40 + 700, 70 + 200);
+      EXPECT_FALSE(session.view.resizeHintShown);
+      EXPECT_FALSE(HintAt(session, 40 + e.x1 - 5, c.hintY));
     }
   }
 }

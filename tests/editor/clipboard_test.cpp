@@ -12,8 +12,8 @@ using testing::ContentX;
 
 class ClipboardTest : public testing::SessionTest {
  public:
-  void Copy(testing::EditorSession& s) { s.Chord({keys::Ctrl}, keys::C); }
-  void Paste(testing::EditorSession& s) { s.Chord({keys::Ctrl}, keys::V); }
+  void Copy(testing::TestEditor& s) { s.Chord({keys::Ctrl}, keys::C); }
+  void Paste(testing::TestEditor& s) { s.Chord({keys::Ctrl}, keys::V); }
 };
 
 TEST_F(ClipboardTest, ElementsCopiedInOneEditorArePastedIntoAnother) {
@@ -109,7 +109,7 @@ TEST_F(ClipboardTest, TextThatCarriesNoElementsPastesNothing) {
     EXPECT_EQ(a->Saved(), before) << c.text;
     EXPECT_TRUE(a->document.elements[0].selected) << c.text;
   }
-  EXPECT_FALSE(CanUndo(a->editor.history));
+  EXPECT_FALSE(CanUndo(a->session.history.steps));
 }
 
 TEST_F(ClipboardTest, NothingSelectedCopiesTheCurrentElementAndNothingCurrentCopiesNothing) {

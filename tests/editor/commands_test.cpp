@@ -60,24 +60,24 @@ constexpr int SaveX = 40 + 709 + 22, ExportX = 40 + 756 + 22, FileButtonY = 34 +
 TEST_F(CommandTest, EnterStopsMixesShowsTheWaveformAndPlays) {
   AddWithDefaults(Swing, 100, 100);
   const int frames = window.frames;
-  EditorKeyDown(editor, document, engine, keys::Enter, 0, 0);
+  EditorKeyDown(session, keys::Enter, 0, 0);
   EXPECT_EQ(playback.calls, "stop start ");
   EXPECT_FALSE(Silent());
   EXPECT_FALSE(document.mixStale);
   EXPECT_FALSE(document.elements[0].needsRender);
   EXPECT_GE(window.frames, frames + 2);  // the "Mixing" label, then the finished frame
-  const auto& back = editor.canvasBackground.pixels;
+  const auto& back = session.view.canvasBackground.pixels;
   EXPECT_GT(std::count(back.begin(), back.end(), 0x404040u), 100);
   // The waveform reached the window behind the block.
   EXPECT_EQ(GetPixel(window.shown, 40 + 150, 70 + 135 - 1), 0x404040u);
 }
 
 TEST_F(CommandTest, HeldKeyPlaysOnce) {
-  EditorKeyDown(editor, document, engine, keys::A, 0, 0);
-  EditorKeyDown(editor, document, engine, keys::A, 0, 0);  // the keyboard's repeat
+  EditorKeyDown(session, keys::A, 0, 0);
+  EditorKeyDown(session, keys::A, 0, 0);  // the keyboard's repeat
   EXPECT_EQ(playback.calls, "stop start ");
-  EditorKeyUp(editor, keys::A, 0, 0);
-  EditorKeyDown(editor, document, engine, keys::A, 0, 0);
+  EditorKeyUp(session, keys::A, 0, 0);
+  EditorKeyDown(session, keys::A, 0, 0);
   EXPECT_EQ(playback.calls, "stop start stop start ");
 }
 
@@ -108,101 +108,101 @@ TEST_F(CommandTest, WExportsTheLastMixBesideTheDocument) {
 }
 
 TEST_F(CommandTest, AltF4QuitsButF4AfterTheFocusWasLostDoesNot) {
-  EditorKeyDown(editor, document, engine, keys::Alt, 0, 0);
-  EditorFocusLost(editor);  // Alt was released in another window
+  EditorKeyDown(session, keys::Alt, 0, 0);
+  EditorFocusLost(session);  // Alt was released in another window
   Key(keys::F4);
-  EXPECT_TRUE(editor.running);
-  EditorKeyDown(editor, document, engine, keys::Alt, 0, 0);
+  EXPECT_TRUE(session.running);
+  EditorKeyDown(session, keys::Alt, 0, 0);
   Key(keys::F4);
-  EXPECT_FALSE(editor.running);
+  EXPECT_FALSE(session.running);
 }
 
 TEST_F(CommandTest, FocusLossReleasesEveryKey) {
-  EditorKeyDown(editor, document, engine, keys::A, 0, 0);
-  EditorKeyDown(editor, document, engine, keys::Shift, 0, 0);
-  EditorKeyDown(editor, document, engine, keys::Ctrl, 0, 0);
-  EditorFocusLost(editor);
-  EXPECT_FALSE(editor.keyboard.shift);
-  EXPECT_FALSE(editor.keyboard.ctrl);
-  EditorKeyDown(editor, document, engine, keys::A, 0, 0);  // acts again without a key-up first
+  EditorKeyDown(session, keys::A, 0, 0);
+  EditorKeyDown(session, keys::Shift, 0, 0);
+  EditorKeyDown(session, keys::Ctrl, 0, 0);
+  EditorFocusLost(session);
+  EXPECT_FALSE(session.input.keyboard.shift);
+  EXPECT_FALSE(session.input.keyboard.ctrl);
+  EditorKeyDown(session, keys::A, 0, 0);  // acts again without a key-up first
   EXPECT_EQ(playback.calls, "stop start stop start ");
 }
 
 TEST_F(CommandTest, DeleteRemovesTheSelectionFromTheScreen) {
   AddWithDefaults(Wood, 100, 100);
-  ComposeCanvas(editor, document);
-  RedrawFrame(editor, document);
+  ComposeCanvas(session);
+  RedrawFrame(session);
   ASSERT_NE(BackAt(40 + 150, 70 + 104), greys::Canvas);
   Key(keys::Delete);
   EXPECT_EQ(document.count, 0);
-  EXPECT_EQ(editor.hitList.count, 0);
+  EXPECT_EQ(session.view.hitList.count, 0);
   EXPECT_EQ(GetPixel(window.shown, 40 + 150, 70 + 104), greys::Canvas);
 }
 
 TEST_F(CommandTest, CloseActsOnReleaseRightOfItsLeftEdge) {
-  EditorPress(editor, document, engine, 866, 8, LeftButton);
-  EXPECT_TRUE(editor.titleButtons[CloseButton].pressed);
-  EXPECT_EQ(BackAt(860 + 7, 3 + 7), GetPixel(editor.sheets.glyphAtlas, 7, 14 + 7));  // drawn pressed
-  EditorRelease(editor, document, engine, 875, 12, LeftButton);
-  EXPECT_FALSE(editor.running);
+  EditorPress(session, 866, 8, LeftButton);
+  EXPECT_TRUE(session.view.titleButtons[CloseButton].pressed);
+  EXPECT_EQ(BackAt(860 + 7, 3 + 7), GetPixel(session.view.sheets.glyphAtlas, 7, 14 + 7));  // drawn pressed
+  EditorRelease(session, 875, 12, LeftButton);
+  EXPECT_FALSE(session.running);
 }
 
 TEST_F(CommandTest, TitleButtonsReleasedElsewhereOnlyRedrawReleased) {
-  EditorPress(editor, document, engine, 866, 8, LeftButton);
-  EditorRelease(editor, document, engine, 850, 8, LeftButton);  // over minimise
-  EXPECT_TRUE(editor.running);
+  EditorPress(session, 866, 8, LeftButton);
+  EditorRelease(session, 850, 8, LeftButton);  // over minimise
+  EXPECT_TRUE(session.running);
   EXPECT_EQ(window.minimised, 0);
-  EXPECT_FALSE(editor.titleButtons[CloseButton].pressed);
-  EXPECT_EQ(BackAt(860 + 7, 3 + 7), GetPixel(editor.sheets.glyphAtlas, 7, 7));
+  EXPECT_FALSE(session.view.titleButtons[CloseButton].pressed);
+  EXPECT_EQ(BackAt(860 + 7, 3 + 7), GetPixel(session.view.sheets.glyphAtlas, 7, 7));
 
-  EditorPress(editor, document, engine, 848, 8, LeftButton);
-  EditorRelease(editor, document, engine, 848, 25, LeftButton);  // below the title bar
+  EditorPress(session, 848, 8, LeftButton);
+  EditorRelease(session, 848, 25, LeftButton);  // below the title bar
   EXPECT_EQ(window.minimised, 0);
 }
 
 TEST_F(CommandTest, MinimiseActsInsideItsButtonAndTheNextReleaseRestores) {
-  EditorPress(editor, document, engine, 848, 8, LeftButton);
-  EditorRelease(editor, document, engine, 854, 8, LeftButton);
+  EditorPress(session, 848, 8, LeftButton);
+  EditorRelease(session, 854, 8, LeftButton);
   EXPECT_EQ(window.minimised, 1);
-  EXPECT_TRUE(editor.pointer.restorePending);
-  EditorPress(editor, document, engine, 400, 500, LeftButton);
-  EditorRelease(editor, document, engine, 400, 500, LeftButton);
+  EXPECT_TRUE(session.input.pointer.restorePending);
+  EditorPress(session, 400, 500, LeftButton);
+  EditorRelease(session, 400, 500, LeftButton);
   EXPECT_EQ(window.restored, 1);
-  EXPECT_FALSE(editor.pointer.restorePending);
+  EXPECT_FALSE(session.input.pointer.restorePending);
 }
 
 TEST_F(CommandTest, VerButtonShowsTheAboutPicture) {
-  EditorPress(editor, document, engine, 800, 8, LeftButton);
-  EXPECT_TRUE(editor.titleButtons[AboutButton].pressed);
-  EditorRelease(editor, document, engine, 805, 10, LeftButton);
-  EXPECT_FALSE(editor.titleButtons[AboutButton].pressed);
+  EditorPress(session, 800, 8, LeftButton);
+  EXPECT_TRUE(session.view.titleButtons[AboutButton].pressed);
+  EditorRelease(session, 805, 10, LeftButton);
+  EXPECT_FALSE(session.view.titleButtons[AboutButton].pressed);
   EXPECT_EQ(GetPixel(window.shown, 40 + 300, 121), Rgb(50, 50, 50));
   EXPECT_EQ(GetPixel(window.shown, 796 + 5, 3 + 5),
-            GetPixel(editor.sheets.glyphAtlas, 30 + 5, 5));  // released
+            GetPixel(session.view.sheets.glyphAtlas, 30 + 5, 5));  // released
 
-  EditorPress(editor, document, engine, 800, 8, LeftButton);
-  EditorRelease(editor, document, engine, 700, 8, LeftButton);  // moved off: no picture
+  EditorPress(session, 800, 8, LeftButton);
+  EditorRelease(session, 700, 8, LeftButton);  // moved off: no picture
   EXPECT_EQ(GetPixel(window.shown, 40 + 300, 121), greys::Canvas);
 }
 
 TEST_F(CommandTest, PressInTheTitleBarIsAWindowMove) {
   const int frames = window.frames;
-  EditorPress(editor, document, engine, 300, 10, LeftButton);
-  EXPECT_TRUE(editor.pointer.titleDrag);
-  EXPECT_FALSE(editor.pointer.leftHeld);
+  EditorPress(session, 300, 10, LeftButton);
+  EXPECT_TRUE(session.input.pointer.titleDrag);
+  EXPECT_FALSE(session.input.pointer.leftHeld);
   EXPECT_EQ(window.frames, frames);
-  EditorRelease(editor, document, engine, 320, 12, LeftButton);
-  EXPECT_FALSE(editor.pointer.titleDrag);
-  EXPECT_TRUE(editor.running);
+  EditorRelease(session, 320, 12, LeftButton);
+  EXPECT_FALSE(session.input.pointer.titleDrag);
+  EXPECT_TRUE(session.running);
 }
 
 TEST_F(CommandTest, DroppedFilesGoToTheImportOrTheLoaderByName) {
   const std::string before = document.stem;
-  EditorDrop(editor, document, (directory / "HIT.WAV").string(), 400, 500);
-  EXPECT_EQ(document.stem, before);  // never tried as a parameter file
-  EditorDrop(editor, document, (directory / "notes.txt").string(), 400, 200);  // over the canvas: a merge
+  EditorDrop(session, (directory / "HIT.WAV").string(), 400, 500);
+  EXPECT_EQ(document.stem, before);                                   // never tried as a parameter file
+  EditorDrop(session, (directory / "notes.txt").string(), 400, 200);  // over the canvas: a merge
   EXPECT_EQ(document.stem, before);
-  EditorDrop(editor, document, (directory / "notes.txt").string(), 400, 500);  // elsewhere: a replace
+  EditorDrop(session, (directory / "notes.txt").string(), 400, 500);  // elsewhere: a replace
   EXPECT_EQ(document.stem, (directory / "notes").string());
 }
 
@@ -222,13 +222,13 @@ TEST_F(CommandTest, DroppedRecordingsOfOtherFormatsAreConvertedIntoANewSlot) {
   const std::string floatWav = made("float.wav", "-e floating-point -b 32");
   std::ofstream(directory / "broken.mp3") << "ID3 not really";
 
-  EditorDrop(editor, document, floatWav, 400, 500);
-  EditorDrop(editor, document, (directory / "broken.mp3").string(), 400, 200);
+  EditorDrop(session, floatWav, 400, 500);
+  EditorDrop(session, (directory / "broken.mp3").string(), 400, 200);
   EXPECT_EQ(document.count, 1);
   EXPECT_EQ(document.stem, (directory / "new").string());
 
-  EditorDrop(editor, document, flac, 400, 200);
-  EditorDrop(editor, document, aiff, 400, 500);
+  EditorDrop(session, flac, 400, 200);
+  EditorDrop(session, aiff, 400, 500);
   ASSERT_EQ(document.count, 3);
   for (int slot : {1, 2}) {
     EXPECT_EQ(document.elements[slot].kind, Sample);
@@ -237,19 +237,19 @@ TEST_F(CommandTest, DroppedRecordingsOfOtherFormatsAreConvertedIntoANewSlot) {
   EXPECT_TRUE(document.elements[2].selected);
   EXPECT_FALSE(document.elements[1].selected);
   EXPECT_EQ(document.CurrentElement, 2);
-  EXPECT_EQ(editor.hitList.count, 3);
+  EXPECT_EQ(session.view.hitList.count, 3);
 }
 
 TEST_F(CommandTest, ParameterFileDroppedOnTheCanvasMergesElsewhereReplaces) {
   AddWithDefaults(Swing, 100, 200);
   const std::string path = WriteFile("magic.krva", Magic, 500);
-  EditorDrop(editor, document, path, 40 + 799, 70 + 279);  // the canvas's last point
+  EditorDrop(session, path, 40 + 799, 70 + 279);  // the canvas's last point
   EXPECT_EQ(document.count, 2);
   EXPECT_EQ(document.elements[1].kind, Magic);
-  EXPECT_EQ(editor.hitList.count, 2);
+  EXPECT_EQ(session.view.hitList.count, 2);
   EXPECT_EQ(GetPixel(window.shown, 40 + 520, 70 + 104), 0xE83442u);  // merged elements arrive selected
 
-  EditorDrop(editor, document, path, 40 + 800, 70 + 200);  // just right of the canvas
+  EditorDrop(session, path, 40 + 800, 70 + 200);  // just right of the canvas
   EXPECT_EQ(document.count, 1);
   EXPECT_EQ(document.elements[0].kind, Magic);
   EXPECT_EQ(document.stem, (directory / "magic").string());
@@ -259,9 +259,9 @@ TEST_F(CommandTest, ParameterFileDroppedOnTheCanvasMergesElsewhereReplaces) {
 TEST_F(CommandTest, CommandLineLoadsOnlyParameterFilePaths) {
   const std::string upper = WriteFile("LOUD.KRVA", Explosion, 300);
   const std::string other = WriteFile("quiet.krv", Fire, 300);
-  LoadCommandLineFile(editor, document, other);
+  LoadCommandLineFile(session, other);
   EXPECT_EQ(document.count, 0);
-  LoadCommandLineFile(editor, document, upper);
+  LoadCommandLineFile(session, upper);
   ASSERT_EQ(document.count, 1);
   EXPECT_EQ(document.elements[0].kind, Explosion);
   EXPECT_EQ(CanvasAt(320, 104), 0x9A4519u);  // drawn, not selected
@@ -272,9 +272,9 @@ TEST_F(CommandTest, CommandLineOpensAPresetByNameAsAFileOfThatNameInTheWorkingDi
   ASSERT_NE(preset, nullptr);
   const fs::path started = fs::current_path();
   fs::current_path(directory);
-  LoadCommandLineFile(editor, document, "no-such-preset");
+  LoadCommandLineFile(session, "no-such-preset");
   EXPECT_EQ(document.count, 0);
-  LoadCommandLineFile(editor, document, "spell-cast");
+  LoadCommandLineFile(session, "spell-cast");
   fs::current_path(started);
 
   ASSERT_EQ(document.count, 3);
@@ -346,7 +346,8 @@ TEST_F(CommandTest, SaveButtonWritesTheFileAndUnderCtrlItsCopy) {
   MoveTo(SaveX, FileButtonY + 20);
   Release();
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_EQ(GetPixel(window.shown, SaveX, FileButtonY), GetPixel(editor.sheets.buttonStrip, 88 + 22, 15));
+  EXPECT_EQ(GetPixel(window.shown, SaveX, FileButtonY),
+            GetPixel(session.view.sheets.buttonStrip, 88 + 22, 15));
 }
 
 TEST_F(CommandTest, WavButtonExportsTheLastMixOnlyWithElements) {
@@ -415,7 +416,7 @@ TEST_F(CommandTest, MoveLetGoOverThePanelDeletesTheSelection) {
   for (const int releaseY : {361, 360}) {
     SCOPED_TRACE(releaseY);
     document = SoundDocument{};
-    document.notices = &notices;
+    document.notices = &session.notices;
     AddWithDefaults(Wood, 300, 100);
     PressCanvas(305, 105);
     MoveTo(40 + 305, releaseY);
@@ -443,11 +444,11 @@ TEST_F(CommandTest, CtrlMoveOfTwoOfTwoElementsCopiesOnlyTheFirst) {
   AddWithDefaults(Fire, 400, 150);
   for (SoundElement& e : document.elements)
     e.selected = true;
-  ComposeCanvas(editor, document);
+  ComposeCanvas(session);
   KeyDown(keys::Ctrl);
   PressCanvas(105, 55);
   MoveOnCanvas(165, 95);
-  EXPECT_EQ(editor.hitList.count, 4);  // both blocks, both also where they were
+  EXPECT_EQ(session.view.hitList.count, 4);  // both blocks, both also where they were
   Release();
   KeyUp(keys::Ctrl);
 
@@ -463,7 +464,7 @@ TEST_F(CommandTest, CtrlMoveOfTwoOfTwoElementsCopiesOnlyTheFirst) {
   EXPECT_EQ(fire.row, 195);
   EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true}));
   EXPECT_EQ(document.CurrentElement, 2);
-  EXPECT_EQ(editor.hitList.count, 3);
+  EXPECT_EQ(session.view.hitList.count, 3);
   EXPECT_EQ(ShownOnCanvas(100, 54), Edge(Swing, false));
   EXPECT_EQ(ShownOnCanvas(160, 94), Edge(Swing, true));
   EXPECT_EQ(document.order[0], 1);

@@ -18,25 +18,25 @@ class ControlsTest : public testing::PanelTest {
     if (document.count == 0)
       AddCurrent(Electric, 100, 100);
     document.elements[0].params.fill(7);
-    ComposeCanvas(editor, document);
-    RedrawFrame(editor, document);
-    savedPointer = editor.pointer;
-    savedCanvas = editor.canvas;
-    savedPalette = editor.palette;
-    savedTransport = editor.transport;
-    savedSlider = editor.slider;
-    savedKeypad = editor.keypad;
-    savedButtons = editor.titleButtons;
+    ComposeCanvas(session);
+    RedrawFrame(session);
+    savedPointer = session.input.pointer;
+    savedCanvas = session.interaction.canvas;
+    savedPalette = session.interaction.palette;
+    savedTransport = session.interaction.transport;
+    savedSlider = session.interaction.slider;
+    savedKeypad = session.interaction.keypad;
+    savedButtons = session.view.titleButtons;
   }
 
   void Restore() {
-    editor.pointer = savedPointer;
-    editor.canvas = savedCanvas;
-    editor.palette = savedPalette;
-    editor.transport = savedTransport;
-    editor.slider = savedSlider;
-    editor.keypad = savedKeypad;
-    editor.titleButtons = savedButtons;
+    session.input.pointer = savedPointer;
+    session.interaction.canvas = savedCanvas;
+    session.interaction.palette = savedPalette;
+    session.interaction.transport = savedTransport;
+    session.interaction.slider = savedSlider;
+    session.interaction.keypad = savedKeypad;
+    session.view.titleButtons = savedButtons;
     SoundElement& element = document.elements[0];
     element.params.fill(7);
     element.selected = false;
@@ -50,40 +50,42 @@ class ControlsTest : public testing::PanelTest {
   // The control a left press at (x, y) reached, judged by what it changed; nullopt when it changed nothing.
   std::optional<ControlId> PressedControl(int x, int y) {
     Restore();
-    EditorPress(editor, document, engine, x, y, LeftButton);
+    EditorPress(session, x, y, LeftButton);
     for (int i = 0; i < TitleButtonCount; ++i) {
-      if (editor.titleButtons[i].pressed)
+      if (session.view.titleButtons[i].pressed)
         return ControlId{i == CloseButton      ? Control::Close
                          : i == MinimiseButton ? Control::Minimise
                                                : Control::About};
     }
-    if (editor.pointer.titleDrag)
+    if (session.input.pointer.titleDrag)
       return ControlId{Control::TitleBar};
     if (!flash.pauses.empty())  // a key flashed: the one typed, or "Set", which closes the keypad
-      return ControlId{Control::KeypadKey, editor.keypad.open ? editor.keypad.entry[0] : KeypadSetKey};
-    if (editor.transport.boxDrag)
+      return ControlId{Control::KeypadKey,
+                       session.interaction.keypad.open ? session.interaction.keypad.entry[0] : KeypadSetKey};
+    if (session.interaction.transport.boxDrag)
       return ControlId{Control::TransportGrip};
     const Control buttons[] = {Control::Play, Control::Solo, Control::Save, Control::Export};
     for (int b = 0; b < 4; ++b) {
-      if (editor.transport.buttonState[b])
+      if (session.interaction.transport.buttonState[b])
         return ControlId{buttons[b]};
     }
-    const CanvasEditing& c = editor.canvas;
+    const CanvasEditing& c = session.interaction.canvas;
     if (c.bandState != BandIdle || c.movePending || c.dragMode != NoDrag)
       return ControlId{Control::Canvas};
-    if (editor.palette.draggedIcon != 0)
-      return ControlId{Control::PaletteIcon, editor.palette.draggedIcon};
+    if (session.interaction.palette.draggedIcon != 0)
+      return ControlId{Control::PaletteIcon, session.interaction.palette.draggedIcon};
     for (int column = 0; column < ParameterSlots; ++column) {
-      if (editor.slider.dragging && editor.slider.columnMark[column] != 0)
+      if (session.interaction.slider.dragging && session.interaction.slider.columnMark[column] != 0)
         return ControlId{Control::SliderTrack, column};
       if (Param(0, column) == 100000)
         return ControlId{Control::SliderGlyph, column};
     }
     // Opening the keypad clears its entry; one left open has digits in it.
-    const bool entryCleared = std::all_of(editor.keypad.entry.begin(), editor.keypad.entry.end(),
-                                          [](uint8_t digit) { return digit == 0; });
-    if (editor.keypad.open && entryCleared)
-      return ControlId{Control::ValueLabel, editor.keypad.target};
+    const bool entryCleared =
+        std::all_of(session.interaction.keypad.entry.begin(), session.interaction.keypad.entry.end(),
+                    [](uint8_t digit) { return digit == 0; });
+    if (session.interaction.keypad.open && entryCleared)
+      return ControlId{Control::ValueLabel, session.interaction.keypad.target};
     return std::nullopt;
   }
 
@@ -95,8 +97,8 @@ class ControlsTest : public testing::PanelTest {
   // Presses around every control; returns how many points were tried.
   int ScanEveryControl() {
     Prepare();
-    const std::vector<ControlPlace> controls = ControlsOnScreen(editor, document);
-    const Rect window{0, 0, editor.layout.clientWidth, editor.layout.clientHeight};
+    const std::vector<ControlPlace> controls = ControlsOnScreen(session);
+    const Rect window{0, 0, session.view.layout.clientWidth, session.view.layout.clientHeight};
     int tried = 0;
     for (const ControlPlace& place : controls) {
       EXPECT_FALSE(ControlName(place.id.control).empty());
@@ -142,9 +144,9 @@ TEST_F(ControlsTest, EveryControlTakesThePressesItsReachHolds) {
 // The box floating across the palette and the canvas, and the keypad open over the sliders.
 TEST_F(ControlsTest, ControlsInFrontOfOthersTakeThePressesWhereTheyOverlap) {
   AddCurrent(Electric, 100, 100);
-  editor.transport.box = {40 + 430, 45};
-  OpenKeypad(editor, 5, 600);
-  editor.keypad.entry = {1, 2, 3, 4, 5, 6, 7};
+  session.interaction.transport.box = {40 + 430, 45};
+  OpenKeypad(session, 5, 600);
+  session.interaction.keypad.entry = {1, 2, 3, 4, 5, 6, 7};
   EXPECT_GT(ScanEveryControl(), 500);
 }
 

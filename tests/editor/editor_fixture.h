@@ -1,5 +1,5 @@
-// An editor on a fresh document and engine, with the real artwork, a window that keeps what it was
-// shown and a playback device that counts what it was asked to do.
+// An editor session on a fresh document and engine, with the real artwork, a window that keeps what it
+// was shown and a playback device that counts what it was asked to do.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "editor/canvas.h"
+#include "editor/commands.h"
+#include "editor/frame.h"
+#include "editor/notices.h"
+#include "editor/panel.h"
+#include "editor/session.h"
 #include "generators/generators.h"
 
 namespace korvane::testing {
 
-struct RecordingWindow final : WindowPort {
+// The window's clock stands still until a test moves it.
+struct RecordingWindow final : WindowPort, ClockPort {
   void ShowFrame(const Surface& screen) override {
     shown = screen;
     ++frames;
@@ -22,7 +28,7 @@ struct RecordingWindow final : WindowPort {
   int64_t NowMilliseconds() override { return now; }
   Surface shown;
   int frames = 0, minimised = 0, restored = 0;
-  int64_t now = 0;  // the clock stands still until a test moves it
+  int64_t now = 0;
 };
 
 struct CountingPlayback final : PlaybackDevice {
@@ -45,19 +51,33 @@ struct BoxText final : TextRenderer {
   std::string lastText;
 };
 
+// A session whose editor starts again from nothing, keeping its document and engine.
+inline void RestartEditor(EditorSession& session, const EditorPorts& ports, const Layout& layout,
+                          SpriteSheets sheets) {
+  session.view = EditorView{};
+  session.input = EditorInput{};
+  session.interaction = Interaction{};
+  session.overlays = Overlays{};
+  session.timers = TimerState{};
+  session.history = DocumentHistory{};
+  session.hasPlayed = false;
+  session.openBatches = 0;
+  SessionStart start;
+  start.layout = layout;
+  StartSession(session, ports, start, std::move(sheets));
+}
+
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(ComputeLayout(1024, 768)); }
 
   void Start(const Layout& layout) {
-    editor = Editor{};
     SpriteSheets sheets;
     std::string failure;
     ASSERT_TRUE(LoadSpriteSheets(sheets, failure)) << failure;
-    document.notices = &notices;
-    engine.notices = &notices;
-    StartEditor(editor, layout, std::move(sheets), text, window, playback, document);
+    RestartEditor(session, Ports(), layout, std::move(sheets));
   }
+  EditorPorts Ports() { return {&window, &window, &playback, nullptr, &text}; }
 
   // An element as the palette drop makes it, at canvas point (x, y).
   int Add(int kind, int x, int y) {
@@ -66,18 +86,17 @@ class EditorTest : public ::testing::Test {
   }
 
   // The timers whose moment has come on the window's clock run, as the shell's loop runs them.
-  void RunTimers() { RunDueTimers(editor, document, engine); }
+  void RunTimers() { RunDueTimers(session); }
 
-  Colour BackAt(int x, int y) const { return GetPixel(editor.backBuffer, x, y); }
-  Colour CanvasAt(int x, int y) const { return GetPixel(editor.canvasBuffer, x, y); }
+  Colour BackAt(int x, int y) const { return GetPixel(session.view.backBuffer, x, y); }
+  Colour CanvasAt(int x, int y) const { return GetPixel(session.view.canvasBuffer, x, y); }
 
-  SoundDocument document;
-  Engine engine{KindGenerators()};
-  Editor editor;
-  EditorNotices notices{editor, document};
   RecordingWindow window;
   CountingPlayback playback;
   BoxText text;
+  EditorSession session{KindGenerators()};
+  SoundDocument& document = session.document;
+  Engine& engine = session.engine;
 };
 
 }  // namespace korvane::testing

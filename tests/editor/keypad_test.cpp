@@ -17,10 +17,16 @@ constexpr int Point = 10, Set = 11;
 
 class KeypadTest : public testing::PanelTest {
  protected:
+  // The keypad's side of one press or drag step, and what it drew at the event's end.
+  bool KeypadEvent(int x, int y, bool moving) {
+    const bool consumed = KeypadClick(session, x, y, moving);
+    DrawChangedParts(session);
+    return consumed;
+  }
   // A left click on a key's face, near its top edge where no label is.
   bool ClickKey(int key) {
-    return KeypadClick(editor, document, editor.keypad.x + Keys[key].x + 14,
-                       editor.keypad.y + Keys[key].y + 3, false);
+    return KeypadEvent(session.interaction.keypad.x + Keys[key].x + 14,
+                       session.interaction.keypad.y + Keys[key].y + 3, false);
   }
   // Types the text, keys for digits and '.'.
   void Type(const std::string& text) {
@@ -31,14 +37,15 @@ class KeypadTest : public testing::PanelTest {
   std::string Display() const {
     std::string shown;
     for (int i = 6; i >= 0; --i) {
-      const int d =
-          DigitAt(editor.backBuffer, editor.keypad.x + 90 - 10 * i, editor.keypad.y + 15, greys::DarkFace);
+      const int d = DigitAt(session.view.backBuffer, session.interaction.keypad.x + 90 - 10 * i,
+                            session.interaction.keypad.y + 15, greys::DarkFace);
       shown += d == -1 ? ' ' : d == Point ? '.' : d >= 0 ? static_cast<char>('0' + d) : '?';
     }
     return shown;
   }
   Colour KeyFace(int key) const {
-    return BackAt(editor.keypad.x + Keys[key].x + 14, editor.keypad.y + Keys[key].y + 3);
+    return BackAt(session.interaction.keypad.x + Keys[key].x + 14,
+                  session.interaction.keypad.y + Keys[key].y + 3);
   }
 };
 
@@ -67,13 +74,13 @@ TEST_F(KeypadTest, SetWritesTheTypedValueIntoTheSlider) {
     document.mixStale = false;
     document.elements[slot].needsRender = false;
     ASSERT_TRUE(Press(ColumnX(column) + 10, Top() + 250));
-    ASSERT_TRUE(editor.keypad.open);
-    EXPECT_EQ(editor.keypad.target, column);
+    ASSERT_TRUE(session.interaction.keypad.open);
+    EXPECT_EQ(session.interaction.keypad.target, column);
     Type(c.typed);
     EXPECT_EQ(Param(slot, column), 77000);  // nothing is written before "Set"
     ASSERT_TRUE(ClickKey(Set));
     EXPECT_EQ(Param(slot, column), c.value);
-    EXPECT_FALSE(editor.keypad.open);
+    EXPECT_FALSE(session.interaction.keypad.open);
     EXPECT_TRUE(document.mixStale);
     EXPECT_TRUE(document.elements[slot].needsRender);
     EXPECT_EQ(ValueLabel(column), c.label);
@@ -82,16 +89,16 @@ TEST_F(KeypadTest, SetWritesTheTypedValueIntoTheSlider) {
 
 TEST_F(KeypadTest, DisplayHidesLeadingZerosButNotTheOneBeforeThePoint) {
   AddCurrent(Swing);
-  OpenKeypad(editor, 2, 500);
+  OpenKeypad(session, 2, 500);
   EXPECT_EQ(Display(), "      0");
   Type("0.5");
   EXPECT_EQ(Display(), "    0.5");
-  OpenKeypad(editor, 2, 500);
+  OpenKeypad(session, 2, 500);
   Type("007");
   EXPECT_EQ(Display(), "      7");
   Type("0");
   EXPECT_EQ(Display(), "     70");
-  OpenKeypad(editor, 2, 500);
+  OpenKeypad(session, 2, 500);
   Type("1.2.3");
   EXPECT_EQ(Display(), "  1.2.3");
 }
@@ -108,9 +115,9 @@ TEST_F(KeypadTest, OpensBesideItsColumnAndStaysInsideTheWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pointerY);
-    OpenKeypad(editor, c.column, c.pointerY);
-    EXPECT_EQ(editor.keypad.x, c.x);
-    EXPECT_EQ(editor.keypad.y, c.y);
+    OpenKeypad(session, c.column, c.pointerY);
+    EXPECT_EQ(session.interaction.keypad.x, c.x);
+    EXPECT_EQ(session.interaction.keypad.y, c.y);
     EXPECT_EQ(BackAt(c.x, c.y), greys::TitleStrip);  // a one-pixel light border
     EXPECT_EQ(BackAt(c.x + 111, c.y + 169), greys::TitleStrip);
     EXPECT_EQ(BackAt(c.x + 1, c.y + 1), greys::Window);
@@ -119,20 +126,21 @@ TEST_F(KeypadTest, OpensBesideItsColumnAndStaysInsideTheWindow) {
     // Rounded keys: a corner pixel shows the keypad's face.
     EXPECT_EQ(BackAt(c.x + Keys[7].x, c.y + Keys[7].y), greys::Window);
   }
-  EXPECT_LE(editor.keypad.x + 112, 800);
+  EXPECT_LE(session.interaction.keypad.x + 112, 800);
 }
 
 TEST_F(KeypadTest, KeysShowTheirLabels) {
   AddCurrent(Swing);
-  OpenKeypad(editor, 4, 500);
-  const int x = editor.keypad.x, y = editor.keypad.y;
+  OpenKeypad(session, 4, 500);
+  const int x = session.interaction.keypad.x, y = session.interaction.keypad.y;
   for (int key = 0; key <= Point; ++key) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(DigitAt(editor.backBuffer, x + Keys[key].x + 11, y + Keys[key].y + 8, greys::KeyFace), key);
+    EXPECT_EQ(DigitAt(session.view.backBuffer, x + Keys[key].x + 11, y + Keys[key].y + 8, greys::KeyFace),
+              key);
   }
   int mismatches = 0;
   for (int i = 0; i < 18 * 9; ++i) {
-    const Colour label = GetPixel(editor.sheets.glyphAtlas, 163 + i % 18, 24 + i / 18);
+    const Colour label = GetPixel(session.view.sheets.glyphAtlas, 163 + i % 18, 24 + i / 18);
     mismatches +=
         BackAt(x + Keys[Set].x + 5 + i % 18, y + Keys[Set].y + 8 + i / 18) != (label | greys::KeyFace);
   }
@@ -141,57 +149,59 @@ TEST_F(KeypadTest, KeysShowTheirLabels) {
 
 TEST_F(KeypadTest, APressedKeyFlashesOnTheWindowForSixtyMilliseconds) {
   AddCurrent(Swing);
-  OpenKeypad(editor, 4, 500);
-  PresentFrame(editor);
+  OpenKeypad(session, 4, 500);
+  PresentFrame(session);
   // A change to the frame that was not presented stays off the window during the flash.
-  FillBox(editor.backBuffer, 100, 100, 4, 4, 0xFF0000);
+  FillBox(session.view.backBuffer, 100, 100, 4, 4, 0xFF0000);
   flash.frames.clear();
 
   ASSERT_TRUE(ClickKey(5));
   ASSERT_EQ(flash.frames.size(), 1u);
   EXPECT_EQ(flash.pauses, std::vector<int>{60});
   const Surface& shown = flash.frames[0];
-  const int kx = editor.keypad.x + Keys[5].x, ky = editor.keypad.y + Keys[5].y;
+  const int kx = session.interaction.keypad.x + Keys[5].x, ky = session.interaction.keypad.y + Keys[5].y;
   EXPECT_EQ(GetPixel(shown, kx + 14, ky + 3), greys::DarkFace);
   EXPECT_EQ(GetPixel(shown, kx, ky), greys::Window);  // the dark key's corner pieces
   EXPECT_EQ(GetPixel(shown, kx + 3, ky + 3), greys::DarkFace);
-  EXPECT_EQ(DigitAt(shown, editor.keypad.x + 90, editor.keypad.y + 15, greys::DarkFace), 5);
-  EXPECT_EQ(GetPixel(shown, 101, 101), GetPixel(editor.screen, 101, 101));
+  EXPECT_EQ(
+      DigitAt(shown, session.interaction.keypad.x + 90, session.interaction.keypad.y + 15, greys::DarkFace),
+      5);
+  EXPECT_EQ(GetPixel(shown, 101, 101), GetPixel(session.view.screen, 101, 101));
   EXPECT_NE(GetPixel(shown, 101, 101), 0xFF0000u);
   // Afterwards the key is up again in the frame the caller presents.
   EXPECT_EQ(KeyFace(5), greys::KeyFace);
-  EXPECT_EQ(editor.keypad.pressed[5], 0);
+  EXPECT_EQ(session.interaction.keypad.pressed[5], 0);
 }
 
 TEST_F(KeypadTest, PressesInsideBelongToTheKeypadAndPressesOutsideCloseIt) {
   const int slot = AddCurrent(Swing);
   Param(slot, 4) = 64000;
-  OpenKeypad(editor, 4, 600);  // over the panel
-  const int x = editor.keypad.x, y = editor.keypad.y;
+  OpenKeypad(session, 4, 600);  // over the panel
+  const int x = session.interaction.keypad.x, y = session.interaction.keypad.y;
   Type("3");
 
   // Between the keys and on the display nothing happens, but the press is taken.
-  EXPECT_TRUE(KeypadClick(editor, document, x + 39, y + 50, false));
-  EXPECT_TRUE(KeypadClick(editor, document, x + 111, y + 169, false));
-  EXPECT_TRUE(KeypadClick(editor, document, x + 50, y + 20, false));
+  EXPECT_TRUE(KeypadEvent(x + 39, y + 50, false));
+  EXPECT_TRUE(KeypadEvent(x + 111, y + 169, false));
+  EXPECT_TRUE(KeypadEvent(x + 50, y + 20, false));
   // Drags are swallowed wherever the pointer is.
-  EXPECT_TRUE(KeypadClick(editor, document, x + 20, y + 110, true));
-  EXPECT_TRUE(KeypadClick(editor, document, 5, 5, true));
+  EXPECT_TRUE(KeypadEvent(x + 20, y + 110, true));
+  EXPECT_TRUE(KeypadEvent(5, 5, true));
   EXPECT_EQ(Display(), "      3");
-  EXPECT_TRUE(editor.keypad.open);
+  EXPECT_TRUE(session.interaction.keypad.open);
 
   // A full redraw paints over the keypad without closing it; its keys still act.
-  RedrawFrame(editor, document);
-  EXPECT_TRUE(editor.keypad.open);
+  RedrawFrame(session);
+  EXPECT_TRUE(session.interaction.keypad.open);
   Type("1");
   EXPECT_EQ(Display(), "     31");
 
-  EXPECT_FALSE(KeypadClick(editor, document, x + 112, y + 50, false));
-  EXPECT_FALSE(editor.keypad.open);
+  EXPECT_FALSE(KeypadEvent(x + 112, y + 50, false));
+  EXPECT_FALSE(session.interaction.keypad.open);
   EXPECT_EQ(Param(slot, 4), 64000);
   EXPECT_NE(KeyFace(7), greys::KeyFace);  // the panel is back where the keypad was
   EXPECT_EQ(ValueLabel(4), "64.000");
-  EXPECT_FALSE(KeypadClick(editor, document, x + 20, y + 110, false));  // closed: nothing is taken
+  EXPECT_FALSE(KeypadEvent(x + 20, y + 110, false));  // closed: nothing is taken
 }
 
 // A file dropped while the keypad is open makes another element current; "Set" then writes only a
@@ -209,11 +219,11 @@ TEST_F(KeypadTest, SetLeavesAColumnTheCurrentElementHasNoSliderFor) {
     Param(other, 3) = 600;  // a sample's count of stored samples
     document.CurrentElement = 0;
     const int32_t swingValue = Param(0, 3);
-    OpenKeypad(editor, 3, 600);
+    OpenKeypad(session, 3, 600);
     Type("150");
     document.CurrentElement = other;
     ASSERT_TRUE(ClickKey(Set));
-    EXPECT_FALSE(editor.keypad.open);
+    EXPECT_FALSE(session.interaction.keypad.open);
     EXPECT_EQ(Param(other, 3), c.written ? 150000 : 600);
     EXPECT_EQ(Param(0, 3), swingValue);  // the element the keypad was opened for is not written either
   }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/editor.h"
 #include "editor/layout.h"
+#include "editor/session.h"
 
 namespace korvane {
 namespace {

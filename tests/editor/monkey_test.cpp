@@ -19,8 +19,9 @@
 
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
-#include "editor/editor.h"
 #include "editor/panel.h"
+#include "editor/session.h"
+#include "editor_fixture.h"
 #include "engine/render.h"
 #include "generators/generators.h"
 #include "monkey_files.h"
@@ -201,10 +202,8 @@ class Monkey {
     fs::create_directories(directory_ / "folder.wav");
     std::string failure;
     sheetsLoaded_ = LoadSpriteSheets(sheets_, failure);
-    document_.notices = &notices_;
-    engine_.notices = &notices_;
     document_.stem = (directory_ / "new").string();
-    StartEditor(editor_, layout_, sheets_, text_, window_, device_, document_);
+    testing::RestartEditor(session_, Ports(), layout_, sheets_);
   }
 
   bool SheetsLoaded() const { return sheetsLoaded_; }
@@ -254,7 +253,7 @@ class Monkey {
 
   // [SECTION] Places in the window
 
-  const Layout& L() const { return editor_.layout; }
+  const Layout& L() const { return session_.view.layout; }
   Point Anywhere() { return {Between(0, L().clientWidth - 1), Between(0, L().clientHeight - 1)}; }
   Point OffTheWindow() {
     const int w = L().clientWidth, h = L().clientHeight;
@@ -274,7 +273,7 @@ class Monkey {
   }
   // On or beside a block drawn on the canvas, or its resize grip; anywhere on the canvas without blocks.
   Point OnBlock(bool grip) {
-    const HitList& hits = editor_.hitList;
+    const HitList& hits = session_.view.hitList;
     if (hits.count == 0)
       return OnCanvas();
     const HitEntry& e = hits.entries[Between(0, hits.count - 1)];
@@ -307,23 +306,23 @@ class Monkey {
     return {SliderColumnX(L(), column) + Between(-14, 35), L().panelTop + Between(248, 273)};
   }
   Point OnKeypadKey(int key) {
-    const KeypadState& k = editor_.keypad;
+    const KeypadState& k = session_.interaction.keypad;
     return {k.x + KeypadKeys[key].x + Between(0, KeypadKeySide - 1),
             k.y + KeypadKeys[key].y + Between(0, KeypadKeySide - 1)};
   }
   Point InKeypad() {
-    const KeypadState& k = editor_.keypad;
+    const KeypadState& k = session_.interaction.keypad;
     return {k.x + Between(0, KeypadWidth - 1), k.y + Between(0, KeypadHeight - 1)};
   }
   Point OnBoxButton(int offset) {
-    const Point box = editor_.transport.box;
+    const Point box = session_.interaction.transport.box;
     return {box.x + offset + Between(0, TransportButtonWidth - 1),
             box.y + 2 + Between(0, TransportButtonHeight - 1)};
   }
   Point OnPlay() { return OnBoxButton(18); }
   Point OnSolo() { return OnBoxButton(65); }
   Point OnGrip() {
-    const Point box = editor_.transport.box;
+    const Point box = session_.interaction.transport.box;
     return {box.x + Between(0, 19), box.y + Between(2, 31)};
   }
   Point OnFileButton(int offset) {
@@ -497,7 +496,7 @@ class Monkey {
       PushKey(EventType::KeyDown, modifier);
     }
     // An open keypad is mostly typed on, but drops, keys and hovering may come first.
-    if (editor_.keypad.open && Chance(0.4)) {
+    if (session_.interaction.keypad.open && Chance(0.4)) {
       if (Chance(0.3))
         PlanDrop();
       PushKeypadKeys(Between(0, 3));
@@ -571,11 +570,11 @@ class Monkey {
       }
       case 10: {  // the transport box by its grip, sometimes back near its home
         const Point from = OnGrip();
-        const Point home = editor_.transport.home;
+        const Point home = session_.interaction.transport.home;
         Point to = Anywhere();
         if (Chance(0.3))
-          to = {from.x + (home.x - editor_.transport.box.x) + Between(-20, 20),
-                from.y + (home.y - editor_.transport.box.y) + Between(-20, 20)};
+          to = {from.x + (home.x - session_.interaction.transport.box.x) + Between(-20, 20),
+                from.y + (home.y - session_.interaction.transport.box.y) + Between(-20, 20)};
         PushDrag(from, to, LeftButton);
         break;
       }
@@ -618,7 +617,7 @@ class Monkey {
         PushKey(EventType::Paint, 0);
         break;
       default:
-        if (editor_.keypad.open)
+        if (session_.interaction.keypad.open)
           PushClick(InKeypad(), EitherButton());
         else
           PushClick(Anywhere(), EitherButton());
@@ -662,7 +661,7 @@ class Monkey {
   // Runs one event through the editor; false when the event cannot happen now and was left out.
   bool Apply(Event& e) {
     if (e.aim) {
-      if (e.type == EventType::Press && !editor_.keypad.open)
+      if (e.type == EventType::Press && !session_.interaction.keypad.open)
         return false;  // the keypad closed on the way: its keys are not there to press
       const Point at = e.aim();
       e.x = at.x;
@@ -675,13 +674,13 @@ class Monkey {
     before_ = BeforeEvent{};
     before_.count = document_.count;
     before_.starts = device_.starts;
-    before_.keypadOpen = editor_.keypad.open;
-    before_.sliderDragging = editor_.slider.dragging;
-    before_.bandState = editor_.canvas.bandState;
-    before_.dragMode = editor_.canvas.dragMode;
-    before_.copyPreview = editor_.canvas.copyPreview;
-    before_.draggedIcon = editor_.palette.draggedIcon;
-    before_.boxDrag = editor_.transport.boxDrag;
+    before_.keypadOpen = session_.interaction.keypad.open;
+    before_.sliderDragging = session_.interaction.slider.dragging;
+    before_.bandState = session_.interaction.canvas.bandState;
+    before_.dragMode = session_.interaction.canvas.dragMode;
+    before_.copyPreview = session_.interaction.canvas.copyPreview;
+    before_.draggedIcon = session_.interaction.palette.draggedIcon;
+    before_.boxDrag = session_.interaction.transport.boxDrag;
     for (int slot = 0; slot < MaxElements; ++slot) {
       const SoundElement& element = document_.elements[slot];
       before_.muted[slot] = element.muted;
@@ -701,7 +700,7 @@ class Monkey {
         Held(e.button) = true;
         pointer_ = {e.x, e.y};
         ++stats_.presses;
-        EditorPress(editor_, document_, engine_, e.x, e.y, e.button);
+        EditorPress(session_, e.x, e.y, e.button);
         return true;
       case EventType::Move:
         // Without a held button the window only hears of movements over it.
@@ -710,7 +709,7 @@ class Monkey {
           return false;
         pointer_ = {e.x, e.y};
         ++stats_.moves;
-        EditorMove(editor_, document_, engine_, e.x, e.y);
+        EditorMove(session_, e.x, e.y);
         return true;
       case EventType::Release:
         if (!Held(e.button))
@@ -720,7 +719,7 @@ class Monkey {
         Held(e.button) = false;
         pointer_ = {e.x, e.y};
         ++stats_.releases;
-        EditorRelease(editor_, document_, engine_, e.x, e.y, e.button);
+        EditorRelease(session_, e.x, e.y, e.button);
         return true;
       case EventType::KeyDown:
         if (WouldPlay(e.key) && WorstPlayMilliseconds(document_) > PlayBudgetMilliseconds) {
@@ -738,7 +737,7 @@ class Monkey {
         if (e.key == keys::Alt)
           altHeld_ = true;
         ++stats_.keys;
-        EditorKeyDown(editor_, document_, engine_, e.key, e.x, e.y);
+        EditorKeyDown(session_, e.key, e.x, e.y);
         return true;
       case EventType::KeyUp:
         e.x = pointer_.x;
@@ -748,7 +747,7 @@ class Monkey {
         if (e.key == keys::Alt)
           altHeld_ = false;
         ++stats_.keys;
-        EditorKeyUp(editor_, e.key, e.x, e.y);
+        EditorKeyUp(session_, e.key, e.x, e.y);
         return true;
       case EventType::Drop:
         // Files are dragged in from another window: no button of this one is held meanwhile.
@@ -758,16 +757,16 @@ class Monkey {
         support::TakeSnapshot(document_, before_.snapshot);
         pointer_ = {e.x, e.y};
         ++stats_.drops;
-        EditorDrop(editor_, document_, DropPath(files_[e.file]), e.x, e.y);
+        EditorDrop(session_, DropPath(files_[e.file]), e.x, e.y);
         return true;
       case EventType::FocusLost:
         heldKeys_.fill(false);
         altHeld_ = false;
         ++stats_.focusLosses;
-        EditorFocusLost(editor_);
+        EditorFocusLost(session_);
         return true;
       case EventType::Paint:
-        EditorPaint(editor_);
+        EditorPaint(session_);
         return true;
     }
     return false;
@@ -796,18 +795,18 @@ class Monkey {
 
   bool WouldPlay(int key) const {
     const bool playKey = key == keys::Enter || key == keys::A || key == keys::S;
-    return playKey && !editor_.keyboard.down[key];
+    return playKey && !session_.input.keyboard.down[key];
   }
 
   // A release over a pressed play button plays; when that play could be slow the button is let go beside
   // itself instead, which only draws it released.
   void KeepPlayWithinBudget(Event& e) {
-    const auto& state = editor_.transport.buttonState;
+    const auto& state = session_.interaction.transport.buttonState;
     if (!state[PlayButton] && !state[SoloButton])
       return;
     if (document_.count < 1 || WorstPlayMilliseconds(document_) <= PlayBudgetMilliseconds)
       return;
-    e.y = editor_.transport.box.y + 1;
+    e.y = session_.interaction.transport.box.y + 1;
     ++stats_.playsLeftOut;
   }
 
@@ -835,14 +834,14 @@ class Monkey {
   std::string ExportTarget() const { return document_.stem + ".wav"; }
 
   void PrepareFileChecks(const Event& e) {
-    const auto& state = editor_.transport.buttonState;
+    const auto& state = session_.interaction.transport.buttonState;
     const int contentX = L().contentX;
     auto inside = [&](int left) {
       return e.x >= contentX + left && e.x < contentX + left + TransportButtonWidth && e.y >= 34 &&
              e.y < 34 + TransportButtonHeight;
     };
     if (state[SaveButton]) {
-      before_.saveTarget = SaveTarget(editor_.keyboard.ctrl);
+      before_.saveTarget = SaveTarget(session_.input.keyboard.ctrl);
       RemoveFile(before_.saveTarget);
       before_.saveExpected = document_.count >= 1 && inside(709);
     }
@@ -897,7 +896,7 @@ class Monkey {
 
   // While a move is under way the rows change and the processing order follows them at the release.
   std::string CheckInvariants() {
-    const bool moveUnderway = editor_.canvas.reorderNeeded && (leftHeld_ || rightHeld_);
+    const bool moveUnderway = session_.interaction.canvas.reorderNeeded && (leftHeld_ || rightHeld_);
     if (!moveUnderway || document_.count < 0 || document_.count > MaxElements)
       return support::CheckDocumentInvariants(document_);
     const auto order = document_.order;
@@ -1002,15 +1001,16 @@ class Monkey {
 
   void CountWhatWasReached(const Event& e) {
     Statistics& s = stats_;
-    s.keypadOpened += !before_.keypadOpen && editor_.keypad.open;
-    s.keypadSet += before_.keypadOpen && !editor_.keypad.open && e.type == EventType::Press &&
-                   e.x >= editor_.keypad.x && e.x < editor_.keypad.x + KeypadWidth &&
-                   e.y >= editor_.keypad.y && e.y < editor_.keypad.y + KeypadHeight;
-    s.sliderDrags += !before_.sliderDragging && editor_.slider.dragging;
-    s.bands += before_.bandState != BandActive && editor_.canvas.bandState == BandActive;
-    s.blockMoves += before_.dragMode != MoveDrag && editor_.canvas.dragMode == MoveDrag;
-    s.resizes += before_.dragMode != ResizeDrag && editor_.canvas.dragMode == ResizeDrag;
-    s.boxDrags += !before_.boxDrag && editor_.transport.boxDrag;
+    s.keypadOpened += !before_.keypadOpen && session_.interaction.keypad.open;
+    s.keypadSet += before_.keypadOpen && !session_.interaction.keypad.open && e.type == EventType::Press &&
+                   e.x >= session_.interaction.keypad.x &&
+                   e.x < session_.interaction.keypad.x + KeypadWidth &&
+                   e.y >= session_.interaction.keypad.y && e.y < session_.interaction.keypad.y + KeypadHeight;
+    s.sliderDrags += !before_.sliderDragging && session_.interaction.slider.dragging;
+    s.bands += before_.bandState != BandActive && session_.interaction.canvas.bandState == BandActive;
+    s.blockMoves += before_.dragMode != MoveDrag && session_.interaction.canvas.dragMode == MoveDrag;
+    s.resizes += before_.dragMode != ResizeDrag && session_.interaction.canvas.dragMode == ResizeDrag;
+    s.boxDrags += !before_.boxDrag && session_.interaction.transport.boxDrag;
     const bool grew = document_.count > before_.count && e.type == EventType::Release;
     s.copies += grew && before_.copyPreview;
     s.paletteAdds += grew && before_.draggedIcon != 0;
@@ -1048,11 +1048,11 @@ class Monkey {
     if (quitKey)
       expectRunning = !(before_.altHeld && !before_.keyWasDown);
     const bool closeButton = e.type == EventType::Release && e.button == LeftButton;
-    if (!(closeButton && !editor_.running) && editor_.running != expectRunning) {
-      return std::string(editor_.running ? "the program went on after Alt+F4"
-                                         : "the program was told to end without Alt held");
+    if (!(closeButton && !session_.running) && session_.running != expectRunning) {
+      return std::string(session_.running ? "the program went on after Alt+F4"
+                                          : "the program was told to end without Alt held");
     }
-    if (!editor_.running) {
+    if (!session_.running) {
       ++stats_.quits;
       Restart();
     }
@@ -1066,11 +1066,10 @@ class Monkey {
     WriteParameterFile(document_, path);
     const std::string stem = document_.stem;
     document_ = SoundDocument{};
-    document_.notices = &notices_;
+    document_.notices = &session_.notices;
     document_.stem = stem;
-    editor_ = Editor{};
-    StartEditor(editor_, layout_, sheets_, text_, window_, device_, document_);
-    LoadCommandLineFile(editor_, document_, path);
+    testing::RestartEditor(session_, Ports(), layout_, sheets_);
+    LoadCommandLineFile(session_, path);
     heldKeys_.fill(false);
     altHeld_ = false;
     leftHeld_ = rightHeld_ = false;
@@ -1080,7 +1079,7 @@ class Monkey {
   // A moved block keeps its last 20 pixels of time and the rows between the canvas edges, where it can
   // still be grabbed.
   std::string CheckMovedBlocks() const {
-    if (editor_.canvas.dragMode != MoveDrag || document_.count != before_.count)
+    if (session_.interaction.canvas.dragMode != MoveDrag || document_.count != before_.count)
       return {};
     for (int slot = 0; slot < document_.count; ++slot) {
       const SoundElement& element = document_.elements[slot];
@@ -1097,13 +1096,13 @@ class Monkey {
   std::string CheckGesturesEnded() const {
     if (leftHeld_ || rightHeld_)
       return {};
-    const CanvasEditing& c = editor_.canvas;
-    const PointerState& p = editor_.pointer;
-    const auto& buttons = editor_.transport.buttonState;
+    const CanvasEditing& c = session_.interaction.canvas;
+    const PointerState& p = session_.input.pointer;
+    const auto& buttons = session_.interaction.transport.buttonState;
     const char* left = nullptr;
     if (p.leftHeld || p.rightHeld)
       left = "a button held";
-    else if (editor_.slider.dragging)
+    else if (session_.interaction.slider.dragging)
       left = "a slider drag";
     else if (c.dragMode != NoDrag || c.movePending)
       left = "a move or resize of blocks";
@@ -1111,9 +1110,9 @@ class Monkey {
       left = "a selection band";
     else if (c.copyPreview || c.reorderNeeded)
       left = "a copy preview or a pending reorder";
-    else if (editor_.transport.boxDrag)
+    else if (session_.interaction.transport.boxDrag)
       left = "a drag of the transport box";
-    else if (editor_.palette.draggedIcon != 0)
+    else if (session_.interaction.palette.draggedIcon != 0)
       left = "a palette icon on the pointer";
     else if (std::any_of(buttons.begin(), buttons.end(), [](uint8_t b) { return b != 0; }))
       left = "a pressed transport or file button";
@@ -1125,10 +1124,10 @@ class Monkey {
   // The transport box and the keypad stay whole inside the window.
   std::string CheckOnScreen() {
     const int w = L().clientWidth, h = L().clientHeight;
-    const Point box = editor_.transport.box;
+    const Point box = session_.interaction.transport.box;
     if (box.x < 2 || box.x + 112 > w - 2 || box.y < 20 || box.y + 34 > h)
       return "the transport box stands at (" + std::to_string(box.x) + ", " + std::to_string(box.y) + ")";
-    const KeypadState& k = editor_.keypad;
+    const KeypadState& k = session_.interaction.keypad;
     if (k.open && (k.x < 0 || k.x + KeypadWidth > w || k.y < TitleBarBottom || k.y + KeypadHeight > h))
       return "the keypad stands at (" + std::to_string(k.x) + ", " + std::to_string(k.y) + ")";
     return {};
@@ -1205,13 +1204,15 @@ class Monkey {
   SpriteSheets sheets_;
   bool sheetsLoaded_ = false;
 
-  SoundDocument document_;
-  Engine engine_{KindGenerators()};
-  Editor editor_;
-  EditorNotices notices_{editor_, document_};
   QuietWindow window_;
+  ClockPort clock_;
   CountingDevice device_;
   NoText text_;
+  EditorSession session_{KindGenerators()};
+  SoundDocument& document_ = session_.document;
+  Engine& engine_ = session_.engine;
+
+  EditorPorts Ports() { return {&window_, &clock_, &device_, nullptr, &text_}; }
 
   std::deque<Event> queue_;
   Point planned_;  // where the planned events leave the pointer

@@ -21,13 +21,13 @@ class MouseTest : public EditorTest {
     const int slot = Add(kind, canvasX, canvasY);
     if (kind != Sample)
       ApplyKindDefaults(document, slot);
-    ComposeCanvas(editor, document);
-    RedrawFrame(editor, document);
+    ComposeCanvas(session);
+    RedrawFrame(session);
     return slot;
   }
 
   void Press(int x, int y, MouseButton button = LeftButton) {
-    EditorPress(editor, document, engine, x, y, button);
+    EditorPress(session, x, y, button);
     lastX = x;
     lastY = y;
   }
@@ -36,13 +36,11 @@ class MouseTest : public EditorTest {
     const int steps = std::max(1, (std::max(std::abs(x - lastX), std::abs(y - lastY)) + 3) / 4);
     const int fromX = lastX, fromY = lastY;
     for (int i = 1; i <= steps; ++i)
-      EditorMove(editor, document, engine, fromX + (x - fromX) * i / steps, fromY + (y - fromY) * i / steps);
+      EditorMove(session, fromX + (x - fromX) * i / steps, fromY + (y - fromY) * i / steps);
     lastX = x;
     lastY = y;
   }
-  void Release(MouseButton button = LeftButton) {
-    EditorRelease(editor, document, engine, lastX, lastY, button);
-  }
+  void Release(MouseButton button = LeftButton) { EditorRelease(session, lastX, lastY, button); }
   void Drag(int fromX, int fromY, int toX, int toY, MouseButton button = LeftButton) {
     Press(fromX, fromY, button);
     MoveTo(toX, toY);
@@ -65,8 +63,8 @@ class MouseTest : public EditorTest {
     Click(ContentX + cx, CanvasTop + cy, button);
   }
 
-  void KeyDown(int virtualKey) { EditorKeyDown(editor, document, engine, virtualKey, lastX, lastY); }
-  void KeyUp(int virtualKey) { EditorKeyUp(editor, virtualKey, lastX, lastY); }
+  void KeyDown(int virtualKey) { EditorKeyDown(session, virtualKey, lastX, lastY); }
+  void KeyUp(int virtualKey) { EditorKeyUp(session, virtualKey, lastX, lastY); }
   void Key(int virtualKey) {
     KeyDown(virtualKey);
     KeyUp(virtualKey);
@@ -76,10 +74,10 @@ class MouseTest : public EditorTest {
   Colour ShownOnCanvas(int cx, int cy) const { return GetPixel(window.shown, ContentX + cx, CanvasTop + cy); }
   // The first column of a block of the kind, at row r of its 10 rows.
   Colour Edge(int kind, bool selected, int r = 4) const {
-    return GetPixel(editor.sheets.swatchStrip, 2 * kind, (selected ? BlockHeight : 0) + r);
+    return GetPixel(session.view.sheets.swatchStrip, 2 * kind, (selected ? BlockHeight : 0) + r);
   }
   Colour Body(int kind, bool selected, int r = 4) const {
-    return GetPixel(editor.sheets.swatchStrip, 2 * kind + 1, (selected ? BlockHeight : 0) + r);
+    return GetPixel(session.view.sheets.swatchStrip, 2 * kind + 1, (selected ? BlockHeight : 0) + r);
   }
 
   std::vector<bool> Selection() const {

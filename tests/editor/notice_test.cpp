@@ -11,17 +11,17 @@
 namespace korvane {
 namespace {
 
-using testing::EditorSession;
 using testing::FileButtonY;
 using testing::SaveButtonX;
+using testing::TestEditor;
 
 constexpr int ExportButtonX = testing::ContentX + 756 + 22;
 
 // The title strip, as the window shows it.
-std::vector<Colour> TitleStrip(const EditorSession& s) {
+std::vector<Colour> TitleStrip(const TestEditor& s) {
   std::vector<Colour> pixels;
   for (int y = 0; y < TitleBarBottom; ++y) {
-    for (int x = 0; x < s.editor.layout.clientWidth; ++x)
+    for (int x = 0; x < s.session.view.layout.clientWidth; ++x)
       pixels.push_back(GetPixel(s.window.shown, x, y));
   }
   return pixels;
@@ -54,7 +54,7 @@ class NoticeTest : public testing::SessionTest {
 
 struct Event {
   const char* name;
-  std::function<void(NoticeTest&, EditorSession&)> make;
+  std::function<void(NoticeTest&, TestEditor&)> make;
   std::function<std::string(NoticeTest&)> notice;
 };
 
@@ -63,75 +63,74 @@ std::string Text(const char* text) {
 }
 
 const Event Events[] = {
-    {"save", [](NoticeTest&, EditorSession& s) { s.Click(SaveButtonX, FileButtonY); },
+    {"save", [](NoticeTest&, TestEditor& s) { s.Click(SaveButtonX, FileButtonY); },
      [](NoticeTest&) { return Text("Saved new.krva"); }},
     {"save as a copy",
-     [](NoticeTest&, EditorSession& s) {
+     [](NoticeTest&, TestEditor& s) {
        s.KeyDown(keys::Ctrl);
        s.Click(SaveButtonX, FileButtonY);
        s.KeyUp(keys::Ctrl);
      },
      [](NoticeTest&) { return Text("Saved new_copy.krva"); }},
     {"save where nothing can be written",
-     [](NoticeTest& t, EditorSession& s) {
+     [](NoticeTest& t, TestEditor& s) {
        s.document.stem = t.Path("missing/new");
        s.Click(SaveButtonX, FileButtonY);
      },
      [](NoticeTest&) { return Text("Not saved: new.krva cannot be written"); }},
     {"export",
-     [](NoticeTest&, EditorSession& s) {
+     [](NoticeTest&, TestEditor& s) {
        s.Key(keys::Enter);
        s.Click(ExportButtonX, FileButtonY);
      },
      [](NoticeTest& t) { return "Exported new.wav, " + SecondsOf(t.Path("new.wav")); }},
-    {"export before any play", [](NoticeTest&, EditorSession& s) { s.Key(keys::W); },
+    {"export before any play", [](NoticeTest&, TestEditor& s) { s.Key(keys::W); },
      [](NoticeTest&) { return Text("Nothing to export: play first"); }},
     {"export of a silent play",
-     [](NoticeTest&, EditorSession& s) {
+     [](NoticeTest&, TestEditor& s) {
        s.ClickCanvas(110, 105, RightButton);  // muted
        s.Key(keys::Enter);
        s.Key(keys::W);
      },
      [](NoticeTest&) { return Text("Nothing to export: the sound is silent"); }},
     {"damaged parameter file",
-     [](NoticeTest&, EditorSession& s) { s.Drop(ParameterCorpus("damaged-four-elements.krva"), 10, 600); },
+     [](NoticeTest&, TestEditor& s) { s.Drop(ParameterCorpus("damaged-four-elements.krva"), 10, 600); },
      [](NoticeTest&) { return Text("Not loaded: damaged file"); }},
     {"not a parameter file",
-     [](NoticeTest& t, EditorSession& s) {
+     [](NoticeTest& t, TestEditor& s) {
        std::ofstream(t.Path("notes.txt")) << "a shopping list";
        s.Drop(t.Path("notes.txt"), 10, 600);
      },
      [](NoticeTest&) { return Text("Not loaded: not a parameter file"); }},
     {"24-bit extensible WAV",
-     [](NoticeTest& t, EditorSession& s) { s.Drop(t.Corpus("24bit-extensible-44100.wav"), 400, 200); },
+     [](NoticeTest& t, TestEditor& s) { s.Drop(t.Corpus("24bit-extensible-44100.wav"), 400, 200); },
      [](NoticeTest&) { return Text("Not imported: 24-bit extensible WAV is not supported"); }},
     {"floating-point WAV",
-     [](NoticeTest& t, EditorSession& s) { s.Drop(t.Corpus("float-mono-44100.wav"), 400, 200); },
+     [](NoticeTest& t, TestEditor& s) { s.Drop(t.Corpus("float-mono-44100.wav"), 400, 200); },
      [](NoticeTest&) { return Text("Not imported: 32-bit floating-point WAV is not supported"); }},
-    {"96 kHz WAV",
-     [](NoticeTest& t, EditorSession& s) { s.Drop(t.Corpus("16bit-mono-96000.wav"), 400, 200); },
+    {"96 kHz WAV", [](NoticeTest& t, TestEditor& s) { s.Drop(t.Corpus("16bit-mono-96000.wav"), 400, 200); },
      [](NoticeTest&) { return Text("Not imported: 96000 Hz WAV is not supported"); }},
     {"WAV into a full composition",
-     [](NoticeTest& t, EditorSession& s) {
+     [](NoticeTest& t, TestEditor& s) {
        t.Fill();
        s.Drop(t.Corpus("16bit-mono-44100.wav"), 400, 200);
      },
      [](NoticeTest&) { return Text("Full: three elements"); }},
     {"merge into a full composition",
-     [](NoticeTest& t, EditorSession& s) {
+     [](NoticeTest& t, TestEditor& s) {
        t.Fill();
        s.Drop(t.WriteFile("more.krva", {{Fire, 10, 10}}), 400, 200);
      },
      [](NoticeTest&) { return Text("Full: three elements"); }},
     {"a dim palette icon",
-     [](NoticeTest& t, EditorSession& s) {
+     [](NoticeTest& t, TestEditor& s) {
        t.Fill();
-       const Rect icon = PlaceOf(s.editor, {Control::PaletteIcon, Fire}).reach;
+       const Rect icon = PlaceOf(s.session, {Control::PaletteIcon, Fire}).reach;
        s.Click(icon.x + 10, icon.y + 10);
      },
      [](NoticeTest&) { return Text("Full: three elements"); }},
     {"a copying move in a full composition",
-     [](NoticeTest& t, EditorSession& s) {
+     [](NoticeTest& t, TestEditor& s) {
        t.Fill();
        s.KeyDown(keys::Ctrl);
        s.Drag(testing::ContentX + 550, CanvasTop + 205, testing::ContentX + 650, CanvasTop + 150);
@@ -145,9 +144,9 @@ TEST_F(NoticeTest, EveryEventSaysWhatHappenedThenTheStripIsAsItWas) {
     SCOPED_TRACE(event.name);
     a = NewSession();
     a->Add(Swing, 100, 100);
-    PresentFrame(a->editor);
+    PresentFrame(a->session);
     const std::vector<Colour> before = TitleStrip(*a);
-    const std::string name = a->editor.title.nameShown ? a->editor.title.name : "";
+    const std::string name = a->session.view.title.nameShown ? a->session.view.title.name : "";
 
     event.make(*this, *a);
     EXPECT_EQ(a->Notice(), event.notice(*this));
@@ -159,18 +158,19 @@ TEST_F(NoticeTest, EveryEventSaysWhatHappenedThenTheStripIsAsItWas) {
     a->Advance(1);
     EXPECT_EQ(a->Notice(), "");
     // A load renames the document even when it fails; otherwise the strip is exactly the old one.
-    if (a->editor.title.name == name) {
+    if (a->session.view.title.name == name) {
       EXPECT_EQ(TitleStrip(*a), before);
     }
-    EXPECT_EQ(MillisecondsToNextTimer(a->editor), -1) << "an idle editor has nothing to wake for";
+    EXPECT_EQ(MillisecondsToNextTimer(a->session), -1) << "an idle editor has nothing to wake for";
   }
 }
 
 TEST_F(NoticeTest, TheNameComesBackWhereOneWasShown) {
   a->Drop(WriteFile("sword.krva", {{Swing, 50, 50}}), 10, 600);
-  PresentFrame(a->editor);
+  PresentFrame(a->session);
   const std::vector<Colour> named = TitleStrip(*a);
-  ShowNotice(a->editor, "A notice much longer than the name of the document, up to the buttons");
+  ShowNotice(a->session, "A notice much longer than the name of the document, up to the buttons");
+  FinishEvent(a->session);
   EXPECT_NE(TitleStrip(*a), named);
   a->Advance(NoticeMilliseconds);
   EXPECT_EQ(TitleStrip(*a), named);
@@ -178,16 +178,16 @@ TEST_F(NoticeTest, TheNameComesBackWhereOneWasShown) {
 }
 
 TEST_F(NoticeTest, ANewNameEndsTheNotice) {
-  ShowNotice(a->editor, "Copied 1 element", 5000);
+  ShowNotice(a->session, "Copied 1 element", 5000);
   a->Drop(WriteFile("sword.krva", {{Swing, 50, 50}}), 10, 600);
   EXPECT_EQ(a->Notice(), "");
   EXPECT_EQ(a->text.lastText, DocumentNameText(Path("sword")));
-  EXPECT_EQ(MillisecondsToNextTimer(a->editor), -1);
+  EXPECT_EQ(MillisecondsToNextTimer(a->session), -1);
 }
 
 TEST_F(NoticeTest, ANoticeLastsAsLongAsItsCallerAsks) {
-  ShowNotice(a->editor, "Hello", 5000);
-  EXPECT_EQ(MillisecondsToNextTimer(a->editor), 5000);
+  ShowNotice(a->session, "Hello", 5000);
+  EXPECT_EQ(MillisecondsToNextTimer(a->session), 5000);
   a->Advance(4999);
   EXPECT_EQ(a->Notice(), "Hello");
   a->Advance(1);

@@ -37,8 +37,8 @@ TEST_F(PanelEditingTest, LeftPressOnATrackSetsTheValueOfItsRow) {
     EXPECT_EQ(Param(slot, c.column), c.value);
     EXPECT_TRUE(document.mixStale);
     EXPECT_TRUE(document.elements[slot].needsRender);
-    EXPECT_TRUE(editor.slider.dragging);
-    EXPECT_EQ(editor.slider.columnMark[c.column], 4 + 50 * c.column);
+    EXPECT_TRUE(session.interaction.slider.dragging);
+    EXPECT_EQ(session.interaction.slider.columnMark[c.column], 4 + 50 * c.column);
     EXPECT_EQ(ValueLabel(c.column), c.label);  // the panel was redrawn
     Release();
   }
@@ -61,8 +61,8 @@ TEST_F(PanelEditingTest, RightPressKeepsTheValueAndStartsAFineDrag) {
   Param(slot, 5) = 96000;
   ASSERT_TRUE(Press(ColumnX(5) + 12, BodyY(10), RightButton));
   EXPECT_EQ(Param(slot, 5), 96000);
-  EXPECT_TRUE(editor.slider.dragging);
-  EXPECT_EQ(editor.slider.startValue[5], 96000);
+  EXPECT_TRUE(session.interaction.slider.dragging);
+  EXPECT_EQ(session.interaction.slider.startValue[5], 96000);
 }
 
 TEST_F(PanelEditingTest, OnlyTheTrackOfAShownColumnTakesAPress) {
@@ -81,8 +81,8 @@ TEST_F(PanelEditingTest, OnlyTheTrackOfAShownColumnTakesAPress) {
   for (const auto& m : misses) {
     SCOPED_TRACE(m.x);
     EXPECT_FALSE(Press(m.x, m.y));
-    EXPECT_FALSE(editor.slider.dragging);
-    EXPECT_FALSE(editor.keypad.open);
+    EXPECT_FALSE(session.interaction.slider.dragging);
+    EXPECT_FALSE(session.interaction.keypad.open);
   }
   EXPECT_EQ(document.elements[slot].params, before);
   EXPECT_TRUE(Press(ColumnX(1) + 1, BodyY(50)));
@@ -94,7 +94,7 @@ TEST_F(PanelEditingTest, OnlyTheTrackOfAShownColumnTakesAPress) {
   EXPECT_FALSE(Press(ColumnX(1) + 10, BodyY(150)));
   // An empty document shows no sliders even though slot 0 is named current.
   document = SoundDocument{};
-  document.notices = &notices;
+  document.notices = &session.notices;
   EXPECT_FALSE(Press(ColumnX(0) + 10, BodyY(150)));
   EXPECT_EQ(document.elements[0].params[0], 0);
 }
@@ -121,13 +121,13 @@ TEST_F(PanelEditingTest, DragStepsFollowThePointerFinelyOverTheColumnAndFinerBes
     SCOPED_TRACE(c.name);
     Param(slot, column) = 100000;
     ASSERT_TRUE(Press(ColumnX(column) + 12, BodyY(100), RightButton));
-    editor.pointer.leftHeld = c.button == LeftButton;
-    editor.pointer.rightHeld = c.button == RightButton;
+    session.input.pointer.leftHeld = c.button == LeftButton;
+    session.input.pointer.rightHeld = c.button == RightButton;
     ClearFlags();
     Drag(c.x, BodyY(100 - c.rise));
     EXPECT_EQ(Param(slot, column), 100000 + c.change);
-    EXPECT_EQ(editor.slider.startValue[column], 100000 + c.change);
-    EXPECT_EQ(editor.slider.lastRow, 100 - c.rise);
+    EXPECT_EQ(session.interaction.slider.startValue[column], 100000 + c.change);
+    EXPECT_EQ(session.interaction.slider.lastRow, 100 - c.rise);
     EXPECT_TRUE(document.mixStale);
     EXPECT_TRUE(document.elements[slot].needsRender);
     Release();
@@ -141,8 +141,8 @@ TEST_F(PanelEditingTest, LeftDragOverTheColumnMovesTheBarToThePointer) {
   Drag(MarkX(3), BodyY(40));
   EXPECT_EQ(Param(slot, 3), 160000);
   EXPECT_EQ(static_cast<int>(flash.frames.size()), frames + 1);  // every step is presented
-  EXPECT_EQ(GetPixel(flash.frames.back(), ColumnX(3) + 6, BodyY(40)), editor.kindColour[Swing]);
-  EXPECT_NE(GetPixel(flash.frames.back(), ColumnX(3) + 6, BodyY(39)), editor.kindColour[Swing]);
+  EXPECT_EQ(GetPixel(flash.frames.back(), ColumnX(3) + 6, BodyY(40)), session.view.kindColour[Swing]);
+  EXPECT_NE(GetPixel(flash.frames.back(), ColumnX(3) + 6, BodyY(39)), session.view.kindColour[Swing]);
   Drag(MarkX(3) + 15, BodyY(-30));  // above the track
   EXPECT_EQ(Param(slot, 3), 200000);
   Drag(MarkX(3) + 15, BodyY(260));  // below it
@@ -179,8 +179,8 @@ TEST_F(PanelEditingTest, ShiftOrCtrlSetsTheSelectedElementsOfTheSameKindOnly) {
     SCOPED_TRACE(shift ? "Shift" : "Ctrl");
     for (SoundElement& element : document.elements)
       element.selected = true;
-    editor.keyboard.shift = shift;
-    editor.keyboard.ctrl = !shift;
+    session.input.keyboard.shift = shift;
+    session.input.keyboard.ctrl = !shift;
     ClearFlags();
     ASSERT_TRUE(Press(ColumnX(6) + 12, BodyY(50)));
     EXPECT_EQ(Param(current, 6), 150000);
@@ -201,7 +201,7 @@ TEST_F(PanelEditingTest, ShiftOrCtrlSetsTheSelectedElementsOfTheSameKindOnly) {
   EXPECT_EQ(Param(twin, 6), 170000);
   Release();
   document.elements[twin].selected = true;
-  editor.keyboard = KeyboardState{};
+  session.input.keyboard = KeyboardState{};
   ASSERT_TRUE(Press(ColumnX(6) + 12, BodyY(160)));
   EXPECT_EQ(Param(current, 6), 40000);
   EXPECT_EQ(Param(twin, 6), 170000);
@@ -216,7 +216,7 @@ TEST_F(PanelEditingTest, GlyphClickResetsToTheMiddleOfTheScale) {
   EXPECT_TRUE(document.mixStale);
   EXPECT_TRUE(document.elements[slot].needsRender);
   EXPECT_EQ(ValueLabel(9), "100.000");
-  EXPECT_FALSE(editor.slider.dragging);
+  EXPECT_FALSE(session.interaction.slider.dragging);
 
   // The right button leaves the value but still marks the element.
   Param(slot, 2) = 3000;
@@ -250,24 +250,24 @@ TEST_F(PanelEditingTest, ValueLabelOpensTheKeypadWithEitherButton) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
-    editor.keypad.open = false;
+    session.interaction.keypad.open = false;
     EXPECT_EQ(Press(c.x, c.y, c.button), c.column >= 0);
-    EXPECT_EQ(editor.keypad.open, c.column >= 0);
+    EXPECT_EQ(session.interaction.keypad.open, c.column >= 0);
     if (c.column >= 0) {
-      EXPECT_EQ(editor.keypad.target, c.column);
-      EXPECT_EQ(editor.keypad.x, 40 + 15 + 50 * c.column);
-      EXPECT_EQ(editor.keypad.y, std::min(c.y - 174, 640 - 220));
-      EXPECT_EQ(BackAt(editor.keypad.x, editor.keypad.y), greys::TitleStrip);
+      EXPECT_EQ(session.interaction.keypad.target, c.column);
+      EXPECT_EQ(session.interaction.keypad.x, 40 + 15 + 50 * c.column);
+      EXPECT_EQ(session.interaction.keypad.y, std::min(c.y - 174, 640 - 220));
+      EXPECT_EQ(BackAt(session.interaction.keypad.x, session.interaction.keypad.y), greys::TitleStrip);
     }
   }
 }
 
 TEST_F(PanelEditingTest, TransportBoxMovesByItsGripWithinTheWindowAndSnapsHome) {
-  const Point home = editor.transport.home;  // (632, 32)
-  EXPECT_FALSE(TransportGripPress(editor, home.x + 20, home.y + 10));
-  EXPECT_FALSE(TransportGripPress(editor, home.x + 5, home.y + 1));
-  EXPECT_FALSE(TransportGripPress(editor, home.x + 5, home.y + 32));
-  EXPECT_FALSE(editor.transport.boxDrag);
+  const Point home = session.interaction.transport.home;  // (632, 32)
+  EXPECT_FALSE(TransportGripPress(session, home.x + 20, home.y + 10));
+  EXPECT_FALSE(TransportGripPress(session, home.x + 5, home.y + 1));
+  EXPECT_FALSE(TransportGripPress(session, home.x + 5, home.y + 32));
+  EXPECT_FALSE(session.interaction.transport.boxDrag);
 
   const struct {
     int dx, dy;
@@ -283,28 +283,30 @@ TEST_F(PanelEditingTest, TransportBoxMovesByItsGripWithinTheWindowAndSnapsHome) 
       {-16, 15, home.x - 16, home.y + 15},
   };
   const int pressX = home.x + 6, pressY = home.y + 20;
-  ASSERT_TRUE(TransportGripPress(editor, pressX, pressY));
-  EXPECT_TRUE(editor.transport.boxDrag);
+  ASSERT_TRUE(TransportGripPress(session, pressX, pressY));
+  EXPECT_TRUE(session.interaction.transport.boxDrag);
   for (const auto& s : steps) {
     SCOPED_TRACE(s.dx * 10000 + s.dy);
     const size_t frames = flash.frames.size();
-    editor.pointer.x = pressX + s.dx;
-    editor.pointer.y = pressY + s.dy;
-    TransportBoxStep(editor, document);
-    EXPECT_EQ(editor.transport.box.x, s.boxX);
-    EXPECT_EQ(editor.transport.box.y, s.boxY);
+    session.input.pointer.x = pressX + s.dx;
+    session.input.pointer.y = pressY + s.dy;
+    TransportBoxStep(session);
+    DrawChangedParts(session);
+    EXPECT_EQ(session.interaction.transport.box.x, s.boxX);
+    EXPECT_EQ(session.interaction.transport.box.y, s.boxY);
     EXPECT_EQ(flash.frames.size(), frames + 1);
     const bool atHome = s.boxX == home.x && s.boxY == home.y;
     // A floating box has a light border; at home it has none.
     EXPECT_EQ(BackAt(s.boxX, s.boxY + 10), atHome ? greys::Window : greys::TitleStrip);
   }
 
-  editor.pointer.x = pressX - 300;
-  editor.pointer.y = pressY + 200;
-  TransportBoxStep(editor, document);
+  session.input.pointer.x = pressX - 300;
+  session.input.pointer.y = pressY + 200;
+  TransportBoxStep(session);
+  DrawChangedParts(session);
   // Where the box stood is the window's face again, and the play button went with the box.
   EXPECT_EQ(BackAt(home.x + 30, home.y + 15), greys::Window);
-  const Colour playPixel = GetPixel(editor.sheets.buttonStrip, 12, 15);
+  const Colour playPixel = GetPixel(session.view.sheets.buttonStrip, 12, 15);
   EXPECT_EQ(BackAt(home.x - 300 + 18 + 12, home.y + 200 + 2 + 15), playPixel);
 }
 

@@ -27,11 +27,11 @@ class PanelTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    editor.window = &flash;
+    session.ports.window = &flash;
   }
   void Start(const Layout& layout) {
     EditorTest::Start(layout);
-    editor.window = &flash;
+    session.ports.window = &flash;
   }
 
   // A new element with its kind's defaults; it becomes the current one, as a palette drop makes it.
@@ -42,33 +42,39 @@ class PanelTest : public EditorTest {
     return slot;
   }
 
-  int Top() const { return editor.layout.panelTop; }
-  int ColumnX(int column) const { return SliderColumnX(editor.layout, column); }
+  int Top() const { return session.view.layout.panelTop; }
+  int ColumnX(int column) const { return SliderColumnX(session.view.layout, column); }
   // The window row of track body row `row` (0 the top row, worth 200000).
   int BodyY(int row) const { return Top() + 41 + row; }
   int32_t& Param(int slot, int column) { return document.elements[slot].params[column]; }
 
-  // A press of one button at (x, y) that reaches the panel's step of the routing.
+  // A press of one button at (x, y) that reaches the panel's step of the routing, and what it drew.
   bool Press(int x, int y, MouseButton button = LeftButton) {
-    editor.pointer.x = x;
-    editor.pointer.y = y;
-    editor.pointer.leftHeld = button == LeftButton;
-    editor.pointer.rightHeld = button == RightButton;
-    editor.pointer.moving = false;
-    return PanelPress(editor, document);
+    PointerState& pointer = session.input.pointer;
+    pointer.x = x;
+    pointer.y = y;
+    pointer.leftHeld = button == LeftButton;
+    pointer.rightHeld = button == RightButton;
+    pointer.moving = false;
+    const bool pressed = PanelPress(session);
+    DrawChangedParts(session);
+    return pressed;
   }
   // A pointer movement with the pressed button still held, during a slider drag.
   void Drag(int x, int y) {
-    editor.pointer.x = x;
-    editor.pointer.y = y;
-    editor.pointer.moving = true;
-    SliderStep(editor, document);
+    PointerState& pointer = session.input.pointer;
+    pointer.x = x;
+    pointer.y = y;
+    pointer.moving = true;
+    SliderStep(session);
+    DrawChangedParts(session);
   }
   void Release() {
-    editor.pointer.leftHeld = editor.pointer.rightHeld = false;
-    editor.slider.dragging = false;
-    editor.slider.columnMark.fill(0);
-    editor.transport.boxDrag = false;
+    session.input.pointer.leftHeld = session.input.pointer.rightHeld = false;
+    SliderState& slider = session.interaction.slider;
+    slider.dragging = false;
+    slider.columnMark.fill(0);
+    session.interaction.transport.boxDrag = false;
   }
 
   // Which digit glyph (0 … 9, 10 the point) the 7 × 9 cell at (x, y) shows over a face of one colour:
@@ -82,7 +88,7 @@ class PanelTest : public EditorTest {
     for (int d = 0; d <= 10; ++d) {
       bool same = true;
       for (int i = 0; i < 63 && same; ++i) {
-        const Colour glyph = GetPixel(editor.sheets.glyphAtlas, 57 + 8 * d + i % 7, 24 + i / 7);
+        const Colour glyph = GetPixel(session.view.sheets.glyphAtlas, 57 + 8 * d + i % 7, 24 + i / 7);
         same = GetPixel(surface, x + i % 7, y + i / 7) == (glyph | face);
       }
       if (same)
@@ -93,7 +99,7 @@ class PanelTest : public EditorTest {
 
   // The number a value label shows with its units digit at (x, y) on the panel's face, as text.
   std::string LabelAt(int x, int y) const {
-    const Surface& back = editor.backBuffer;
+    const Surface& back = session.view.backBuffer;
     std::string text;
     for (int offset : {-18, -9}) {
       const int d = DigitAt(back, x + offset, y, greys::DarkFace);

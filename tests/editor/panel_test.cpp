@@ -13,13 +13,13 @@ using testing::PanelTest;
 constexpr Colour SwingColour = 0x8ADDD2;  // the selected edge of a swing block
 
 // Every pixel of the panel's box that is not the dark face, outside its four rounded corners.
-int LitPixelsOutsideCorners(const Editor& editor) {
-  const int left = editor.layout.contentX, top = editor.layout.panelTop;
+int LitPixelsOutsideCorners(const EditorSession& session) {
+  const int left = session.view.layout.contentX, top = session.view.layout.panelTop;
   int lit = 0;
   for (int y = top; y < top + 276; ++y) {
     for (int x = left; x < left + 800; ++x) {
       const bool corner = (x < left + 6 || x >= left + 794) && (y < top + 6 || y >= top + 270);
-      if (!corner && GetPixel(editor.backBuffer, x, y) != greys::DarkFace)
+      if (!corner && GetPixel(session.view.backBuffer, x, y) != greys::DarkFace)
         ++lit;
     }
   }
@@ -27,20 +27,20 @@ int LitPixelsOutsideCorners(const Editor& editor) {
 }
 
 TEST_F(PanelTest, WithoutCurrentElementThePanelIsAnEmptyDarkBox) {
-  DrawParameterPanel(editor, document);
-  EXPECT_EQ(LitPixelsOutsideCorners(editor), 0);
+  DrawParameterPanel(session);
+  EXPECT_EQ(LitPixelsOutsideCorners(session), 0);
   // Its corners are rounded onto the window's face.
   EXPECT_EQ(BackAt(40, 350), greys::Window);
   EXPECT_EQ(BackAt(40 + 799, 350 + 275), greys::Window);
 
   AddCurrent(Swing);
   document.CurrentElement = -1;
-  DrawParameterPanel(editor, document);
-  EXPECT_EQ(LitPixelsOutsideCorners(editor), 0);
+  DrawParameterPanel(session);
+  EXPECT_EQ(LitPixelsOutsideCorners(session), 0);
 
   document.CurrentElement = 0;
-  DrawParameterPanel(editor, document);
-  EXPECT_GT(LitPixelsOutsideCorners(editor), 1000);
+  DrawParameterPanel(session);
+  EXPECT_GT(LitPixelsOutsideCorners(session), 1000);
 }
 
 TEST_F(PanelTest, BarsFillOneRowPerThousandAndShowTheRemainderDimmed) {
@@ -58,11 +58,11 @@ TEST_F(PanelTest, BarsFillOneRowPerThousandAndShowTheRemainderDimmed) {
   const int column = 4;
   const int barX = ColumnX(column) + 6;
   // The bar lies 3 to 14 pixels into the 18-pixel track.
-  const Colour emptyBody = GetPixel(editor.sheets.glyphAtlas, 145 + 3, 27);
+  const Colour emptyBody = GetPixel(session.view.sheets.glyphAtlas, 145 + 3, 27);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     Param(slot, column) = c.value;
-    DrawParameterPanel(editor, document);
+    DrawParameterPanel(session);
     const int barTop = Top() + 241 - c.fullRows;
     for (int y = BodyY(0); y <= BodyY(199); ++y) {
       Colour expected = y >= barTop ? SwingColour : emptyBody;
@@ -72,9 +72,9 @@ TEST_F(PanelTest, BarsFillOneRowPerThousandAndShowTheRemainderDimmed) {
       ASSERT_EQ(BackAt(barX + 11, y), expected) << y;
     }
     // The bar is 12 pixels wide and never touches the bottom cap.
-    EXPECT_EQ(BackAt(barX - 1, BodyY(199)), GetPixel(editor.sheets.glyphAtlas, 145 + 2, 27));
-    EXPECT_EQ(BackAt(barX + 12, BodyY(199)), GetPixel(editor.sheets.glyphAtlas, 145 + 15, 27));
-    EXPECT_EQ(BackAt(barX, Top() + 241), GetPixel(editor.sheets.glyphAtlas, 145 + 3, 30));
+    EXPECT_EQ(BackAt(barX - 1, BodyY(199)), GetPixel(session.view.sheets.glyphAtlas, 145 + 2, 27));
+    EXPECT_EQ(BackAt(barX + 12, BodyY(199)), GetPixel(session.view.sheets.glyphAtlas, 145 + 15, 27));
+    EXPECT_EQ(BackAt(barX, Top() + 241), GetPixel(session.view.sheets.glyphAtlas, 145 + 3, 30));
     EXPECT_EQ(ValueLabel(column), c.label);
   }
 }
@@ -83,10 +83,10 @@ TEST_F(PanelTest, LabelsAreStaggeredBetweenEvenAndOddColumns) {
   const int slot = AddCurrent(Swing);
   Param(slot, 0) = 170000;
   Param(slot, 1) = 5;
-  DrawParameterPanel(editor, document);
+  DrawParameterPanel(session);
   EXPECT_EQ(LabelAt(ColumnX(0) - 3, Top() + 248), "170.000");
   EXPECT_EQ(LabelAt(ColumnX(1) - 3, Top() + 261), "0.005");
-  EXPECT_EQ(DigitAt(editor.backBuffer, ColumnX(1) - 3, Top() + 248, greys::DarkFace), -1);
+  EXPECT_EQ(DigitAt(session.view.backBuffer, ColumnX(1) - 3, Top() + 248, greys::DarkFace), -1);
 }
 
 // The glyph of each column as a person reads it from the panel, and where the lighter group bands
@@ -109,32 +109,33 @@ TEST_F(PanelTest, EveryKindShowsItsSlidersGlyphsAndGroups) {
       {Rv, {0, 10, 7}, {}},
       {Eq, std::vector<int>(14, 0), {}},
   };
-  const Surface& atlas = editor.sheets.glyphAtlas;
+  const Surface& atlas = session.view.sheets.glyphAtlas;
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.kind);
     document = SoundDocument{};
-    document.notices = &notices;
+    document.notices = &session.notices;
     AddCurrent(k.kind);
-    DrawParameterPanel(editor, document);
+    DrawParameterPanel(session);
     const int count = static_cast<int>(k.glyphs.size());
     EXPECT_EQ(ParamCount(k.kind), count);
     for (int column = 0; column < 14; ++column) {
       SCOPED_TRACE(column);
       const int x = ColumnX(column);
-      const bool banded = GetPixel(editor.backBuffer, x - 1, Top() + 100) == greys::Window;
+      const bool banded = GetPixel(session.view.backBuffer, x - 1, Top() + 100) == greys::Window;
       if (column >= count) {
         // Nothing of an unused column is drawn: no glyph, no track, no label.
         EXPECT_EQ(BackAt(x + 12, Top() + 20), greys::DarkFace);
         EXPECT_EQ(BackAt(x + 4, BodyY(100)), greys::DarkFace);
         EXPECT_EQ(BackAt(x + 12, BodyY(100)), greys::DarkFace);
-        EXPECT_EQ(DigitAt(editor.backBuffer, x - 3, Top() + 248 + 13 * (column % 2), greys::DarkFace), -1);
+        EXPECT_EQ(DigitAt(session.view.backBuffer, x - 3, Top() + 248 + 13 * (column % 2), greys::DarkFace),
+                  -1);
         continue;
       }
       const int gx = 57 + 24 * k.glyphs[column];
       int mismatches = 0;
       for (int i = 0; i < 24 * 24; ++i) {
         const Colour glyph = GetPixel(atlas, gx + i % 24, i / 24);
-        const Colour shown = GetPixel(editor.backBuffer, x + i % 24, Top() + 8 + i / 24);
+        const Colour shown = GetPixel(session.view.backBuffer, x + i % 24, Top() + 8 + i / 24);
         mismatches += shown != (banded ? (glyph | greys::Window) : glyph);
       }
       EXPECT_EQ(mismatches, 0);
@@ -148,7 +149,7 @@ TEST_F(PanelTest, EveryKindShowsItsSlidersGlyphsAndGroups) {
 
 TEST_F(PanelTest, SwingGroupBandSpansFromLeftOfItsFirstColumnToRightOfItsLast) {
   AddCurrent(Swing);
-  DrawParameterPanel(editor, document);
+  DrawParameterPanel(session);
   const int left = ColumnX(7) - 4, right = ColumnX(12) + 27;
   for (int y : {Top() + 7, Top() + 36, Top() + 150, Top() + 244}) {
     SCOPED_TRACE(y);
@@ -169,10 +170,10 @@ TEST_F(PanelTest, SwingGroupBandSpansFromLeftOfItsFirstColumnToRightOfItsLast) {
 TEST_F(PanelTest, TheCurrentKindsIconStandsLeftOfTheSliders) {
   AddCurrent(Explosion, 100, 100);
   AddCurrent(Rv, 300, 150);
-  const Surface& icons = editor.sheets.iconStrip;
+  const Surface& icons = session.view.sheets.iconStrip;
   for (int slot : {0, 1}) {
     document.CurrentElement = slot;
-    DrawParameterPanel(editor, document);
+    DrawParameterPanel(session);
     const int kind = document.elements[slot].kind;
     SCOPED_TRACE(kind);
     int mismatches = 0;
@@ -189,9 +190,9 @@ TEST_F(PanelTest, TheCurrentKindsIconStandsLeftOfTheSliders) {
 TEST_F(PanelTest, RedrawFrameShowsThePanelOfTheCurrentElement) {
   const int slot = AddCurrent(Rv);
   Param(slot, 2) = 42000;
-  RedrawFrame(editor, document);
+  RedrawFrame(session);
   EXPECT_EQ(ValueLabel(2), "42.000");
-  EXPECT_EQ(BackAt(ColumnX(2) + 6, BodyY(199)), editor.kindColour[Rv]);
+  EXPECT_EQ(BackAt(ColumnX(2) + 6, BodyY(199)), session.view.kindColour[Rv]);
 }
 
 }  // namespace

@@ -14,30 +14,32 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::EditorSession;
+using testing::TestEditor;
 
 class RecoveryTest : public testing::SessionTest {
  public:
   struct Running {
-    std::unique_ptr<EditorSession> session;
-    std::unique_ptr<RecoveryFiles> files = std::make_unique<RecoveryFiles>();
+    std::unique_ptr<TestEditor> session;
+    RecoveryFiles* files = nullptr;  // the session's own
   };
 
   // An editor as the shell starts it: its recovery files opened, then the offer of what ended ones left.
   Running Start(const std::string& processName) {
     Running running{NewSession()};
+    running.files = &running.session->session.recovery;
     EXPECT_TRUE(OpenRecoveryFiles(*running.files, StateDirectory(), processName));
-    running.session->editor.recovery = running.files.get();
-    OfferRecovery(running.session->editor);
+    OfferRecovery(running.session->session);
+    FinishEvent(running.session->session);
     return running;
   }
   // The process ends without a word: the system lets its lock go, its files stay.
   static void Kill(Running& running) {
     ::close(running.files->lockDescriptor);
     running.files->lockDescriptor = -1;
+    running.files = nullptr;
     running.session.reset();
   }
-  static void Quit(Running& running) { QuitRecovery(running.session->editor, running.session->document); }
+  static void Quit(Running& running) { QuitRecovery(running.session->session); }
 
   std::string StateDirectory() const { return (directory / "state" / "korvane").string(); }
   std::vector<std::string> Files() const {
@@ -49,8 +51,8 @@ class RecoveryTest : public testing::SessionTest {
     return names;
   }
 
-  static void DropPaletteIcon(EditorSession& s, int kind, int canvasX, int canvasY) {
-    const Rect icon = PlaceOf(s.editor, {Control::PaletteIcon, kind}).reach;
+  static void DropPaletteIcon(TestEditor& s, int kind, int canvasX, int canvasY) {
+    const Rect icon = PlaceOf(s.session, {Control::PaletteIcon, kind}).reach;
     s.Drag(icon.x + 14, icon.y + 12, testing::ContentX + canvasX, CanvasTop + canvasY);
   }
 };
@@ -76,7 +78,7 @@ TEST_F(RecoveryTest, TheWorkOfAKilledEditorComesBackWithControlShiftR) {
   Kill(a);
 
   Running b = Start("b");
-  EditorSession& s = *b.session;
+  TestEditor& s = *b.session;
   EXPECT_EQ(s.Notice(), "Unsaved work found: Ctrl+Shift+R restores it");
   const std::vector<uint8_t> empty = s.Saved();
   s.Chord({keys::Ctrl, keys::Shift}, keys::R);
@@ -93,12 +95,12 @@ TEST_F(RecoveryTest, TheWorkOfAKilledEditorComesBackWithControlShiftR) {
 
 TEST_F(RecoveryTest, StartingWithoutARecoveryFileIsAsBefore) {
   Running plain = Start("plain");
-  EditorSession& s = *plain.session;
+  TestEditor& s = *plain.session;
   EXPECT_EQ(s.Notice(), "");
-  EXPECT_EQ(MillisecondsToNextTimer(s.editor), -1);
-  PresentFrame(s.editor);
+  EXPECT_EQ(MillisecondsToNextTimer(s.session), -1);
+  PresentFrame(s.session);
   auto without = NewSession();
-  PresentFrame(without->editor);
+  PresentFrame(without->session);
   EXPECT_EQ(s.window.shown.pixels, without->window.shown.pixels);
   s.Key(keys::Enter);
   s.Advance(WriteDelay);
@@ -128,7 +130,7 @@ TEST_F(RecoveryTest, EditorsSideBySideKeepOutOfEachOthersFiles) {
 
 TEST_F(RecoveryTest, SavedWorkLeavesNoRecoveryFile) {
   Running a = Start("a");
-  EditorSession& s = *a.session;
+  TestEditor& s = *a.session;
   DropPaletteIcon(s, Magic, 100, 100);
   s.Advance(WriteDelay - 1);
   EXPECT_EQ(Files(), std::vector<std::string>{"recovery-a.lock"}) << "not before its moment";
@@ -153,13 +155,13 @@ TEST_F(RecoveryTest, ADamagedRecoveryFileChangesNothing) {
   fs::create_directories(StateDirectory());
   std::ofstream(StateDirectory() + "/recovery-old.krva") << "not what an editor writes";
   Running a = Start("a");
-  EditorSession& s = *a.session;
+  TestEditor& s = *a.session;
   s.Add(Swing, 100, 100);
   const std::vector<uint8_t> before = s.Saved();
   s.Chord({keys::Ctrl, keys::Shift}, keys::R);
   EXPECT_EQ(s.Notice(), "Not restored: damaged recovery file");
   EXPECT_EQ(s.Saved(), before);
-  EXPECT_FALSE(CanUndo(s.editor.history));
+  EXPECT_FALSE(CanUndo(s.session.history.steps));
 }
 
 TEST_F(RecoveryTest, OpeningRecoveredWorkStartsTheHistoryThereAndKeepsItUnsaved) {
@@ -168,12 +170,12 @@ TEST_F(RecoveryTest, OpeningRecoveredWorkStartsTheHistoryThereAndKeepsItUnsaved)
   a.session->Advance(WriteDelay);
   Kill(a);
   Running b{NewSession()};
+  b.files = &b.session->session.recovery;
   ASSERT_TRUE(OpenRecoveryFiles(*b.files, StateDirectory(), "b"));
-  b.session->editor.recovery = b.files.get();
-  ASSERT_TRUE(RestoreRecovery(b.session->editor, b.session->document, true));
+  ASSERT_TRUE(RestoreRecovery(b.session->session, true));
   EXPECT_EQ(b.session->document.count, 1);
-  EXPECT_FALSE(CanUndo(b.session->editor.history));
-  EXPECT_TRUE(HasUnsavedChanges(b.session->editor, b.session->document));
+  EXPECT_FALSE(CanUndo(b.session->session.history.steps));
+  EXPECT_TRUE(HasUnsavedChanges(b.session->session));
 }
 
 TEST(RecoveryFile, OnlyAWholeTrailerGivesAStem) {

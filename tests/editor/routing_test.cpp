@@ -20,7 +20,7 @@ class RoutingTest : public testing::MouseTest {
     for (int j = 0; j < IconHeight; ++j) {
       for (int i = 0; i < IconWidth; ++i) {
         if (GetPixel(surface, x + i, y + j) !=
-            GetPixel(editor.sheets.iconStrip, IconWidth * kind + i, (dim ? IconHeight : 0) + j)) {
+            GetPixel(session.view.sheets.iconStrip, IconWidth * kind + i, (dim ? IconHeight : 0) + j)) {
           return false;
         }
       }
@@ -28,7 +28,7 @@ class RoutingTest : public testing::MouseTest {
     return true;
   }
   bool PaletteShows(int kind, bool dim) const {
-    return IconAt(editor.backBuffer, kind, dim, ContentX + 20 + 40 * kind, 40);
+    return IconAt(session.view.backBuffer, kind, dim, ContentX + 20 + 40 * kind, 40);
   }
 };
 
@@ -36,17 +36,17 @@ TEST_F(RoutingTest, PaletteIconDroppedOnTheCanvasBecomesAnElementWithItsKindsDef
   for (int kind = Swing; kind <= Eq; ++kind) {
     SCOPED_TRACE(::testing::Message() << "kind " << kind);
     document = SoundDocument{};
-    document.notices = &notices;
-    ComposeCanvas(editor, document);
-    RedrawFrame(editor, document);
+    document.notices = &session.notices;
+    ComposeCanvas(session);
+    RedrawFrame(session);
 
     Press(IconX(kind), IconY);
-    EXPECT_EQ(editor.palette.draggedIcon, kind);
+    EXPECT_EQ(session.interaction.palette.draggedIcon, kind);
     MoveTo(ContentX + 250, CanvasTop + 120);
     // Carried under the pointer on the screen, and dim at home in the frame itself.
     EXPECT_TRUE(IconAt(window.shown, kind, false, ContentX + 250 - 14, CanvasTop + 120 - 12));
     EXPECT_TRUE(PaletteShows(kind, true));
-    EXPECT_FALSE(IconAt(editor.backBuffer, kind, false, ContentX + 250 - 14, CanvasTop + 120 - 12));
+    EXPECT_FALSE(IconAt(session.view.backBuffer, kind, false, ContentX + 250 - 14, CanvasTop + 120 - 12));
     Release();
 
     ASSERT_EQ(document.count, 1);
@@ -61,10 +61,29 @@ TEST_F(RoutingTest, PaletteIconDroppedOnTheCanvasBecomesAnElementWithItsKindsDef
     EXPECT_EQ(e.params, made.elements[0].params);
     EXPECT_TRUE(e.selected);
     EXPECT_EQ(document.CurrentElement, 0);
-    EXPECT_EQ(editor.palette.draggedIcon, 0);
+    EXPECT_EQ(session.interaction.palette.draggedIcon, 0);
     EXPECT_TRUE(PaletteShows(kind, false));
     EXPECT_EQ(ShownOnCanvas(250, 124), Edge(kind, true));
   }
+}
+
+// The press that picks an icon up redraws nothing of its own, also when it first closed the keypad:
+// the icon stays lit at home until the first drag step.
+TEST_F(RoutingTest, APickedIconStaysLitAtHomeUntilTheFirstDragStep) {
+  AddWithDefaults(Swing, 100, 100);
+  document.CurrentElement = 0;
+  RedrawFrame(session);
+  const Rect label = PlaceOf(session, {Control::ValueLabel, 2}).reach;
+  Click(label.x + label.width / 2, label.y + label.height / 2);
+  ASSERT_TRUE(session.interaction.keypad.open);
+
+  Press(IconX(Wood), IconY);
+  EXPECT_FALSE(session.interaction.keypad.open);
+  EXPECT_EQ(session.interaction.palette.draggedIcon, Wood);
+  EXPECT_TRUE(PaletteShows(Wood, false));
+  MoveTo(IconX(Wood) + 8, IconY + 20);
+  EXPECT_TRUE(PaletteShows(Wood, true));
+  Release();
 }
 
 TEST_F(RoutingTest, IconLetGoOffTheCanvasOrIntoAFullCompositionAddsNothing) {
@@ -85,7 +104,7 @@ TEST_F(RoutingTest, IconLetGoOffTheCanvasOrIntoAFullCompositionAddsNothing) {
 
   // With three elements a press on an icon picks nothing up.
   Press(IconX(Swing), IconY);
-  EXPECT_EQ(editor.palette.draggedIcon, 0);
+  EXPECT_EQ(session.interaction.palette.draggedIcon, 0);
   MoveTo(ContentX + 300, CanvasTop + 250);
   Release();
   EXPECT_EQ(document.count, 3);
@@ -95,10 +114,10 @@ TEST_F(RoutingTest, RightPressWhileCarryingAnIconPutsItBack) {
   Press(IconX(Explosion), IconY);
   MoveTo(ContentX + 300, CanvasTop + 100);
   Press(ContentX + 300, CanvasTop + 100, RightButton);
-  EXPECT_EQ(editor.palette.draggedIcon, 0);
+  EXPECT_EQ(session.interaction.palette.draggedIcon, 0);
   for (int kind = Swing; kind <= Eq; ++kind) {
-    EXPECT_EQ(editor.palette.position[kind].x, editor.palette.home[kind].x);
-    EXPECT_EQ(editor.palette.position[kind].y, editor.palette.home[kind].y);
+    EXPECT_EQ(session.interaction.palette.position[kind].x, session.interaction.palette.home[kind].x);
+    EXPECT_EQ(session.interaction.palette.position[kind].y, session.interaction.palette.home[kind].y);
   }
   EXPECT_TRUE(PaletteShows(Explosion, false));
   EXPECT_FALSE(IconAt(window.shown, Explosion, false, ContentX + 300 - 14, CanvasTop + 100 - 12));
@@ -111,14 +130,14 @@ TEST_F(RoutingTest, RightPressWhileCarryingAnIconPutsItBack) {
 TEST_F(RoutingTest, PressBetweenTwoIconsPicksNothing) {
   const int gapX = ContentX + 60 + 30;  // right of the Swing icon, left of Explosion
   Press(gapX, IconY);
-  EXPECT_EQ(editor.palette.draggedIcon, 0);
+  EXPECT_EQ(session.interaction.palette.draggedIcon, 0);
   MoveTo(ContentX + 300, CanvasTop + 100);
   Release();
   EXPECT_EQ(document.count, 0);
   // Its neighbours' edges still pick.
   for (const int x : {ContentX + 60 + 27, ContentX + 60 + 40}) {
     Press(x, IconY);
-    EXPECT_NE(editor.palette.draggedIcon, 0) << x;
+    EXPECT_NE(session.interaction.palette.draggedIcon, 0) << x;
     Press(x, IconY, RightButton);
     Release(RightButton);
     Release();
@@ -131,7 +150,7 @@ TEST_F(RoutingTest, BandKeepsFollowingThePointerBelowTheCanvas) {
   PressCanvas(580, 200);
   MoveOnCanvas(700, 260);
   MoveTo(ContentX + 760, 500);  // over the panel: the band's corner stays on the canvas's last row
-  EXPECT_EQ(editor.canvas.cornerY, 269);
+  EXPECT_EQ(session.interaction.canvas.cornerY, 269);
   EXPECT_EQ(ShownOnCanvas(581, 269), greys::KeyFace);
   Release();
   EXPECT_EQ(Selection(), (std::vector<bool>{false, true}));
@@ -158,7 +177,7 @@ TEST_F(RoutingTest, TransportButtonsLightWhilePressedAndTheGripWinsWhereTheyMeet
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
     Press(c.x, c.y, c.mouse);
     for (int b = PlayButton; b <= ExportButton; ++b)
-      EXPECT_EQ(editor.transport.buttonState[b], b == c.button ? 1 : 0) << b;
+      EXPECT_EQ(session.interaction.transport.buttonState[b], b == c.button ? 1 : 0) << b;
     if (c.button >= 0) {
       const int left = c.button == PlayButton   ? BoxX + 18
                        : c.button == SoloButton ? BoxX + 65
@@ -166,26 +185,26 @@ TEST_F(RoutingTest, TransportButtonsLightWhilePressedAndTheGripWinsWhereTheyMeet
                                                 : ContentX + 756;
       const int top = c.button <= SoloButton ? BoxY + 2 : 34;
       EXPECT_EQ(GetPixel(window.shown, left + 22, top + 15),
-                GetPixel(editor.sheets.buttonStrip, 44 * c.button + 22, 30 + 15));
+                GetPixel(session.view.sheets.buttonStrip, 44 * c.button + 22, 30 + 15));
     }
     Release(c.mouse);
-    EXPECT_EQ(editor.transport.buttonState, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(session.interaction.transport.buttonState, (std::array<uint8_t, 4>{}));
     EXPECT_EQ(GetPixel(window.shown, BoxX + 18 + 22, BoxY + 2 + 15),
-              GetPixel(editor.sheets.buttonStrip, 22, 15));
+              GetPixel(session.view.sheets.buttonStrip, 22, 15));
   }
   EXPECT_EQ(playback.calls, "");  // nothing to play
 }
 
 TEST_F(RoutingTest, BoxMovedOverTheFileButtonsCoversThem) {
-  editor.transport.box = {ContentX + 700, 33};  // its frame row 34 lies over "PloF"
-  RedrawFrame(editor, document);
+  session.interaction.transport.box = {ContentX + 700, 33};  // its frame row 34 lies over "PloF"
+  RedrawFrame(session);
   Press(ContentX + 720, 34);
-  EXPECT_EQ(editor.transport.buttonState[SaveButton], 0);
+  EXPECT_EQ(session.interaction.transport.buttonState[SaveButton], 0);
   Release();
   Press(ContentX + 705, 36);  // its grip
-  EXPECT_TRUE(editor.transport.boxDrag);
+  EXPECT_TRUE(session.interaction.transport.boxDrag);
   Release();
-  EXPECT_FALSE(editor.transport.boxDrag);
+  EXPECT_FALSE(session.interaction.transport.boxDrag);
 }
 
 }  // namespace

@@ -18,11 +18,18 @@
 
 namespace korvane::testing {
 
-struct ClockedWindow final : WindowPort {
-  void ShowFrame(const Surface& screen) override { shown = screen; }
+struct ClockedWindow final : WindowPort, ClockPort {
+  void ShowFrame(const Surface& screen) override {
+    shown = screen;
+    ++frames;
+  }
+  // What is put on the screen while the window's thread is held.
+  void FlushFrame() override { flushed.push_back(shown); }
   void Pause(int /*milliseconds*/) override {}
   int64_t NowMilliseconds() override { return now; }
   Surface shown;
+  int frames = 0;
+  std::vector<Surface> flushed;
   int64_t now = 1000;
 };
 
@@ -45,17 +52,22 @@ inline int SliderY(int32_t value) {
 inline int GlyphY() {
   return PanelTop + 8 + 12;
 }
+// The middle of where a control takes the pointer, where the session has it now.
+inline Point Centre(const EditorSession& session, ControlId id) {
+  const Rect r = PlaceOf(session, id).reach;
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
 
-class EditorSession {
+class TestEditor {
  public:
-  explicit EditorSession(SharedClipboard& clipboard) {
+  explicit TestEditor(SharedClipboard& clipboard) {
     SpriteSheets sheets;
     std::string failure;
     EXPECT_TRUE(LoadSpriteSheets(sheets, failure)) << failure;
-    document.notices = &notices;
-    engine.notices = &notices;
-    StartEditor(editor, ComputeLayout(1024, 768), std::move(sheets), text, window, playback, document);
-    editor.clipboard = &clipboard;
+    const EditorPorts ports{&window, &window, &playback, &clipboard, &text};
+    SessionStart start;
+    start.layout = ComputeLayout(1024, 768);
+    StartSession(session, ports, start, std::move(sheets));
   }
 
   // An element as the palette drop makes it, drawn on the canvas, and the start of the history.
@@ -64,15 +76,15 @@ class EditorSession {
     const int slot = document.count - 1;
     if (kind != Sample)
       ApplyKindDefaults(document, slot);
-    ComposeCanvas(editor, document);
-    DrawParameterPanel(editor, document);
-    RedrawFrame(editor, document);
-    StartHistory(editor, document);
+    ComposeCanvas(session);
+    DrawParameterPanel(session);
+    RedrawFrame(session);
+    StartHistory(session);
     return slot;
   }
 
   void Press(int x, int y, MouseButton button = LeftButton) {
-    EditorPress(editor, document, engine, x, y, button);
+    EditorPress(session, x, y, button);
     lastX = x;
     lastY = y;
   }
@@ -81,13 +93,11 @@ class EditorSession {
     const int steps = std::max(1, (std::max(std::abs(x - lastX), std::abs(y - lastY)) + 3) / 4);
     const int fromX = lastX, fromY = lastY;
     for (int i = 1; i <= steps; ++i)
-      EditorMove(editor, document, engine, fromX + (x - fromX) * i / steps, fromY + (y - fromY) * i / steps);
+      EditorMove(session, fromX + (x - fromX) * i / steps, fromY + (y - fromY) * i / steps);
     lastX = x;
     lastY = y;
   }
-  void Release(MouseButton button = LeftButton) {
-    EditorRelease(editor, document, engine, lastX, lastY, button);
-  }
+  void Release(MouseButton button = LeftButton) { EditorRelease(session, lastX, lastY, button); }
   void Drag(int fromX, int fromY, int toX, int toY, MouseButton button = LeftButton) {
     Press(fromX, fromY, button);
     MoveTo(toX, toY);
@@ -101,8 +111,8 @@ class EditorSession {
     Click(ContentX + cx, CanvasTop + cy, button);
   }
 
-  void KeyDown(int key) { EditorKeyDown(editor, document, engine, key, lastX, lastY); }
-  void KeyUp(int key) { EditorKeyUp(editor, key, lastX, lastY); }
+  void KeyDown(int key) { EditorKeyDown(session, key, lastX, lastY); }
+  void KeyUp(int key) { EditorKeyUp(session, key, lastX, lastY); }
   void Key(int key) {
     KeyDown(key);
     KeyUp(key);
@@ -117,25 +127,27 @@ class EditorSession {
   }
   void Undo() { Chord({keys::Ctrl}, keys::Z); }
   void Redo() { Chord({keys::Ctrl}, keys::Y); }
-  void Drop(const std::string& path, int x, int y) { EditorDrop(editor, document, path, x, y); }
+  void Drop(const std::string& path, int x, int y) { EditorDrop(session, path, x, y); }
 
   // The clock moves on; the timers due by then run.
   void Advance(int milliseconds) {
     window.now += milliseconds;
-    RunDueTimers(editor, document, engine);
+    RunDueTimers(session);
   }
 
   // What a save would write, and the name it would write it under.
   std::vector<uint8_t> Saved() const { return ParameterFileBytes(document); }
-  std::string Notice() const { return editor.title.noticeShown ? editor.title.notice : ""; }
+  std::string Notice() const {
+    const TitleState& title = session.view.title;
+    return title.noticeShown ? title.notice : "";
+  }
 
-  SoundDocument document;
-  Engine engine{KindGenerators()};
-  Editor editor;
-  EditorNotices notices{editor, document};
   ClockedWindow window;
   CountingPlayback playback;
   BoxText text;
+  EditorSession session{KindGenerators()};
+  SoundDocument& document = session.document;
+  Engine& engine = session.engine;
   int lastX = 0, lastY = 0;
 };
 
@@ -152,11 +164,11 @@ class SessionTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(directory); }
 
-  std::unique_ptr<EditorSession> NewSession() {
-    auto session = std::make_unique<EditorSession>(clipboard);
-    session->document.stem = (directory / "new").string();
-    StartHistory(session->editor, session->document);
-    return session;
+  std::unique_ptr<TestEditor> NewSession() {
+    auto editor = std::make_unique<TestEditor>(clipboard);
+    editor->document.stem = (directory / "new").string();
+    StartHistory(editor->session);
+    return editor;
   }
 
   // A parameter file of the given elements (kind, start, canvas y), written into the directory.
@@ -178,7 +190,7 @@ class SessionTest : public ::testing::Test {
 
   SharedClipboard clipboard;
   std::filesystem::path directory;
-  std::unique_ptr<EditorSession> a;
+  std::unique_ptr<TestEditor> a;
 };
 
 }  // namespace korvane::testing

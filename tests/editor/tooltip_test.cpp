@@ -15,7 +15,7 @@ class TooltipTest : public MouseTest {
  protected:
   void SetUp() override {
     MouseTest::SetUp();
-    editor.overlays.describeValue = DescribeParameterValue;  // as the shell hands it over
+    session.overlays.describeValue = DescribeParameterValue;  // as the shell hands it over
   }
   // The pointer comes to (x, y) and rests there until the hover delay has run out.
   void RestAt(int x, int y) {
@@ -23,17 +23,17 @@ class TooltipTest : public MouseTest {
     window.now += HoverDelayMilliseconds;
     RunTimers();
   }
-  const TooltipState& Tooltip() const { return editor.overlays.tooltip; }
+  const TooltipState& Tooltip() const { return session.overlays.tooltip; }
 
   // The window shows BackBuffer and nothing over it.
-  bool ShowsBackBufferOnly() const { return window.shown.pixels == editor.backBuffer.pixels; }
+  bool ShowsBackBufferOnly() const { return window.shown.pixels == session.view.backBuffer.pixels; }
 
   // The pixels of the rectangle that differ between what the window shows and BackBuffer.
   int ChangedPixels(const Rect& r) const {
     int changed = 0;
     for (int y = r.y; y < r.Bottom(); ++y) {
       for (int x = r.x; x < r.Right(); ++x)
-        changed += GetPixel(window.shown, x, y) != GetPixel(editor.backBuffer, x, y) ? 1 : 0;
+        changed += GetPixel(window.shown, x, y) != GetPixel(session.view.backBuffer, x, y) ? 1 : 0;
     }
     return changed;
   }
@@ -45,10 +45,10 @@ Point Centre(const Rect& r) {
 
 TEST_F(TooltipTest, AppearsOnceThePointerHasRestedForTheDelayAndGoesAtAPress) {
   AddWithDefaults(Swing, 100, 100);
-  PresentFrame(editor);
-  const Rect play = PlaceOf(editor, {Control::Play}).picture;
+  PresentFrame(session);
+  const Rect play = PlaceOf(session, {Control::Play}).picture;
   MoveTo(Centre(play).x, Centre(play).y);
-  EXPECT_EQ(MillisecondsToNextTimer(editor), HoverDelayMilliseconds);
+  EXPECT_EQ(MillisecondsToNextTimer(session), HoverDelayMilliseconds);
 
   window.now += HoverDelayMilliseconds - 1;
   RunTimers();
@@ -59,7 +59,7 @@ TEST_F(TooltipTest, AppearsOnceThePointerHasRestedForTheDelayAndGoesAtAPress) {
   RunTimers();
   ASSERT_TRUE(Tooltip().shown);
   EXPECT_EQ(Tooltip().lines, (std::vector<std::string>{"Play", "Enter or A"}));
-  EXPECT_EQ(MillisecondsToNextTimer(editor), -1);
+  EXPECT_EQ(MillisecondsToNextTimer(session), -1);
   // The keypad's light border and face, the lines in the title's grey, and nothing else changed.
   const Rect box = Tooltip().box;
   EXPECT_EQ(GetPixel(window.shown, box.x, box.y), greys::TitleStrip);
@@ -67,7 +67,8 @@ TEST_F(TooltipTest, AppearsOnceThePointerHasRestedForTheDelayAndGoesAtAPress) {
   EXPECT_EQ(GetPixel(window.shown, box.x + 2, box.y + 2), greys::Window);
   EXPECT_EQ(GetPixel(window.shown, box.x + 6, box.y + 3), greys::TitleText);
   EXPECT_EQ(GetPixel(window.shown, box.x + 6 + 3, box.y + 3 + 14), greys::TitleText);  // "Enter or A"
-  EXPECT_EQ(ChangedPixels({0, 0, editor.layout.clientWidth, editor.layout.clientHeight}), ChangedPixels(box));
+  EXPECT_EQ(ChangedPixels({0, 0, session.view.layout.clientWidth, session.view.layout.clientHeight}),
+            ChangedPixels(box));
   EXPECT_EQ(ChangedPixels(play), 0);
   EXPECT_GT(box.y, play.Bottom() - 1);  // below the button, which has room under it
 
@@ -82,8 +83,8 @@ TEST_F(TooltipTest, AppearsOnceThePointerHasRestedForTheDelayAndGoesAtAPress) {
 }
 
 TEST_F(TooltipTest, GoesWhenThePointerMovesAwayAndTellsTheNextControlAfterItsOwnDelay) {
-  const Rect save = PlaceOf(editor, {Control::Save}).picture;
-  const Rect exportButton = PlaceOf(editor, {Control::Export}).picture;
+  const Rect save = PlaceOf(session, {Control::Save}).picture;
+  const Rect exportButton = PlaceOf(session, {Control::Export}).picture;
   RestAt(Centre(save).x, Centre(save).y);
   ASSERT_TRUE(Tooltip().shown);
   EXPECT_EQ(Tooltip().lines[0], "Save the parameter file");
@@ -91,7 +92,7 @@ TEST_F(TooltipTest, GoesWhenThePointerMovesAwayAndTellsTheNextControlAfterItsOwn
   MoveTo(Centre(exportButton).x, Centre(exportButton).y);
   EXPECT_FALSE(Tooltip().shown);
   EXPECT_TRUE(ShowsBackBufferOnly());
-  EXPECT_EQ(MillisecondsToNextTimer(editor), HoverDelayMilliseconds);
+  EXPECT_EQ(MillisecondsToNextTimer(session), HoverDelayMilliseconds);
   window.now += HoverDelayMilliseconds;
   RunTimers();
   EXPECT_EQ(Tooltip().lines, (std::vector<std::string>{"Export WAV", "W"}));
@@ -99,13 +100,13 @@ TEST_F(TooltipTest, GoesWhenThePointerMovesAwayAndTellsTheNextControlAfterItsOwn
   // Over empty canvas nothing is described, and no timer is left running.
   MoveTo(ContentX + 400, CanvasTop + 200);
   EXPECT_FALSE(Tooltip().shown);
-  EXPECT_EQ(MillisecondsToNextTimer(editor), -1);
+  EXPECT_EQ(MillisecondsToNextTimer(session), -1);
   EXPECT_TRUE(ShowsBackBufferOnly());
 
   // Leaving the window takes it away too.
   RestAt(Centre(save).x, Centre(save).y);
   ASSERT_TRUE(Tooltip().shown);
-  EditorPointerLeft(editor);
+  EditorPointerLeft(session);
   EXPECT_FALSE(Tooltip().shown);
   EXPECT_TRUE(ShowsBackBufferOnly());
 }
@@ -113,26 +114,26 @@ TEST_F(TooltipTest, GoesWhenThePointerMovesAwayAndTellsTheNextControlAfterItsOwn
 // The hover delay and a notice's two seconds are timers of one clock: the loop wakes for the first,
 // and a notice that ends leaves the tooltip where it is.
 TEST_F(TooltipTest, TheHoverDelayAndANoticeShareTheLoopsOneDeadline) {
-  const Rect play = PlaceOf(editor, {Control::Play}).picture;
-  ShowNotice(editor, "Saved sword.krva");
+  const Rect play = PlaceOf(session, {Control::Play}).picture;
+  ShowNotice(session, "Saved sword.krva");
   MoveTo(Centre(play).x, Centre(play).y);
-  EXPECT_EQ(MillisecondsToNextTimer(editor), HoverDelayMilliseconds);
+  EXPECT_EQ(MillisecondsToNextTimer(session), HoverDelayMilliseconds);
   window.now += HoverDelayMilliseconds;
   RunTimers();
   ASSERT_TRUE(Tooltip().shown);
-  EXPECT_TRUE(editor.title.noticeShown);
-  EXPECT_EQ(MillisecondsToNextTimer(editor), NoticeMilliseconds - HoverDelayMilliseconds);
+  EXPECT_TRUE(session.view.title.noticeShown);
+  EXPECT_EQ(MillisecondsToNextTimer(session), NoticeMilliseconds - HoverDelayMilliseconds);
   const Rect box = Tooltip().box;
   window.now += NoticeMilliseconds - HoverDelayMilliseconds;
   RunTimers();
-  EXPECT_FALSE(editor.title.noticeShown);
+  EXPECT_FALSE(session.view.title.noticeShown);
   EXPECT_TRUE(Tooltip().shown);
   EXPECT_EQ(GetPixel(window.shown, box.x, box.y), greys::TitleStrip);
-  EXPECT_EQ(MillisecondsToNextTimer(editor), -1);
+  EXPECT_EQ(MillisecondsToNextTimer(session), -1);
 }
 
 TEST_F(TooltipTest, AKeyTakesItAwayAndAHeldButtonKeepsItAway) {
-  const Rect play = PlaceOf(editor, {Control::Play}).picture;
+  const Rect play = PlaceOf(session, {Control::Play}).picture;
   RestAt(Centre(play).x, Centre(play).y);
   ASSERT_TRUE(Tooltip().shown);
   KeyDown(keys::Shift);
@@ -140,7 +141,7 @@ TEST_F(TooltipTest, AKeyTakesItAwayAndAHeldButtonKeepsItAway) {
   KeyUp(keys::Shift);
 
   // While a button is held (a slider drag, a drag of the box) nothing is described.
-  const Rect grip = PlaceOf(editor, {Control::TransportGrip}).reach;
+  const Rect grip = PlaceOf(session, {Control::TransportGrip}).reach;
   Press(Centre(grip).x, Centre(grip).y);
   MoveTo(Centre(grip).x - 100, Centre(grip).y + 200);
   window.now += 10 * HoverDelayMilliseconds;
@@ -156,36 +157,36 @@ TEST_F(TooltipTest, NeverCoversTheControlItDescribesAndStaysInsideTheWindow) {
   for (const auto& desktop : {std::pair{1024, 768}, std::pair{800, 500}}) {
     SCOPED_TRACE(std::to_string(desktop.first) + " x " + std::to_string(desktop.second));
     document = SoundDocument{};
-    document.notices = &notices;
+    document.notices = &session.notices;
     Start(ComputeLayout(desktop.first, desktop.second));
-    editor.overlays.describeValue = DescribeParameterValue;
-    const int contentX = editor.layout.contentX;
+    session.overlays.describeValue = DescribeParameterValue;
+    const int contentX = session.view.layout.contentX;
     Add(Swing, 0, 2);     // the top left corner
     Add(Wood, 780, 265);  // the bottom right corner, running past the canvas
     Add(Eq, 400, 130);
-    ComposeCanvas(editor, document);
-    RedrawFrame(editor, document);
-    PresentFrame(editor);
+    ComposeCanvas(session);
+    RedrawFrame(session);
+    PresentFrame(session);
 
     std::vector<std::pair<Rect, std::string>> controls;
-    for (const ControlPlace& place : ControlsOnScreen(editor, document)) {
+    for (const ControlPlace& place : ControlsOnScreen(session)) {
       HoverTarget target;
       const Point at = Centre(place.picture);
-      if (place.id.control != Control::Canvas && HoverTargetAt(editor, document, at.x, at.y, target) &&
+      if (place.id.control != Control::Canvas && HoverTargetAt(session, at.x, at.y, target) &&
           target.id == place.id) {
         controls.emplace_back(
             place.picture, std::string(ControlName(place.id.control)) + " " + std::to_string(place.id.index));
       }
     }
     for (int slot = 0; slot < document.count; ++slot) {
-      const HitEntry& e = editor.hitList.entries[slot];
+      const HitEntry& e = session.view.hitList.entries[slot];
       const int left = std::max<int>(e.x0, 0), right = std::min<int>(e.x1, CanvasWidth);
       controls.emplace_back(Rect{contentX + left, CanvasTop + e.y, right - left, BlockHeight},
                             "block " + std::to_string(slot));
     }
     // The title buttons, the palette, the transport and file buttons, Eq's sliders, the blocks. On the
     // short screen the canvas lies over the glyphs.
-    const size_t sliderParts = editor.layout.clientHeight >= OverlayThresholdHeight ? 3 : 2;
+    const size_t sliderParts = session.view.layout.clientHeight >= OverlayThresholdHeight ? 3 : 2;
     ASSERT_EQ(controls.size(), 3u + 10u + 5u + sliderParts * static_cast<size_t>(Kinds[Eq].sliderCount) + 3u);
 
     for (const auto& [picture, name] : controls) {
@@ -197,10 +198,10 @@ TEST_F(TooltipTest, NeverCoversTheControlItDescribesAndStaysInsideTheWindow) {
       const Rect box = Tooltip().box;
       EXPECT_GE(box.x, 2);
       EXPECT_GE(box.y, 2);
-      EXPECT_LE(box.Right(), editor.layout.clientWidth - 2);
-      EXPECT_LE(box.Bottom(), editor.layout.clientHeight - 2);
+      EXPECT_LE(box.Right(), session.view.layout.clientWidth - 2);
+      EXPECT_LE(box.Bottom(), session.view.layout.clientHeight - 2);
       EXPECT_EQ(ChangedPixels(picture), 0);
-      EXPECT_EQ(GetPixel(window.shown, at.x, at.y), GetPixel(editor.backBuffer, at.x, at.y));
+      EXPECT_EQ(GetPixel(window.shown, at.x, at.y), GetPixel(session.view.backBuffer, at.x, at.y));
     }
   }
 }
@@ -210,8 +211,8 @@ TEST_F(TooltipTest, ABlockTellsItsKindStartAndLengthInMillisecondsAndWhetherItIs
   const int slot = AddWithDefaults(Rv, 400, 200);
   document.elements[slot].length = 41;
   ToggleMute(document, slot, false);
-  ComposeCanvas(editor, document);
-  RedrawFrame(editor, document);
+  ComposeCanvas(session);
+  RedrawFrame(session);
 
   RestAt(ContentX + 150, CanvasTop + 100);
   EXPECT_EQ(Tooltip().lines, (std::vector<std::string>{"Swing", "start 250.0 ms, length 360.0 ms"}));
@@ -224,7 +225,7 @@ TEST_F(TooltipTest, ABlockTellsItsKindStartAndLengthInMillisecondsAndWhetherItIs
 }
 
 TEST_F(TooltipTest, APaletteIconTellsItsKindAndWhetherTheTimelineHasRoom) {
-  const Rect magic = PlaceOf(editor, {Control::PaletteIcon, Magic}).picture;
+  const Rect magic = PlaceOf(session, {Control::PaletteIcon, Magic}).picture;
   RestAt(Centre(magic).x, Centre(magic).y);
   EXPECT_EQ(Tooltip().lines, (std::vector<std::string>{"Magic", "drag it onto the timeline"}));
   for (int i = 0; i < MaxElements; ++i)
@@ -240,12 +241,12 @@ TEST_F(TooltipTest, ASliderTellsTheRoleAndValueOfItsParameterByItsGlyphTrackAndV
   const ParameterText expected = DescribeParameter(swing, 3, DescribeParameterValue);
   for (const Control part : {Control::SliderGlyph, Control::ValueLabel, Control::SliderTrack}) {
     MoveTo(2, 21);
-    const Rect at = PlaceOf(editor, {part, 3}).picture;
+    const Rect at = PlaceOf(session, {part, 3}).picture;
     RestAt(Centre(at).x, Centre(at).y);
     EXPECT_EQ(Tooltip().lines, (std::vector<std::string>{expected.role, expected.value}));
   }
   // Beside the track, at the pointer's height.
-  const Rect track = PlaceOf(editor, {Control::SliderTrack, 3}).picture;
+  const Rect track = PlaceOf(session, {Control::SliderTrack, 3}).picture;
   EXPECT_GT(Tooltip().box.x, track.Right());
 }
 

@@ -12,19 +12,15 @@
 namespace korvane {
 namespace {
 
+using testing::Centre;
 using testing::ContentX;
-using testing::EditorSession;
 using testing::GlyphY;
 using testing::PanelTop;
 using testing::SliderX;
 using testing::SliderY;
+using testing::TestEditor;
 
-Point Centre(const Editor& editor, ControlId id) {
-  const Rect r = PlaceOf(editor, id).reach;
-  return {r.x + r.width / 2, r.y + r.height / 2};
-}
-
-void ClickAt(EditorSession& s, Point p) {
+void ClickAt(TestEditor& s, Point p) {
   s.Click(p.x, p.y);
 }
 
@@ -35,7 +31,7 @@ struct Kept {
   bool operator==(const Kept&) const = default;
 };
 
-Kept KeptOf(const EditorSession& s) {
+Kept KeptOf(const TestEditor& s) {
   return {s.Saved(), s.document.stem};
 }
 
@@ -50,7 +46,7 @@ class UndoTest : public testing::SessionTest {
 
 struct Change {
   const char* name;
-  std::function<void(UndoTest&, EditorSession&)> make;
+  std::function<void(UndoTest&, TestEditor&)> make;
 };
 
 // The block of the first element, in client coordinates.
@@ -58,54 +54,53 @@ constexpr int BlockX = ContentX + 150, BlockY = CanvasTop + 105;
 
 const Change Changes[] = {
     {"palette drop",
-     [](UndoTest&, EditorSession& s) {
-       const Point icon = Centre(s.editor, {Control::PaletteIcon, Explosion});
+     [](UndoTest&, TestEditor& s) {
+       const Point icon = Centre(s.session, {Control::PaletteIcon, Explosion});
        s.Drag(icon.x, icon.y, ContentX + 400, CanvasTop + 200);
      }},
-    {"move", [](UndoTest&, EditorSession& s) { s.Drag(BlockX, BlockY, BlockX + 100, BlockY + 50); }},
-    {"resize", [](UndoTest&, EditorSession& s) { s.Drag(ContentX + 242, BlockY, ContentX + 292, BlockY); }},
+    {"move", [](UndoTest&, TestEditor& s) { s.Drag(BlockX, BlockY, BlockX + 100, BlockY + 50); }},
+    {"resize", [](UndoTest&, TestEditor& s) { s.Drag(ContentX + 242, BlockY, ContentX + 292, BlockY); }},
     {"duplicate",
-     [](UndoTest&, EditorSession& s) {
+     [](UndoTest&, TestEditor& s) {
        s.KeyDown(keys::Ctrl);
        s.Drag(BlockX, BlockY, BlockX + 80, BlockY + 60);
        s.KeyUp(keys::Ctrl);
      }},
     {"delete key",
-     [](UndoTest&, EditorSession& s) {
+     [](UndoTest&, TestEditor& s) {
        s.Click(BlockX, BlockY);
        s.Key(keys::Delete);
      }},
     {"delete by dragging onto the panel",
-     [](UndoTest&, EditorSession& s) { s.Drag(BlockX, BlockY, BlockX, 400); }},
-    {"mute", [](UndoTest&, EditorSession& s) { s.Click(BlockX, BlockY, RightButton); }},
+     [](UndoTest&, TestEditor& s) { s.Drag(BlockX, BlockY, BlockX, 400); }},
+    {"mute", [](UndoTest&, TestEditor& s) { s.Click(BlockX, BlockY, RightButton); }},
     {"slider drag",
-     [](UndoTest&, EditorSession& s) { s.Drag(SliderX(3), SliderY(110000), SliderX(3), SliderY(40000)); }},
-    {"glyph reset", [](UndoTest&, EditorSession& s) { s.Click(SliderX(3), GlyphY()); }},
+     [](UndoTest&, TestEditor& s) { s.Drag(SliderX(3), SliderY(110000), SliderX(3), SliderY(40000)); }},
+    {"glyph reset", [](UndoTest&, TestEditor& s) { s.Click(SliderX(3), GlyphY()); }},
     {"keypad set",
-     [](UndoTest&, EditorSession& s) {
-       ClickAt(s, Centre(s.editor, {Control::ValueLabel, 3}));
-       ClickAt(s, Centre(s.editor, {Control::KeypadKey, 5}));
-       ClickAt(s, Centre(s.editor, {Control::KeypadKey, KeypadSetKey}));
+     [](UndoTest&, TestEditor& s) {
+       ClickAt(s, Centre(s.session, {Control::ValueLabel, 3}));
+       ClickAt(s, Centre(s.session, {Control::KeypadKey, 5}));
+       ClickAt(s, Centre(s.session, {Control::KeypadKey, KeypadSetKey}));
      }},
     {"replace load",
-     [](UndoTest& t, EditorSession& s) {
+     [](UndoTest& t, TestEditor& s) {
        s.Drop(t.WriteFile("other.krva", {{Wood, 300, 40}, {Metal, 500, 200}}), 10, 600);
      }},
     {"merge",
-     [](UndoTest& t, EditorSession& s) {
+     [](UndoTest& t, TestEditor& s) {
        s.Drop(t.WriteFile("other.krva", {{Wood, 300, 40}}), 400, 200);
      }},
-    {"wav import",
-     [](UndoTest& t, EditorSession& s) { s.Drop(t.Corpus("16bit-stereo-44100.wav"), 400, 200); }},
+    {"wav import", [](UndoTest& t, TestEditor& s) { s.Drop(t.Corpus("16bit-stereo-44100.wav"), 400, 200); }},
     {"paste",
-     [](UndoTest& t, EditorSession& s) {
+     [](UndoTest& t, TestEditor& s) {
        auto other = t.NewSession();
        other->Add(Magic, 20, 250);
        other->Chord({keys::Ctrl}, keys::C);
        s.Chord({keys::Ctrl}, keys::V);
      }},
     {"a failed load renames the document",
-     [](UndoTest& t, EditorSession& s) { s.Drop(t.Path("missing.krva"), 10, 600); }},
+     [](UndoTest& t, TestEditor& s) { s.Drop(t.Path("missing.krva"), 10, 600); }},
 };
 
 TEST_F(UndoTest, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndGiveAgain) {
@@ -118,17 +113,17 @@ TEST_F(UndoTest, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndGiveAgain) {
     change.make(*this, *a);
     const Kept after = KeptOf(*a);
     ASSERT_NE(after, before);
-    EXPECT_TRUE(CanUndo(a->editor.history));
+    EXPECT_TRUE(CanUndo(a->session.history.steps));
 
     RenderAndMix(a->document, a->engine);
     a->Undo();
     EXPECT_EQ(KeptOf(*a), before);
     EXPECT_TRUE(a->document.mixStale);
-    EXPECT_FALSE(CanUndo(a->editor.history)) << "more than one step";
+    EXPECT_FALSE(CanUndo(a->session.history.steps)) << "more than one step";
 
     a->Redo();
     EXPECT_EQ(KeptOf(*a), after);
-    EXPECT_FALSE(CanRedo(a->editor.history));
+    EXPECT_FALSE(CanRedo(a->session.history.steps));
   }
 }
 
@@ -168,7 +163,7 @@ TEST_F(UndoTest, SelectingAndPlayingAreNoSteps) {
   a->ClickCanvas(600, 20);
   a->Key(keys::Enter);
   a->Key(keys::S);
-  EXPECT_FALSE(CanUndo(a->editor.history));
+  EXPECT_FALSE(CanUndo(a->session.history.steps));
 }
 
 TEST_F(UndoTest, UndoWaitsWhileAButtonIsHeld) {
@@ -239,7 +234,7 @@ TEST_F(UndoTest, TheOldestStepsGoPastTheStepLimit) {
   for (int i = 0; i < MaxUndoSteps + 20; ++i)
     a->Click(SliderX(3), SliderY(i % 2 ? 50000 : 60000));
   int undone = 0;
-  while (CanUndo(a->editor.history)) {
+  while (CanUndo(a->session.history.steps)) {
     a->Undo();
     ++undone;
   }
@@ -260,7 +255,7 @@ TEST_F(UndoTest, TwoHundredStepsOfThreeFullSamplesStayWithinTheBudget) {
     element.params[1] = 100000;
     element.params[3] = OutputCapacity;
   }
-  StartHistory(a->editor, a->document);
+  StartHistory(a->session);
   const Kept start = KeptOf(*a);
   // AddressSanitizer's allocator is not the C library's, whose figures mallinfo2 gives: unread there.
   [[maybe_unused]] const struct mallinfo2 heapBefore = mallinfo2();
@@ -268,13 +263,13 @@ TEST_F(UndoTest, TwoHundredStepsOfThreeFullSamplesStayWithinTheBudget) {
   for (int i = 0; i < 200; ++i)
     a->Click(SliderX(0), SliderY(i % 2 ? 50000 : 150000));
   [[maybe_unused]] const struct mallinfo2 heapAfter = mallinfo2();
-  EXPECT_LT(HistoryBytes(a->editor.history), std::size_t{4} << 20);
+  EXPECT_LT(HistoryBytes(a->session.history.steps), std::size_t{4} << 20);
 #if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(heapAfter.uordblks - heapBefore.uordblks, UndoMemoryBudget);
 #endif
 
   for (int i = 0; i < 200; ++i) {
-    ASSERT_TRUE(CanUndo(a->editor.history)) << i;
+    ASSERT_TRUE(CanUndo(a->session.history.steps)) << i;
     a->Undo();
   }
   EXPECT_EQ(KeptOf(*a), start);

@@ -9,7 +9,7 @@
 namespace korvane {
 namespace {
 
-using testing::EditorSession;
+using testing::TestEditor;
 
 class VariationKeysTest : public testing::SessionTest {
  public:
@@ -25,8 +25,8 @@ class VariationKeysTest : public testing::SessionTest {
       if (slot < 2)
         a->document.elements[slot].length = 24;
     }
-    a->editor.variation = SeedVariation(12345);
-    StartHistory(a->editor, a->document);
+    a->session.variation = SeedVariation(12345);
+    StartHistory(a->session);
   }
 };
 
@@ -53,7 +53,7 @@ TEST_F(VariationKeysTest, RGivesEverySelectedGeneratorANewSeedAndPlays) {
   for (int press = 0; press < 5; ++press)
     a->Undo();
   EXPECT_EQ(d.elements[0].params, before[0]);
-  EXPECT_FALSE(CanUndo(a->editor.history));
+  EXPECT_FALSE(CanUndo(a->session.history.steps));
 }
 
 TEST_F(VariationKeysTest, WithoutASelectionRTakesTheCurrentElementAndWithCtrlNothing) {

@@ -1,7 +1,7 @@
 #include <SDL2/SDL_keyboard.h>
 #include <gtest/gtest.h>
 
-#include "editor/editor.h"
+#include "editor/interaction.h"
 #include "shell/keys.h"
 
 namespace korvane {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "document/parameter_file.h"
-#include "editor/editor.h"
 #include "editor/greys.h"
+#include "editor/session.h"
 #include "generators/generators.h"
 #include "shell/font.h"
 
@@ -92,26 +92,25 @@ TEST_F(TextTest, DocumentNameIsShortenedAsDrawn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    SoundDocument document;
-    Engine engine(KindGenerators());
-    Editor editor;
-    EditorNotices notices(editor, document);
-    document.notices = &notices;
+    EditorSession session(KindGenerators());
     SpriteSheets sheets;
     std::string failure;
     ASSERT_TRUE(LoadSpriteSheets(sheets, failure));
     NoWindow window;
     NoPlayback playback;
-    StartEditor(editor, ComputeLayout(1024, 768), std::move(sheets), text, window, playback, document);
-    LoadParameterFile(document, c.path, LoadMode::Replace);  // no such file: only the name changes
+    SessionStart start;
+    start.layout = ComputeLayout(1024, 768);
+    StartSession(session, {&window, nullptr, &playback, nullptr, &text}, start, std::move(sheets));
+    // no such file: only the name changes
+    LoadParameterFile(session.document, c.path, LoadMode::Replace);
 
-    Surface expected = editor.backBuffer;
+    Surface expected = session.view.backBuffer;
     FillBox(expected, 230, 2, 880 - 444, 16, greys::TitleStrip);
     text.DrawText(expected, 230, 4, c.shown, greys::TitleText, 880 - 444);
     bool same = true;
     for (int y = 0; y < 20 && same; ++y) {
       for (int x = 230; x < 230 + 436 && same; ++x)
-        same = GetPixel(editor.backBuffer, x, y) == GetPixel(expected, x, y);
+        same = GetPixel(session.view.backBuffer, x, y) == GetPixel(expected, x, y);
     }
     EXPECT_TRUE(same);
   }

@@ -12,8 +12,7 @@
 #include <string>
 
 #include "descriptions/parameter_values.h"
-#include "editor/editor.h"
-#include "editor/recovery.h"
+#include "editor/session.h"
 #include "engine/render_path.h"
 #include "generators/generators.h"
 
@@ -114,22 +113,22 @@ class PageText final : public TextRenderer {
 
 // [SECTION] The session
 
-// The records of the one editor the page runs; large (the engine's buffers), so on the heap.
-struct Session {
-  SoundDocument document;
-  Engine engine{KindGenerators()};
-  Editor editor;
-  EditorNotices notices{editor, document};
+// The ports the page gives the session; the clock is the steady one.
+struct PagePorts {
   PageWindow window;
-  PagePlayback playback{engine.pcmBuffer.data()};
+  PagePlayback playback;
   PageText text;
   PageClipboard clipboard;
-  RecoveryFiles recovery;
+  ClockPort clock;
 
-  ~Session() { CloseRecoveryFiles(recovery); }
+  explicit PagePorts(const int16_t* output) : playback(output) {}
+  EditorPorts Ports() { return {&window, &clock, &playback, &clipboard, &text}; }
 };
 
-std::unique_ptr<Session> session;
+// The one editor the page runs, and its ports. The session is large (the engine's buffers), so both
+// live on the heap.
+std::unique_ptr<EditorSession> session;
+std::unique_ptr<PagePorts> ports;
 
 MouseButton ButtonOf(int button) {
   return button == 2 ? RightButton : LeftButton;
@@ -147,90 +146,79 @@ extern "C" {
 // frame. Returns 0, or 1 when the artwork cannot be read.
 EMSCRIPTEN_KEEPALIVE int korvane_page_start(int workWidth, int workHeight) {
   using namespace korvane;
-  session = std::make_unique<Session>();
-  Session& s = *session;
+  session = std::make_unique<EditorSession>(KindGenerators());
+  ports = std::make_unique<PagePorts>(session->engine.pcmBuffer.data());
   // The caller's thread alone: WebAssembly here has no shared memory. The bytes are those of any
   // thread count.
   FastPathOptions options;
   options.threads = 1;
-  UseFastPath(s.engine, options);
+  UseFastPath(session->engine, options);
   SpriteSheets sheets;
   std::string failure;
   if (!LoadSpriteSheets(sheets, failure))
     return 1;
   // Without the directory the editor runs on without recovery files.
-  OpenRecoveryFiles(s.recovery, RecoveryDirectoryPath, RecoveryProcessName());
-  s.document.stem = NewDocumentStem;
-  s.document.notices = &s.notices;
-  s.engine.notices = &s.notices;
-  const Layout layout = ComputeLayout(workWidth, workHeight);
-  StartEditor(s.editor, layout, std::move(sheets), s.text, s.window, s.playback, s.document);
-  s.editor.clipboard = &s.clipboard;
-  s.editor.overlays.describeValue = DescribeParameterValue;
-  s.editor.recovery = &s.recovery;
-  DrawTitleButtons(s.editor);
-  RedrawFrame(s.editor, s.document);
-  PresentFrame(s.editor);
-  OfferRecovery(s.editor);
+  OpenRecoveryStore(*session, RecoveryDirectoryPath);
+  const SessionStart start{ComputeLayout(workWidth, workHeight), NewDocumentStem, DescribeParameterValue};
+  StartSession(*session, ports->Ports(), start, std::move(sheets));
+  ShowFirstFrame(*session, true);
   return 0;
 }
 
 // The page closes, or the editor did: the recovery file goes when every change is saved.
 EMSCRIPTEN_KEEPALIVE void korvane_page_quit() {
-  korvane::QuitRecovery(session->editor, session->document);
+  korvane::EndSession(*session);
 }
 
 // Milliseconds until the editor's next timer is due, −1 when none is set.
 EMSCRIPTEN_KEEPALIVE int korvane_page_next_timer() {
-  return korvane::MillisecondsToNextTimer(session->editor);
+  return korvane::MillisecondsToNextTimer(*session);
 }
 EMSCRIPTEN_KEEPALIVE void korvane_page_run_timers() {
-  korvane::RunDueTimers(session->editor, session->document, session->engine);
+  korvane::RunDueTimers(*session);
 }
 
 EMSCRIPTEN_KEEPALIVE int korvane_page_width() {
-  return session->editor.layout.clientWidth;
+  return session->view.layout.clientWidth;
 }
 EMSCRIPTEN_KEEPALIVE int korvane_page_height() {
-  return session->editor.layout.clientHeight;
+  return session->view.layout.clientHeight;
 }
 // 0 once the editor's close button has ended it.
 EMSCRIPTEN_KEEPALIVE int korvane_page_running() {
-  return session->editor.running ? 1 : 0;
+  return session->running ? 1 : 0;
 }
 
 // Opens a file of the memory file system, or a preset by name, as the command line's argument does.
 EMSCRIPTEN_KEEPALIVE void korvane_page_open(const char* argument) {
-  korvane::LoadCommandLineFile(session->editor, session->document, argument);
-  korvane::RedrawFrame(session->editor, session->document);
-  korvane::PresentFrame(session->editor);
+  korvane::LoadCommandLineFile(*session, argument);
 }
 
 // button: 0 left, 2 right (the DOM's numbering).
 EMSCRIPTEN_KEEPALIVE void korvane_page_press(int x, int y, int button) {
-  EditorPress(session->editor, session->document, session->engine, x, y, korvane::ButtonOf(button));
+  EditorPress(*session, x, y, korvane::ButtonOf(button));
 }
 EMSCRIPTEN_KEEPALIVE void korvane_page_release(int x, int y, int button) {
-  EditorRelease(session->editor, session->document, session->engine, x, y, korvane::ButtonOf(button));
+  EditorRelease(*session, x, y, korvane::ButtonOf(button));
 }
 EMSCRIPTEN_KEEPALIVE void korvane_page_move(int x, int y) {
-  EditorMove(session->editor, session->document, session->engine, x, y);
+  EditorMove(*session, x, y);
 }
 // virtualKey: the Windows virtual-key number the page mapped the key to.
 EMSCRIPTEN_KEEPALIVE void korvane_page_key_down(int virtualKey, int x, int y) {
-  EditorKeyDown(session->editor, session->document, session->engine, virtualKey, x, y);
+  EditorKeyDown(*session, virtualKey, x, y);
 }
 EMSCRIPTEN_KEEPALIVE void korvane_page_key_up(int virtualKey, int x, int y) {
-  EditorKeyUp(session->editor, virtualKey, x, y);
+  EditorKeyUp(*session, virtualKey, x, y);
 }
 EMSCRIPTEN_KEEPALIVE void korvane_page_drop(const char* path, int x, int y) {
-  EditorDrop(session->editor, session->document, path, x, y);
+  EditorDrop(*session, path, x, y);
 }
 EMSCRIPTEN_KEEPALIVE void korvane_page_focus_lost() {
-  EditorFocusLost(session->editor);
+  EditorFocusLost(*session);
 }
 EMSCRIPTEN_KEEPALIVE void korvane_page_paint() {
-  EditorPaint(session->editor);
+  EditorPaint(*session);
 }
 
 }  // extern "C"
