@@ -33,6 +33,28 @@ int Fail(const std::string& what) {
 
 constexpr int NothingToRecoverStatus = 2;
 
+// A display that is not there is the machine's state, not a fault of the command: the same status as a
+// file that cannot be read.
+constexpr int NoDisplayStatus = 2;
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// SDL falls back on drivers that draw nowhere when no display answers; the editor would then run
+// unseen for ever. Those drivers serve only where they were asked for by name.
+bool DrawsNowhereUnasked() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (current == nullptr)
+    return true;
+  const std::string driver = current;
+  if (driver != "offscreen" && driver != "dummy" && driver != "evdev")
+    return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked == nullptr || driver != asked;
+}
+
 // The ports the desktop gives the session: the SDL window, the audio device, the font, the clipboard
 // and the steady clock.
 struct DesktopPorts {
@@ -196,8 +218,22 @@ int RunEditor(int argc, char** argv) {
     return 1;
   }
   LetWakeupsToClosedWindowsPass();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    return Fail(std::string("the display cannot be opened: ") + SDL_GetError());
+  const char* noDisplay =
+      "no display to open the editor on (neither DISPLAY nor WAYLAND_DISPLAY answers); the "
+      "commands work without one, see korvane --help";
+  if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    Fail(noDisplay);
+    return NoDisplayStatus;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    Fail(std::string("the display cannot be opened: ") + SDL_GetError());
+    return NoDisplayStatus;
+  }
+  if (DrawsNowhereUnasked()) {
+    SDL_Quit();
+    Fail(noDisplay);
+    return NoDisplayStatus;
+  }
   ShowFramesWithoutTextures();
   SDL_InitSubSystem(SDL_INIT_AUDIO);  // failing leaves the program without sound
   if (TTF_Init() != 0) {

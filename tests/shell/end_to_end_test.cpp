@@ -187,16 +187,22 @@ TEST_F(EndToEndTest, PlaysExportsAndExitsWithOrWithoutASoundDevice) {
   }
 }
 
-TEST_F(EndToEndTest, StartUpWithoutADisplayReportsOneLineAndExitsWithOne) {
-  const std::string command = "cd '" + directory.string() +
-                              "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" +
-                              KORVANE_EXECUTABLE + "' > out.txt 2> err.txt";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string error = Read("err.txt");
-  EXPECT_EQ(error.rfind("korvane: ", 0), 0u) << error;
-  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+// Without a display the editor says so in one line and ends with the status of an unreadable input,
+// whether SDL was told which driver to use or left to fall back on one that draws nowhere; the
+// offscreen driver serves only where it is asked for.
+TEST_F(EndToEndTest, StartUpWithoutADisplayReportsOneLineAndExitsWithTwo) {
+  for (const char* driver : {"SDL_VIDEODRIVER=x11", "-u SDL_VIDEODRIVER"}) {
+    SCOPED_TRACE(driver);
+    const std::string command = "cd '" + directory.string() +
+                                "' && timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY " + driver + " '" +
+                                KORVANE_EXECUTABLE + "' > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string error = Read("err.txt");
+    EXPECT_EQ(error.rfind("korvane: ", 0), 0u) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  }
 }
 
 }  // namespace
