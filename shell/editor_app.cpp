@@ -155,6 +155,31 @@ void RunLoop(EditorSession& session, SdlWindow& window) {
   }
 }
 
+// SDL's video and audio and the font renderer; a display that is not there is said in one line.
+// Returns 0, or the status to end with.
+int StartPlatform() {
+  const char* noDisplay =
+      "no display to open the editor on (neither DISPLAY nor WAYLAND_DISPLAY answers); the "
+      "commands work without one, see korvane --help";
+  if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    Fail(noDisplay);
+    return NoDisplayStatus;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    Fail(std::string("the display cannot be opened: ") + SDL_GetError());
+    return NoDisplayStatus;
+  }
+  if (DrawsNowhereUnasked()) {
+    Fail(noDisplay);
+    return NoDisplayStatus;
+  }
+  ShowFramesWithoutTextures();
+  SDL_InitSubSystem(SDL_INIT_AUDIO);  // failing leaves the program without sound
+  if (TTF_Init() != 0)
+    return Fail(std::string("the font renderer cannot start: ") + TTF_GetError());
+  return 0;
+}
+
 int Run(EditorSession& session, DesktopPorts& ports, const EditorArguments& arguments) {
   // Without a state directory the editor runs on without recovery files.
   OpenRecoveryStore(session, RecoveryDirectory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
@@ -165,6 +190,9 @@ int Run(EditorSession& session, DesktopPorts& ports, const EditorArguments& argu
     std::fprintf(stderr, "korvane: no unsaved work to recover (%s)\n", where.c_str());
     return NothingToRecoverStatus;
   }
+  // The recovery store is read before the display is opened: "nothing to recover" needs no display.
+  if (const int status = StartPlatform(); status != 0)
+    return status;
 
   WorkArea area;
   if (!ReadWorkArea(area))
@@ -218,28 +246,6 @@ int RunEditor(int argc, char** argv) {
     return 1;
   }
   LetWakeupsToClosedWindowsPass();
-  const char* noDisplay =
-      "no display to open the editor on (neither DISPLAY nor WAYLAND_DISPLAY answers); the "
-      "commands work without one, see korvane --help";
-  if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-    Fail(noDisplay);
-    return NoDisplayStatus;
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    Fail(std::string("the display cannot be opened: ") + SDL_GetError());
-    return NoDisplayStatus;
-  }
-  if (DrawsNowhereUnasked()) {
-    SDL_Quit();
-    Fail(noDisplay);
-    return NoDisplayStatus;
-  }
-  ShowFramesWithoutTextures();
-  SDL_InitSubSystem(SDL_INIT_AUDIO);  // failing leaves the program without sound
-  if (TTF_Init() != 0) {
-    SDL_Quit();
-    return Fail(std::string("the font renderer cannot start: ") + TTF_GetError());
-  }
   int status = 0;
   {
     // Large (the engine's buffers), so on the heap; the ports outlive the session that uses them.
