@@ -122,7 +122,7 @@ const CommandLine& RenderCommandLine() {
                    .least = 1,
                    .most = -1,
                    .completes = Completion::ParameterFiles,
-                   .whenMissing = "render needs at least one parameter file"},
+                   .whenMissing = "no parameter file given"},
       .groups = groups,
       .description =
           "Renders each file as the editor's play and export would: every element that is "
