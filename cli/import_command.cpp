@@ -1,6 +1,5 @@
 #include "cli/import_command.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -90,9 +89,7 @@ int InputError(const std::string& path, const std::string& reason) {
 }
 
 bool ReadSeconds(const std::string& text, double& seconds) {
-  const char* end = text.data() + text.size();
-  const auto [stop, failure] = std::from_chars(text.data(), end, seconds);
-  return failure == std::errc() && stop == end && std::isfinite(seconds) && seconds >= 0;
+  return ReadNumber(text, seconds) && seconds >= 0;
 }
 
 bool TakeImportOption(const GivenOption& given, ImportArguments& arguments, std::string& problem) {

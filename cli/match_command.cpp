@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -107,18 +106,6 @@ int FileError(const std::string& path, const std::string& reason, int status = E
   return status;
 }
 
-template <typename Number>
-bool ParseNumber(const std::string& text, Number& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end;
-}
-
-bool Refuse(std::string& problem, const char* reason) {
-  problem = reason;
-  return false;
-}
-
 // Takes one option's value into the arguments; false with the problem.
 bool TakeMatchOption(const GivenOption& given, MatchArguments& arguments, std::string& problem) {
   const std::string& value = given.value;
@@ -133,15 +120,15 @@ bool TakeMatchOption(const GivenOption& given, MatchArguments& arguments, std::s
                     "--kinds takes names from swing, explosion, magic, wood, metal, electric, fire, vol, rv, "
                     "eq, separated by commas");
     case MostElements:
-      return (ParseNumber(value, options.mostElements) && options.mostElements >= 1 &&
+      return (ReadNumber(value, options.mostElements) && options.mostElements >= 1 &&
               options.mostElements <= MaxElements) ||
              Refuse(problem, "--elements takes 1, 2 or 3");
     case Budget:
-      return (ParseNumber(value, options.seconds) && options.seconds >= 0.1 &&
+      return (ReadNumber(value, options.seconds) && options.seconds >= 0.1 &&
               options.seconds <= LongestMatchSeconds) ||
              Refuse(problem, "--seconds takes a number from 0.1 to 3600");
     case Seed:
-      return ParseNumber(value, options.seed) || Refuse(problem, "--seed takes a whole number from 0 up");
+      return ReadNumber(value, options.seed) || Refuse(problem, "--seed takes a whole number from 0 up");
     case Json:
       arguments.json = true;
       return true;

@@ -7,9 +7,13 @@
 // command's synopsis, and the exit status ExitUsage.
 #pragma once
 
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cli/option_table.h"
@@ -51,5 +55,24 @@ using ArgumentCheck = std::function<bool(std::string& problem)>;
 // once a usage error is reported. Nothing when the command goes on to its work.
 std::optional<int> ReadArguments(const CommandLine& table, int argc, char** argv, ParsedArguments& parsed,
                                  const OptionTaker& take, const ArgumentCheck& check = {});
+
+// An option's value as a number: the whole text in the C locale's plain form, within the type's range,
+// and finite for a floating-point one. The command checks its own range after.
+template <typename Number>
+bool ReadNumber(std::string_view text, Number& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), end, value);
+  if (failure != std::errc() || stop != end)
+    return false;
+  if constexpr (std::is_floating_point_v<Number>)
+    return std::isfinite(value);
+  return true;
+}
+
+// For a command's taker: `return ReadNumber(value, n) || Refuse(problem, "-n takes …");`.
+inline bool Refuse(std::string& problem, std::string_view reason) {
+  problem = reason;
+  return false;
+}
 
 }  // namespace korvane

@@ -1,8 +1,8 @@
 #include "cli/render_options.h"
 
-#include <charconv>
-#include <cmath>
 #include <filesystem>
+
+#include "cli/option_parser.h"
 
 namespace korvane {
 
@@ -71,18 +71,6 @@ constexpr Option ExportOptionTable[] = {
      .help = "keep the whole two seconds, silence included",
      .place = Place::AmongOptions},
 };
-
-bool ReadNumber(const std::string& text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, failure] = std::from_chars(text.data(), end, value);
-  return failure == std::errc() && stop == end && std::isfinite(value);
-}
-
-bool ReadWhole(const std::string& text, int& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, failure] = std::from_chars(text.data(), end, value);
-  return failure == std::errc() && stop == end;
-}
 
 bool ReadDepth(const std::string& text, SampleDepth& depth) {
   if (text == "16")
@@ -160,7 +148,7 @@ bool TakeExportOption(const GivenOption& given, RenderOptions& options, std::str
         problem = "--format takes wav, flac, ogg, opus or mp3, not " + value;
       return options.formatGiven;
     case Rate:
-      options.rateGiven = ReadWhole(value, settings.rate) && settings.rate >= LowestExportRate &&
+      options.rateGiven = ReadNumber(value, settings.rate) && settings.rate >= LowestExportRate &&
                           settings.rate <= HighestExportRate;
       if (!options.rateGiven)
         problem = "--rate takes a rate from 8000 to 192000 Hz, not " + value;

@@ -4,7 +4,6 @@
 #include "cli/vary_command.h"
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -107,38 +106,21 @@ int FileError(const std::string& path, const std::string& reason, int status = E
   return status;
 }
 
-template <typename Number>
-bool ParseWhole(const std::string& text, Number& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end;
-}
-
-bool ParsePercent(const std::string& text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end && value >= 0 && value <= 100;
-}
-
-bool Refuse(std::string& problem, const char* reason) {
-  problem = reason;
-  return false;
-}
-
 bool TakeVaryOption(const GivenOption& given, VaryArguments& arguments, std::string& problem) {
   const std::string& value = given.value;
   switch (given.option->id) {
     case Count:
-      if (!ParseWhole(value, arguments.count) || arguments.count < 1 || arguments.count > MostVariants)
+      if (!ReadNumber(value, arguments.count) || arguments.count < 1 || arguments.count > MostVariants)
         return Refuse(problem, "-n takes a count from 1 to 99");
       return true;
     case Mutate:
       arguments.mutate = true;
-      return ParsePercent(value, arguments.mutatePercent) ||
+      return (ReadNumber(value, arguments.mutatePercent) && arguments.mutatePercent >= 0 &&
+              arguments.mutatePercent <= 100) ||
              Refuse(problem, "--mutate takes a percentage from 0 to 100");
     case Seed:
       arguments.haveSeed = true;
-      return ParseWhole(value, arguments.seed) || Refuse(problem, "--seed takes a whole number from 0 up");
+      return ReadNumber(value, arguments.seed) || Refuse(problem, "--seed takes a whole number from 0 up");
     case Directory:
       arguments.haveDirectory = true;
       arguments.directory = value;
