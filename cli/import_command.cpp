@@ -1,6 +1,5 @@
 #include "cli/import_command.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "cli/formats.h"
+#include "cli/option_parser.h"
 #include "cli/paths.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
@@ -20,23 +20,58 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* ImportUsage =
-    "usage: korvane import SAMPLE -o OUT.krva [--into BASE.krva] [--convert [--from SECONDS]] [--force]";
+enum ImportOption { Output, Into, Convert, From, Force };
 
-constexpr const char* ImportHelp =
-    "Makes a parameter file whose new element is the sample, added to BASE's elements when --into is\n"
-    "given. Without --convert the sample is a plain integer PCM WAV up to 48000 Hz, taken as the\n"
-    "editor takes a dropped WAV (deeper samples keep their top 16 bits, the rate is changed by\n"
-    "repeating or picking samples).\n"
-    "  --convert        read any file libsndfile reads (WAV of every depth, float and extensible\n"
-    "                   headers, AIFF, FLAC, Ogg Vorbis, Opus, MP3), any rate and channel count: the\n"
-    "                   channels are summed and scaled to the plain import's peak (one channel stays as\n"
-    "                   it is), the rate is converted to 44100 Hz with libsoxr at its very high quality\n"
-    "  --from SECONDS   where the two seconds a sample can hold start (with --convert); a longer\n"
-    "                   recording is cut, and a note says so\n"
-    "  --force          write OUT even where rendering it would write over the sample\n"
-    "                   (take.wav -o take.krva)\n"
-    "-o - writes the parameter file to standard output.\n";
+constexpr Option ImportOptions[] = {
+    {.id = Output,
+     .shortName = 'o',
+     .value = "OUT.krva",
+     .help = "the parameter file to write (-o - writes it to standard output)",
+     .completes = Completion::ParameterFiles,
+     .repeats = Repeats::Refused,
+     .whenMissing = "no output file given (-o OUT.krva)"},
+    {.id = Into,
+     .longName = "--into",
+     .value = "BASE.krva",
+     .help = "add the sample to the elements of BASE, which must hold fewer than three (BASE itself is "
+             "not changed)",
+     .completes = Completion::ParameterFiles,
+     .repeats = Repeats::Refused},
+    {.id = Convert,
+     .longName = "--convert",
+     .help = "read any file libsndfile reads (WAV of every depth, float and extensible headers, AIFF, "
+             "FLAC, Ogg Vorbis, Opus, MP3), any rate and channel count: the channels are summed and "
+             "scaled to the plain import's peak (one channel stays as it is), the rate is converted to "
+             "44100 Hz with libsoxr at its very high quality"},
+    {.id = From,
+     .longName = "--from",
+     .value = "SECONDS",
+     .help = "where the two seconds a sample can hold start (with --convert); a longer recording is cut, "
+             "and a note says so",
+     .within = "--convert"},
+    {.id = Force,
+     .longName = "--force",
+     .help = "write OUT even where rendering it would write over the sample (take.wav -o take.krva)"},
+};
+
+constexpr OptionGroup ImportGroups[] = {{"", ImportOptions}};
+
+constexpr CommandLine ImportTable{
+    .name = "import",
+    .summary = "make a parameter file holding the sample; --convert takes any audio file, resampled",
+    .operands = {.name = "SAMPLE",
+                 .least = 1,
+                 .most = 1,
+                 .completes = Completion::AudioFiles,
+                 .whenMissing = "no sample given",
+                 .whenTooMany = "only one sample can be imported at a time"},
+    .groups = ImportGroups,
+    .description =
+        "Makes a parameter file whose new element is the sample, added to BASE's elements when "
+        "--into is given. Without --convert the sample is a plain integer PCM WAV up to 48000 Hz, "
+        "taken as the editor takes a dropped WAV (deeper samples keep their top 16 bits, the "
+        "rate is changed by repeating or picking samples).",
+};
 
 struct ImportArguments {
   std::string sample;
@@ -44,16 +79,9 @@ struct ImportArguments {
   std::string base;
   bool hasBase = false;  // without a base the sample becomes the only element
   bool force = false;    // write OUT even where its later render would replace the sample
-  bool help = false;
   bool convert = false;
-  bool hasFrom = false;
   double fromSeconds = 0;
 };
-
-int UsageError(const char* reason) {
-  std::fprintf(stderr, "korvane import: %s; %s\n", reason, ImportUsage);
-  return ExitUsage;
-}
 
 int InputError(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "korvane import: %s: %s\n", path.c_str(), reason.c_str());
@@ -61,63 +89,32 @@ int InputError(const std::string& path, const std::string& reason) {
 }
 
 bool ReadSeconds(const std::string& text, double& seconds) {
-  const char* end = text.data() + text.size();
-  const auto [stop, failure] = std::from_chars(text.data(), end, seconds);
-  return failure == std::errc() && stop == end && std::isfinite(seconds) && seconds >= 0;
+  return ReadNumber(text, seconds) && seconds >= 0;
 }
 
-// Returns null when the arguments are complete, otherwise what is wrong with them.
-const char* ParseArguments(int argc, char** argv, ImportArguments& arguments) {
-  bool haveSample = false, haveOutput = false, optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
-    if (isOption && argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (isOption && (argument == "--help" || argument == "-h")) {
-      arguments.help = true;
-      return nullptr;
-    }
-    if (isOption && argument == "--force") {
-      arguments.force = true;
-      continue;
-    }
-    if (isOption && (argument == "-o" || argument == "--into")) {
-      if (i + 1 >= argc)
-        return argument == "-o" ? "-o needs a file name" : "--into needs a file name";
-      bool& given = argument == "-o" ? haveOutput : arguments.hasBase;
-      if (given)
-        return argument == "-o" ? "-o given twice" : "--into given twice";
-      given = true;
-      (argument == "-o" ? arguments.output : arguments.base) = argv[++i];
-      continue;
-    }
-    if (isOption && argument == "--convert") {
+bool TakeImportOption(const GivenOption& given, ImportArguments& arguments, std::string& problem) {
+  switch (given.option->id) {
+    case Output:
+      arguments.output = given.value;
+      break;
+    case Into:
+      arguments.base = given.value;
+      arguments.hasBase = true;
+      break;
+    case Convert:
       arguments.convert = true;
-      continue;
-    }
-    if (isOption && argument == "--from") {
-      if (i + 1 >= argc || !ReadSeconds(argv[++i], arguments.fromSeconds))
-        return "--from needs a number of seconds, 0 or more";
-      arguments.hasFrom = true;
-      continue;
-    }
-    if (isOption)
-      return "unknown option";
-    if (haveSample)
-      return "only one sample can be imported at a time";
-    arguments.sample = argument;
-    haveSample = true;
+      break;
+    case From:
+      if (!ReadSeconds(given.value, arguments.fromSeconds)) {
+        problem = "--from needs a number of seconds, 0 or more";
+        return false;
+      }
+      break;
+    case Force:
+      arguments.force = true;
+      break;
   }
-  if (!haveSample)
-    return "no sample given";
-  if (!haveOutput)
-    return "no output file given (-o OUT.krva)";
-  if (arguments.hasFrom && !arguments.convert)
-    return "--from goes with --convert";
-  return nullptr;
+  return true;
 }
 
 std::string CannotRead(const ReadFailure& failure) {
@@ -172,14 +169,19 @@ int ImportConverted(SoundDocument& document, const ImportArguments& arguments) {
 
 }  // namespace
 
+const CommandLine& ImportCommandLine() {
+  return ImportTable;
+}
+
 int RunImportCommand(int argc, char** argv) {
   ImportArguments arguments;
-  if (const char* problem = ParseArguments(argc, argv, arguments))
-    return UsageError(problem);
-  if (arguments.help) {
-    std::printf("%s\n%s", ImportUsage, ImportHelp);
-    return ExitSuccess;
-  }
+  ParsedArguments parsed;
+  if (const auto stop =
+          ReadArguments(ImportTable, argc, argv, parsed, [&](const GivenOption& given, std::string& problem) {
+            return TakeImportOption(given, arguments, problem);
+          }))
+    return *stop;
+  arguments.sample = parsed.operands.front();
   std::vector<std::string> inputs = {arguments.sample};
   if (arguments.hasBase)
     inputs.push_back(arguments.base);

@@ -8,59 +8,43 @@
 #include "cli/command_line.h"
 #include "cli/formats.h"
 #include "cli/json_text.h"
+#include "cli/option_parser.h"
 #include "cli/sound_source.h"
 
 namespace korvane {
 
 namespace {
 
-const char* const InfoHelp =
-    "usage: korvane info FILE.krva|AUDIO... [--json]\n"
-    "Prints what each sound measures: a parameter file as `korvane render` writes it by default\n"
-    "(trimmed, 16-bit, 44100 Hz mono), an audio file (WAV, FLAC, Ogg, Opus, MP3, AIFF ...) as it is.\n"
-    "  duration             seconds, and frames at the file's rate\n"
-    "  sample peak          the largest sample, dBFS\n"
-    "  true peak            the largest level between samples too (4x oversampled), dBTP\n"
-    "  integrated           loudness after EBU R128, LUFS; a sound shorter than the 400 ms window is\n"
-    "                       measured as if silence followed it to 400 ms\n"
-    "  max momentary        the loudest 400 ms window, taken every 100 ms, LUFS\n"
-    "  spectral centroid    the power-weighted mean frequency of its spectrum, Hz\n"
-    "--json prints one array with an object per file; a level with nothing to measure is null.\n";
+enum InfoOption { Json };
 
-struct InfoArguments {
-  std::vector<std::string> files;
-  bool json = false;
-  bool help = false;
+constexpr Option InfoOptions[] = {
+    {.id = Json,
+     .longName = "--json",
+     .help = "print one array with an object per file; a level with nothing to measure is null"},
 };
 
-int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "korvane info: %s; see korvane info --help\n", problem.c_str());
-  return ExitUsage;
-}
+constexpr OptionGroup InfoGroups[] = {{"", InfoOptions}};
 
-bool ParseArguments(int argc, char** argv, InfoArguments& arguments, std::string& problem) {
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (optionsEnded || argument.empty() || argument[0] != '-') {
-      arguments.files.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--json") {
-      arguments.json = true;
-    } else if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-    } else {
-      problem = "unknown option " + argument;
-      return false;
-    }
-  }
-  if (arguments.files.empty() && !arguments.help) {
-    problem = "no file given";
-    return false;
-  }
-  return true;
-}
+constexpr CommandLine InfoTable{
+    .name = "info",
+    .summary = "duration, peaks, loudness, spectral centroid",
+    .operands = {.name = "FILE.krva|AUDIO",
+                 .least = 1,
+                 .most = -1,
+                 .completes = Completion::SoundFiles,
+                 .whenMissing = "no file given"},
+    .groups = InfoGroups,
+    .description =
+        "Prints what each sound measures: a parameter file as `korvane render` writes it by default "
+        "(trimmed, 16-bit, 44100 Hz mono), an audio file (WAV, FLAC, Ogg, Opus, MP3, AIFF ...) as it is.\n"
+        "  duration             seconds, and frames at the file's rate\n"
+        "  sample peak          the largest sample, dBFS\n"
+        "  true peak            the largest level between samples too (4x oversampled), dBTP\n"
+        "  integrated           loudness after EBU R128, LUFS; a sound shorter than the 400 ms window is\n"
+        "                       measured as if silence followed it to 400 ms\n"
+        "  max momentary        the loudest 400 ms window, taken every 100 ms, LUFS\n"
+        "  spectral centroid    the power-weighted mean frequency of its spectrum, Hz",
+};
 
 std::string Figure(double value, const char* format) {
   if (std::isnan(value))
@@ -103,22 +87,25 @@ void PrintJson(const std::string& file, const SoundFigures& figures, bool first)
 
 }  // namespace
 
+const CommandLine& InfoCommandLine() {
+  return InfoTable;
+}
+
 int RunInfoCommand(int argc, char** argv) {
-  InfoArguments arguments;
-  std::string problem;
-  if (!ParseArguments(argc, argv, arguments, problem))
-    return UsageError(problem);
-  if (arguments.help) {
-    std::fputs(InfoHelp, stdout);
-    return ExitSuccess;
-  }
+  bool json = false;
+  ParsedArguments parsed;
+  if (const auto stop = ReadArguments(InfoTable, argc, argv, parsed, [&](const GivenOption&, std::string&) {
+        json = true;  // --json, the one option
+        return true;
+      }))
+    return *stop;
   if (!RequireFormats())
     return ExitBadInput;
 
   bool anyFailed = false, printedAny = false;
-  if (arguments.json)
+  if (json)
     std::printf("[");
-  for (const std::string& file : arguments.files) {
+  for (const std::string& file : parsed.operands) {
     AudioSignal signal;
     SoundFigures figures;
     std::string stem, reason;
@@ -128,13 +115,13 @@ int RunInfoCommand(int argc, char** argv) {
       anyFailed = true;
       continue;
     }
-    if (arguments.json)
+    if (json)
       PrintJson(file, figures, !printedAny);
     else
       PrintText(file, figures);
     printedAny = true;
   }
-  if (arguments.json)
+  if (json)
     std::printf("%s]\n", printedAny ? "\n" : "");
   return anyFailed ? ExitBadInput : ExitSuccess;
 }

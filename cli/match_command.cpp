@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "cli/command_line.h"
 #include "cli/json_text.h"
 #include "cli/match_library.h"
+#include "cli/option_parser.h"
 #include "descriptions/parameter_values.h"
 #include "document/kinds.h"
 #include "document/parameter_file.h"
@@ -28,28 +28,70 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* MatchUsage =
-    "usage: korvane match RECORDING -o OUT.krva [--kinds K,...] [--elements N] [--seconds S] [--seed N] "
-    "[--json]";
+enum MatchOption { Output, AllowedKinds, MostElements, Budget, Seed, Json };
 
-// The command's options, one row each: what parses them and what --help says of them come from here.
-struct OptionRow {
-  const char* name;
-  const char* value;  // null for a flag
-  const char* help;
+constexpr Option MatchOptionTable[] = {
+    {.id = Output,
+     .shortName = 'o',
+     .value = "OUT.krva",
+     .help = "the parameter file to write; its WAV goes beside it as OUT.wav",
+     .completes = Completion::ParameterFiles,
+     .repeats = Repeats::Refused,
+     .whenMissing = "where to write the match? (-o OUT.krva)"},
+    {.id = AllowedKinds,
+     .longName = "--kinds",
+     .value = "K,...",
+     .help = "the kinds the match may use, by name, separated by commas: swing, explosion, magic, wood, "
+             "metal, electric, fire, vol, rv, eq (default: all)",
+     .completes = Completion::Words,
+     .words = "swing explosion magic wood metal electric fire vol rv eq",
+     .repeats = Repeats::Refused},
+    {.id = MostElements,
+     .longName = "--elements",
+     .value = "N",
+     .help = "at most N elements, 1 ... 3 (default 3)",
+     .completes = Completion::Words,
+     .words = "1 2 3",
+     .repeats = Repeats::Refused},
+    {.id = Budget,
+     .longName = "--seconds",
+     .value = "S",
+     .help = "the budget: the work of about S seconds on four processors (default 30; 0.1 ... 3600). The "
+             "work is counted, not timed, so the result does not depend on the machine's speed",
+     .repeats = Repeats::Refused},
+    {.id = Seed,
+     .longName = "--seed",
+     .value = "N",
+     .help = "the seed of the search's draws (0 ... 18446744073709551615, default 0)",
+     .repeats = Repeats::Refused},
+    {.id = Json,
+     .longName = "--json",
+     .help = "print the result as one JSON object",
+     .repeats = Repeats::Refused},
 };
-constexpr OptionRow MatchOptionRows[] = {
-    {"-o", "OUT.krva", "the parameter file to write; its WAV goes beside it as OUT.wav"},
-    {"--kinds", "K,...",
-     "the kinds the match may use, by name: swing, explosion, magic, wood, metal, electric, fire, vol, rv, "
-     "eq "
-     "(default: all)"},
-    {"--elements", "N", "at most N elements, 1 ... 3 (default 3)"},
-    {"--seconds", "S",
-     "the budget: the work of about S seconds on four processors (default 30; 0.1 ... 3600). The work "
-     "is counted, not timed, so the result does not depend on the machine's speed"},
-    {"--seed", "N", "the seed of the search's draws (0 ... 18446744073709551615, default 0)"},
-    {"--json", nullptr, "print the result as one JSON object"},
+
+constexpr OptionGroup MatchGroups[] = {{"", MatchOptionTable}};
+
+constexpr CommandLine MatchCommandTable{
+    .name = "match",
+    .summary = "make the composition that sounds nearest the recording: OUT.krva and its WAV",
+    .operands = {.name = "RECORDING",
+                 .least = 1,
+                 .most = 1,
+                 .completes = Completion::AudioFiles,
+                 .whenMissing = "no recording given",
+                 .whenTooMany = "one recording at a time"},
+    .groups = MatchGroups,
+    .description =
+        "Searches the compositions Korvane can make (kinds, elements, their timing, every slider, the "
+        "effects too) for the one that sounds nearest RECORDING, and writes it to OUT.krva with its "
+        "render beside it. RECORDING is any file the converting import reads; its sound (from its first "
+        "to its last moment within 50 dB of its loudest) must fit in 2 s. `korvane vary OUT.krva` then "
+        "makes variants of it.",
+    .notes =
+        "The same recording, options and seed give the same file on any thread count and at any speed of "
+        "the machine. The distance printed is 0 for the same sound; docs/match.md describes its "
+        "measures.",
 };
 
 struct MatchArguments {
@@ -57,140 +99,41 @@ struct MatchArguments {
   std::string output;
   MatchOptions options;
   bool json = false;
-  bool help = false;
 };
-
-int UsageError(const std::string& reason) {
-  std::fprintf(stderr, "korvane match: %s; %s\n", reason.c_str(), MatchUsage);
-  return ExitUsage;
-}
 
 int FileError(const std::string& path, const std::string& reason, int status = ExitBadInput) {
   std::fprintf(stderr, "korvane match: %s: %s\n", path.c_str(), reason.c_str());
   return status;
 }
 
-void PrintHelp() {
-  std::printf("%s\n\n", MatchUsage);
-  std::printf(
-      "Searches the compositions Korvane can make (kinds, elements, their timing, every slider, the\n"
-      "effects too) for the one that sounds nearest RECORDING, and writes it to OUT.krva with its render\n"
-      "beside it. RECORDING is any file the converting import reads; its sound (from its first to its\n"
-      "last moment within 50 dB of its loudest) must fit in 2 s. `korvane vary OUT.krva` then makes\n"
-      "variants of it.\n\n");
-  constexpr std::size_t HelpColumns = 100, HelpIndent = 19;
-  for (const OptionRow& row : MatchOptionRows) {
-    const std::string head = std::string(row.name) + (row.value ? std::string(" ") + row.value : "");
-    std::string line = "  " + head + std::string(HelpIndent - 2 - head.size(), ' ');
-    const std::string help = row.help;
-    // The help is laid into lines of HelpColumns, broken between words.
-    for (std::size_t from = 0; from < help.size();) {
-      std::size_t to = help.find(' ', from);
-      to = to == std::string::npos ? help.size() : to;
-      if (line.size() > HelpIndent && line.size() + 1 + (to - from) > HelpColumns) {
-        std::printf("%s\n", line.c_str());
-        line = std::string(HelpIndent, ' ');
-      } else if (line.size() > HelpIndent) {
-        line += ' ';
-      }
-      line += help.substr(from, to - from);
-      from = to + 1;
-    }
-    std::printf("%s\n", line.c_str());
-  }
-  std::printf(
-      "\nThe same recording, options and seed give the same file on any thread count and at any\n"
-      "speed of the machine. The distance printed is 0 for the same sound; docs/match.md describes\n"
-      "its measures.\n");
-}
-
-template <typename Number>
-bool ParseNumber(const std::string& text, Number& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end;
-}
-
-// Reads one option's value into the arguments; the problem, or an empty text.
-std::string ReadOptionValue(const std::string& name, const std::string& value, MatchArguments& arguments) {
-  if (name == "-o") {
-    if (value.empty())
-      return "-o needs the name of the parameter file to write";
-    arguments.output = value;
-  } else if (name == "--kinds") {
-    if (!ReadMatchKinds(value, arguments.options.allowedKinds))
-      return "--kinds takes names from swing, explosion, magic, wood, metal, electric, fire, vol, rv, eq, "
-             "separated by commas";
-  } else if (name == "--elements") {
-    if (!ParseNumber(value, arguments.options.mostElements) || arguments.options.mostElements < 1 ||
-        arguments.options.mostElements > MaxElements)
-      return "--elements takes 1, 2 or 3";
-  } else if (name == "--seconds") {
-    double& seconds = arguments.options.seconds;
-    if (!ParseNumber(value, seconds) || !(seconds >= 0.1) || !(seconds <= LongestMatchSeconds))
-      return "--seconds takes a number from 0.1 to 3600";
-  } else if (name == "--seed") {
-    if (!ParseNumber(value, arguments.options.seed))
-      return "--seed takes a whole number from 0 up";
-  }
-  return "";
-}
-
-// Returns the problem with the arguments, or an empty text when they are complete.
-std::string ParseArguments(int argc, char** argv, MatchArguments& arguments) {
-  bool optionsEnded = false, haveRecording = false;
-  std::vector<std::string> given;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      if (haveRecording)
-        return "one recording at a time";
-      arguments.recording = argument;
-      haveRecording = true;
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-      return "";
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    const OptionRow* row = nullptr;
-    for (const OptionRow& candidate : MatchOptionRows)
-      if (name == candidate.name)
-        row = &candidate;
-    if (!row)
-      return "unknown option " + argument;
-    for (const std::string& earlier : given)
-      if (earlier == name)
-        return name + " given twice";
-    given.push_back(name);
-    if (!row->value) {
-      if (equals != std::string::npos)
-        return name + " takes no value";
+// Takes one option's value into the arguments; false with the problem.
+bool TakeMatchOption(const GivenOption& given, MatchArguments& arguments, std::string& problem) {
+  const std::string& value = given.value;
+  MatchOptions& options = arguments.options;
+  switch (given.option->id) {
+    case Output:
+      arguments.output = value;
+      return !value.empty() || Refuse(problem, "-o needs the name of the parameter file to write");
+    case AllowedKinds:
+      return ReadMatchKinds(value, options.allowedKinds) ||
+             Refuse(problem,
+                    "--kinds takes names from swing, explosion, magic, wood, metal, electric, fire, vol, rv, "
+                    "eq, separated by commas");
+    case MostElements:
+      return (ReadNumber(value, options.mostElements) && options.mostElements >= 1 &&
+              options.mostElements <= MaxElements) ||
+             Refuse(problem, "--elements takes 1, 2 or 3");
+    case Budget:
+      return (ReadNumber(value, options.seconds) && options.seconds >= 0.1 &&
+              options.seconds <= LongestMatchSeconds) ||
+             Refuse(problem, "--seconds takes a number from 0.1 to 3600");
+    case Seed:
+      return ReadNumber(value, options.seed) || Refuse(problem, "--seed takes a whole number from 0 up");
+    case Json:
       arguments.json = true;
-      continue;
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      return name + " needs a value";
-    }
-    if (std::string problem = ReadOptionValue(name, value, arguments); !problem.empty())
-      return problem;
+      return true;
   }
-  if (!haveRecording)
-    return "no recording given";
-  if (arguments.output.empty())
-    return "where to write the match? (-o OUT.krva)";
-  return "";
+  return true;
 }
 
 // OUT.krva's WAV: the same name with ".wav" for its extension.
@@ -293,14 +236,19 @@ class ProgressBar {
 
 }  // namespace
 
+const CommandLine& MatchCommandLine() {
+  return MatchCommandTable;
+}
+
 int RunMatchCommand(int argc, char** argv) {
   MatchArguments arguments;
-  if (const std::string problem = ParseArguments(argc, argv, arguments); !problem.empty())
-    return UsageError(problem);
-  if (arguments.help) {
-    PrintHelp();
-    return ExitSuccess;
-  }
+  ParsedArguments parsed;
+  if (const auto stop = ReadArguments(MatchCommandTable, argc, argv, parsed,
+                                      [&](const GivenOption& given, std::string& problem) {
+                                        return TakeMatchOption(given, arguments, problem);
+                                      }))
+    return *stop;
+  arguments.recording = parsed.operands.front();
   const std::string wav = WavBeside(arguments.output);
   const std::vector<std::string> inputs{arguments.recording};
   for (const std::string& path : {arguments.output, wav}) {
@@ -322,7 +270,7 @@ int RunMatchCommand(int argc, char** argv) {
   bar.Clear();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (status == MatchStatus::NothingAllowed)
-    return UsageError("--kinds leaves no generator to make a sound with");
+    return ReportUsageError(MatchCommandTable, "--kinds leaves no generator to make a sound with");
   if (status != MatchStatus::Matched)
     return FileError(arguments.recording, "the match was interrupted; nothing written");
 

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/formats.h"
+#include "cli/option_parser.h"
 #include "cli/sound_source.h"
 #include "files/output_file.h"
 #include "formats/loudness.h"
@@ -16,57 +18,52 @@ namespace korvane {
 
 namespace {
 
-const char* const PlotHelp =
-    "usage: korvane plot FILE.krva|AUDIO... [-o OUT.png] [--no-trim]\n"
-    "Draws each sound as a 960 x 560 PNG beside it (its stem + .png), or to OUT.png for one file: the\n"
-    "waveform (full scale at the panel's edges) above a spectrogram (20 Hz to half the rate on a log\n"
-    "scale, 23 ms frames, colour from -100 to 0 dB of a full-scale sine), time in ms along both. A\n"
-    "parameter file is drawn as `korvane render` writes it: trimmed, unless --no-trim keeps the whole\n"
-    "two seconds. An audio file is drawn whole, its channels summed.\n";
+enum PlotOption { Output, NoTrim };
+
+constexpr Option PlotOptions[] = {
+    {.id = Output,
+     .shortName = 'o',
+     .value = "OUT.png",
+     .help = "write the picture to OUT.png, for a single input file",
+     .completes = Completion::Pictures,
+     .repeats = Repeats::Refused},
+    {.id = NoTrim,
+     .longName = "--no-trim",
+     .help = "draw a parameter file's whole two seconds instead of its trimmed sound"},
+};
+
+constexpr OptionGroup PlotGroups[] = {{"", PlotOptions}};
+
+constexpr CommandLine PlotTable{
+    .name = "plot",
+    .summary = "draw the waveform above its spectrogram",
+    .operands = {.name = "FILE.krva|AUDIO",
+                 .least = 1,
+                 .most = -1,
+                 .completes = Completion::SoundFiles,
+                 .whenMissing = "no file given"},
+    .groups = PlotGroups,
+    .description =
+        "Draws each sound as a 960 x 560 PNG beside it (its stem + .png), or to OUT.png for one "
+        "file: the waveform (full scale at the panel's edges) above a spectrogram (20 Hz to half "
+        "the rate on a log scale, 23 ms frames, colour from -100 to 0 dB of a full-scale sine), "
+        "time in ms along both. A parameter file is drawn as `korvane render` writes it: "
+        "trimmed, unless --no-trim keeps the whole two seconds. An audio file is drawn whole, "
+        "its channels summed.",
+};
 
 struct PlotArguments {
   std::vector<std::string> files;
-  std::string output;
-  bool haveOutput = false;
+  std::optional<std::string> output;
   bool trim = true;
-  bool help = false;
 };
 
-int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "korvane plot: %s; see korvane plot --help\n", problem.c_str());
-  return ExitUsage;
-}
-
-bool ParseArguments(int argc, char** argv, PlotArguments& arguments, std::string& problem) {
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (optionsEnded || argument.empty() || argument[0] != '-') {
-      arguments.files.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--no-trim") {
-      arguments.trim = false;
-    } else if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-      return true;
-    } else if (argument == "-o") {
-      if (arguments.haveOutput || i + 1 >= argc) {
-        problem = arguments.haveOutput ? "-o given twice" : "-o needs a file name";
-        return false;
-      }
-      arguments.output = argv[++i];
-      arguments.haveOutput = true;
-    } else {
-      problem = "unknown option " + argument;
-      return false;
-    }
-  }
-  if (arguments.files.empty())
-    problem = "no file given";
-  else if (arguments.haveOutput && arguments.files.size() > 1)
-    problem = "-o names the output of a single file only";
-  return problem.empty();
+bool TakePlotOption(const GivenOption& given, PlotArguments& arguments) {
+  if (given.option->id == Output)
+    arguments.output = given.value;
+  else
+    arguments.trim = false;
+  return true;
 }
 
 std::string TitleOf(const std::string& file, const AudioSignal& signal) {
@@ -100,7 +97,7 @@ int PlotOne(const std::string& file, const PlotArguments& arguments) {
   const RgbImage image = Formats().drawSoundPlot(mono.samples, mono.rate, TitleOf(file, signal));
 
   std::vector<uint8_t> bytes;
-  const std::string target = arguments.haveOutput ? arguments.output : stem + ".png";
+  const std::string target = arguments.output ? *arguments.output : stem + ".png";
   if (!Formats().encodePng(image, bytes, reason)) {
     std::fprintf(stderr, "korvane: %s: %s\n", target.c_str(), reason.c_str());
     return ExitBadInput;
@@ -115,15 +112,24 @@ int PlotOne(const std::string& file, const PlotArguments& arguments) {
 
 }  // namespace
 
+const CommandLine& PlotCommandLine() {
+  return PlotTable;
+}
+
 int RunPlotCommand(int argc, char** argv) {
   PlotArguments arguments;
-  std::string problem;
-  if (!ParseArguments(argc, argv, arguments, problem))
-    return UsageError(problem);
-  if (arguments.help) {
-    std::fputs(PlotHelp, stdout);
-    return ExitSuccess;
-  }
+  ParsedArguments parsed;
+  const auto stop = ReadArguments(
+      PlotTable, argc, argv, parsed,
+      [&](const GivenOption& given, std::string&) { return TakePlotOption(given, arguments); },
+      [&](std::string& problem) {
+        arguments.files = parsed.operands;
+        if (arguments.output && arguments.files.size() > 1)
+          problem = "-o names the output of a single file only";
+        return problem.empty();
+      });
+  if (stop)
+    return *stop;
   if (!RequireFormats())
     return ExitBadInput;
   bool anyFailed = false, anySilent = false;

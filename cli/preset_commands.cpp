@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/option_parser.h"
 #include "files/output_file.h"
 #include "presets/preset_library.h"
 
@@ -14,24 +15,45 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* PresetsUsage = "usage: korvane presets";
-constexpr const char* NewUsage = "usage: korvane new NAME [-o FILE.krva] [--force]";
 constexpr int MostSuggestions = 6;
 
-const char* const PresetsHelp =
-    "\n"
-    "Lists the built-in presets by category, each with what it sounds like. Start from one with\n"
-    "`korvane new NAME` (writes NAME.krva) or open it in the editor with `korvane NAME`.\n";
+constexpr CommandLine PresetsTable{
+    .name = "presets",
+    .summary = "list the built-in presets by category",
+    .description =
+        "Lists the built-in presets by category, each with what it sounds like. Start from one "
+        "with `korvane new NAME` (writes NAME.krva) or open it in the editor with `korvane NAME`.",
+};
 
-const char* const NewHelp =
-    "\n"
-    "Writes the preset NAME as a parameter file: NAME.krva in the working directory, or FILE.krva.\n"
-    "An existing file is kept unless --force is given. `korvane presets` lists the names.\n";
+enum NewOption { Output, Force };
 
-int UsageError(const char* command, const std::string& reason, const char* usage) {
-  std::fprintf(stderr, "korvane %s: %s; %s\n", command, reason.c_str(), usage);
-  return ExitUsage;
-}
+constexpr Option NewOptions[] = {
+    {.id = Output,
+     .shortName = 'o',
+     .value = "FILE.krva",
+     .help = "write the preset to FILE.krva instead",
+     .completes = Completion::ParameterFiles,
+     .repeats = Repeats::Refused},
+    {.id = Force, .longName = "--force", .shortName = 'f', .help = "replace an existing file of that name"},
+};
+
+constexpr OptionGroup NewGroups[] = {{"", NewOptions}};
+
+constexpr CommandLine NewTable{
+    .name = "new",
+    .summary = "start from a preset: write NAME.krva",
+    .operands = {.name = "NAME",
+                 .least = 1,
+                 .most = 1,
+                 .completes = Completion::Presets,
+                 .whenMissing = "which preset? (korvane presets lists them)",
+                 .whenTooMany = "one preset at a time"},
+    .groups = NewGroups,
+    .description =
+        "Writes the preset NAME as a parameter file: NAME.krva in the working directory, or "
+        "FILE.krva. An existing file is kept unless --force is given. `korvane presets` lists the "
+        "names.",
+};
 
 std::size_t LongestName(const PresetLibrary& library) {
   std::size_t longest = 0;
@@ -54,52 +76,26 @@ std::string Suggestions(const PresetLibrary& library, const std::string& typed) 
 
 struct NewArguments {
   std::string name;
-  std::string output;
-  bool haveOutput = false;
+  std::optional<std::string> output;
   bool force = false;
-  bool help = false;
 };
-
-std::string ParseNewArguments(int argc, char** argv, NewArguments& arguments) {
-  bool haveName = false, optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (optionsEnded || argument.empty() || argument[0] != '-') {
-      if (haveName)
-        return "one preset at a time";
-      arguments.name = argument;
-      haveName = true;
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-      return "";
-    } else if (argument == "--force" || argument == "-f") {
-      arguments.force = true;
-    } else if (argument == "-o") {
-      if (arguments.haveOutput)
-        return "-o given twice";
-      if (i + 1 >= argc)
-        return "-o needs the name of the parameter file to write";
-      arguments.output = argv[++i];
-      arguments.haveOutput = true;
-    } else {
-      return "unknown option " + argument;
-    }
-  }
-  return haveName ? "" : "which preset? (korvane presets lists them)";
-}
 
 }  // namespace
 
+const CommandLine& PresetsCommandLine() {
+  return PresetsTable;
+}
+
+const CommandLine& NewCommandLine() {
+  return NewTable;
+}
+
 int RunPresetsCommand(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::printf("%s\n%s", PresetsUsage, PresetsHelp);
-      return ExitSuccess;
-    }
-    return UsageError("presets", std::string("unexpected argument ") + argv[i], PresetsUsage);
-  }
+  ParsedArguments parsed;
+  if (const auto stop = ReadArguments(PresetsTable, argc, argv, parsed, [](const GivenOption&, std::string&) {
+        return true;  // it has no options
+      }))
+    return *stop;
   const PresetLibrary& library = BuiltInPresets();
   const int nameWidth = static_cast<int>(LongestName(library));
   bool first = true;
@@ -116,23 +112,27 @@ int RunPresetsCommand(int argc, char** argv) {
 
 int RunNewCommand(int argc, char** argv) {
   NewArguments arguments;
-  const std::string problem = ParseNewArguments(argc, argv, arguments);
-  if (!problem.empty())
-    return UsageError("new", problem, NewUsage);
-  if (arguments.help) {
-    std::printf("%s\n%s", NewUsage, NewHelp);
-    return ExitSuccess;
-  }
+  ParsedArguments parsed;
+  if (const auto stop =
+          ReadArguments(NewTable, argc, argv, parsed, [&](const GivenOption& given, std::string&) {
+            if (given.option->id == Output)
+              arguments.output = given.value;
+            else
+              arguments.force = true;
+            return true;
+          }))
+    return *stop;
+  arguments.name = parsed.operands.front();
 
   const PresetLibrary& library = BuiltInPresets();
   const Preset* preset = FindPreset(library, arguments.name);
   if (!preset) {
     const std::string near = Suggestions(library, arguments.name);
-    return UsageError(
-        "new", "no preset is named " + arguments.name + (near.empty() ? "" : " (perhaps " + near + ")"),
-        "korvane presets lists them");
+    return ReportUsageError(NewTable, "no preset is named " + arguments.name + " (" +
+                                          (near.empty() ? "" : "perhaps " + near + "; ") +
+                                          "korvane presets lists them)");
   }
-  const std::string target = arguments.haveOutput ? arguments.output : preset->name + ".krva";
+  const std::string target = arguments.output ? *arguments.output : preset->name + ".krva";
   // A designer's own file of that name may hold work; a device or pipe is simply written to.
   std::error_code ignored;
   if (!arguments.force && std::filesystem::is_regular_file(target, ignored)) {

@@ -1,8 +1,10 @@
 // The export options of `korvane render`: format, rate, depth, channels, level and trim.
 #pragma once
 
+#include <span>
 #include <string>
 
+#include "cli/option_parser.h"
 #include "formats/sound_export.h"
 
 namespace korvane {
@@ -16,14 +18,17 @@ struct RenderOptions {
   bool verbose = false;  // one line per written file on standard output
 };
 
-enum class OptionRead {
-  NotExportOption,  // the argument is none of these options
-  Read,             // read; index now names its last argument
-  Bad,              // an export option with a missing or wrong value: problem says what
-};
+// The export options' entries, for the table of a command that writes audio. Their ids lie between
+// FirstExportOption and LastExportOption; a command's own options take others.
+constexpr int FirstExportOption = 1000, LastExportOption = 1006;
+std::span<const Option> ExportOptions();
 
-// Reads the export option at argv[index] ("--rate 48000" or "--rate=48000").
-OptionRead ReadExportOption(int argc, char** argv, int& index, RenderOptions& options, std::string& problem);
+inline bool IsExportOption(const GivenOption& given) {
+  return given.option->id >= FirstExportOption && given.option->id <= LastExportOption;
+}
+
+// Takes the value of an export option; false with the problem.
+bool TakeExportOption(const GivenOption& given, RenderOptions& options, std::string& problem);
 
 // Completes the options once every argument is read: the format from the output's extension when no
 // --format was given (an extension that names no format is an error; a name without one is a WAV),
@@ -37,8 +42,5 @@ bool RenderNeedsFormats(const RenderOptions& options);
 
 // Where a render of `stem` goes without -o: the stem and the format's extension.
 std::string ExportPathOf(const std::string& stem, const ExportSettings& settings);
-
-// The export options' part of `korvane render --help`.
-extern const char* const ExportOptionsHelp;
 
 }  // namespace korvane

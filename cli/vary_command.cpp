@@ -4,7 +4,6 @@
 #include "cli/vary_command.h"
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/option_parser.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/variation.h"
@@ -27,31 +27,67 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* VaryUsage =
-    "usage: korvane vary FILE.krva -n N [--mutate PERCENT] [--seed S] [-o DIR] [--verbose]";
 constexpr int MostVariants = 99;
 // A draw that renders silent or like an earlier sound is drawn again, this many times in all.
 constexpr int DrawsPerVariant = 20;
 constexpr std::size_t LargestReadBytes = 8u << 20;  // beyond any parameter file
 
-const char* const VaryHelp =
-    "\n"
-    "Writes N variants of FILE.krva, STEM_01.krva ... STEM_N.krva, each with its WAV beside it, next\n"
-    "to FILE.krva or into DIR (made if missing). A game that picks one at random each time never plays\n"
-    "the same attack twice in a row.\n"
-    "\n"
-    "  -n N               how many variants, 1 ... 99\n"
-    "  --mutate PERCENT   also move every slider but the volume and the seed by a random amount of up\n"
-    "                     to PERCENT % of its range (0 ... 100; 8 is a light touch, 20 a strong one)\n"
-    "  --seed S           the seed of the variation's draws (0 ... 18446744073709551615); the same\n"
-    "                     file and seed give the same variants. Default: derived from the file's bytes\n"
-    "  -o DIR             write the variants into DIR\n"
-    "  --verbose          print the name of every file written\n"
-    "\n"
-    "Without --mutate only the seeds of the generator elements change: the sound keeps its design and\n"
-    "takes another random texture. Samples and effects keep their sliders unless --mutate is given.\n"
-    "Every variant sounds different from the original and from the others, and none is silent: a draw\n"
-    "that fails this is drawn again, up to 20 times, after which nothing is written.\n";
+enum VaryOption { Count, Mutate, Seed, Directory, Verbose };
+
+constexpr Option VaryOptions[] = {
+    {.id = Count,
+     .shortName = 'n',
+     .value = "N",
+     .help = "how many variants, 1 ... 99",
+     .repeats = Repeats::Refused,
+     .whenMissing = "how many variants? (-n N)"},
+    {.id = Mutate,
+     .longName = "--mutate",
+     .value = "PERCENT",
+     .help = "also move every slider but the volume and the seed by a random amount of up to PERCENT % of "
+             "its range (0 ... 100; 8 is a light touch, 20 a strong one)",
+     .repeats = Repeats::Refused},
+    {.id = Seed,
+     .longName = "--seed",
+     .value = "S",
+     .help = "the seed of the variation's draws (0 ... 18446744073709551615); the same file and seed give "
+             "the same variants. Default: derived from the file's bytes",
+     .repeats = Repeats::Refused},
+    {.id = Directory,
+     .shortName = 'o',
+     .value = "DIR",
+     .help = "write the variants into DIR (made if missing)",
+     .completes = Completion::Directories,
+     .repeats = Repeats::Refused},
+    {.id = Verbose,
+     .longName = "--verbose",
+     .shortName = 'v',
+     .help = "print the name of every file written"},
+};
+
+constexpr OptionGroup VaryGroups[] = {{"", VaryOptions}};
+
+constexpr CommandLine VaryTable{
+    .name = "vary",
+    .summary = "write N variants STEM_01.krva ... with WAVs",
+    .operands = {.name = "FILE.krva",
+                 .least = 1,
+                 .most = 1,
+                 .completes = Completion::ParameterFiles,
+                 .whenMissing = "no parameter file given",
+                 .whenTooMany = "one parameter file at a time"},
+    .groups = VaryGroups,
+    .description =
+        "Writes N variants of FILE.krva, STEM_01.krva ... STEM_N.krva, each with its WAV beside "
+        "it, next to FILE.krva or into DIR. A game that picks one at random each time never "
+        "plays the same attack twice in a row.",
+    .notes =
+        "Without --mutate only the seeds of the generator elements change: the sound keeps its design "
+        "and takes another random texture. Samples and effects keep their sliders unless --mutate is "
+        "given. Every variant sounds different from the original and from the others, and none is "
+        "silent: a draw that fails this is drawn again, up to 20 times, after which nothing is "
+        "written.",
+};
 
 struct VaryArguments {
   std::string input;
@@ -63,92 +99,37 @@ struct VaryArguments {
   bool haveDirectory = false;
   std::string directory;
   bool verbose = false;
-  bool help = false;
 };
-
-int UsageError(const std::string& reason) {
-  std::fprintf(stderr, "korvane vary: %s; %s\n", reason.c_str(), VaryUsage);
-  return ExitUsage;
-}
 
 int FileError(const std::string& path, const std::string& reason, int status = ExitBadInput) {
   std::fprintf(stderr, "korvane vary: %s: %s\n", path.c_str(), reason.c_str());
   return status;
 }
 
-template <typename Number>
-bool ParseWhole(const std::string& text, Number& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end;
-}
-
-bool ParsePercent(const std::string& text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end && value >= 0 && value <= 100;
-}
-
-// "--name=value" or "--name value" / "-n value": the option's value, or null when it has none.
-const char* OptionValue(int argc, char** argv, int& i, const std::string& argument, const std::string& name) {
-  if (argument.size() > name.size() && argument.compare(0, name.size() + 1, name + "=") == 0)
-    return argv[i] + name.size() + 1;
-  if (i + 1 >= argc)
-    return nullptr;
-  return argv[++i];
-}
-
-// Returns the problem with the arguments, or an empty text when they are complete.
-std::string ParseArguments(int argc, char** argv, VaryArguments& arguments) {
-  bool haveInput = false, haveCount = false, optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    const std::string name = argument.substr(0, argument.find('='));
-    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      if (haveInput)
-        return "one parameter file at a time";
-      arguments.input = argument;
-      haveInput = true;
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-      return "";
-    } else if (argument == "--verbose" || argument == "-v") {
+bool TakeVaryOption(const GivenOption& given, VaryArguments& arguments, std::string& problem) {
+  const std::string& value = given.value;
+  switch (given.option->id) {
+    case Count:
+      if (!ReadNumber(value, arguments.count) || arguments.count < 1 || arguments.count > MostVariants)
+        return Refuse(problem, "-n takes a count from 1 to 99");
+      return true;
+    case Mutate:
+      arguments.mutate = true;
+      return (ReadNumber(value, arguments.mutatePercent) && arguments.mutatePercent >= 0 &&
+              arguments.mutatePercent <= 100) ||
+             Refuse(problem, "--mutate takes a percentage from 0 to 100");
+    case Seed:
+      arguments.haveSeed = true;
+      return ReadNumber(value, arguments.seed) || Refuse(problem, "--seed takes a whole number from 0 up");
+    case Directory:
+      arguments.haveDirectory = true;
+      arguments.directory = value;
+      return !value.empty() || Refuse(problem, "-o needs a directory");
+    case Verbose:
       arguments.verbose = true;
-    } else if (name == "-n" || name == "--mutate" || name == "--seed" || name == "-o") {
-      const char* value = OptionValue(argc, argv, i, argument, name);
-      if (!value)
-        return name + " needs a value";
-      const std::string text = value;
-      if (name == "-n") {
-        if (haveCount || !ParseWhole(text, arguments.count) || arguments.count < 1 ||
-            arguments.count > MostVariants)
-          return haveCount ? "-n given twice" : "-n takes a count from 1 to 99";
-        haveCount = true;
-      } else if (name == "--mutate") {
-        if (arguments.mutate || !ParsePercent(text, arguments.mutatePercent))
-          return arguments.mutate ? "--mutate given twice" : "--mutate takes a percentage from 0 to 100";
-        arguments.mutate = true;
-      } else if (name == "--seed") {
-        if (arguments.haveSeed || !ParseWhole(text, arguments.seed))
-          return arguments.haveSeed ? "--seed given twice" : "--seed takes a whole number from 0 up";
-        arguments.haveSeed = true;
-      } else {
-        if (arguments.haveDirectory || text.empty())
-          return arguments.haveDirectory ? "-o given twice" : "-o needs a directory";
-        arguments.directory = text;
-        arguments.haveDirectory = true;
-      }
-    } else {
-      return "unknown option " + argument;
-    }
+      return true;
   }
-  if (!haveInput)
-    return "no parameter file given";
-  if (!haveCount)
-    return "how many variants? (-n N)";
-  return "";
+  return true;
 }
 
 using CompositionParams = std::array<ElementParams, MaxElements>;
@@ -285,15 +266,19 @@ int WriteVariants(SoundDocument& document, const std::vector<Variant>& variants,
 
 }  // namespace
 
+const CommandLine& VaryCommandLine() {
+  return VaryTable;
+}
+
 int RunVaryCommand(int argc, char** argv) {
   VaryArguments arguments;
-  const std::string problem = ParseArguments(argc, argv, arguments);
-  if (!problem.empty())
-    return UsageError(problem);
-  if (arguments.help) {
-    std::printf("%s\n%s", VaryUsage, VaryHelp);
-    return ExitSuccess;
-  }
+  ParsedArguments parsed;
+  if (const auto stop =
+          ReadArguments(VaryTable, argc, argv, parsed, [&](const GivenOption& given, std::string& problem) {
+            return TakeVaryOption(given, arguments, problem);
+          }))
+    return *stop;
+  arguments.input = parsed.operands.front();
 
   std::vector<uint8_t> bytes;
   ReadFailure failure;

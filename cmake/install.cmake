@@ -50,12 +50,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/python/korvane/__init__.py ${PROJECT_SOURCE_
   ${PROJECT_SOURCE_DIR}/python/korvane/py.typed ${PROJECT_BINARY_DIR}/python/korvane/_layout.py
   DESTINATION ${KORVANE_PYTHON_DIR}/korvane)
 
-# The manual page, compressed as the distribution keeps them.
+# The manual page as the build made it (its synopsis from the option tables, cli/CMakeLists.txt),
+# compressed as the distribution keeps them.
 set(KORVANE_MANUAL ${PROJECT_BINARY_DIR}/docs/korvane.1.gz)
 add_custom_command(OUTPUT ${KORVANE_MANUAL}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
-  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/korvane.1 > ${KORVANE_MANUAL}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/korvane.1
+  COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/docs/korvane.1 > ${KORVANE_MANUAL}
+  DEPENDS ${PROJECT_BINARY_DIR}/docs/korvane.1 korvane_command_line_pages_made
   VERBATIM)
 add_custom_target(korvane_manual ALL DEPENDS ${KORVANE_MANUAL})
 install(FILES ${KORVANE_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -65,7 +65,7 @@ install(FILES ${KORVANE_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/file-format.md
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)
 
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/korvane.bash-completion
+install(FILES ${PROJECT_BINARY_DIR}/packaging/korvane.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME korvane)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${KORVANE_APP_ID}.mime.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${KORVANE_APP_ID}.xml)

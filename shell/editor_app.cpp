@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/option_parser.h"
 #include "descriptions/parameter_values.h"
 #include "editor/session.h"
 #include "generators/generators.h"
@@ -242,8 +243,7 @@ int RunEditor(int argc, char** argv) {
   EditorArguments arguments;
   std::string problem;
   if (!ParseEditorArguments(argc, argv, arguments, problem)) {
-    std::fprintf(stderr, "korvane: %s; see korvane --help\n", problem.c_str());
-    return 1;
+    return ReportUsageError(ProgramCommandLine(), problem);
   }
   LetWakeupsToClosedWindowsPass();
   int status = 0;

@@ -4,20 +4,17 @@
 
 #include <string>
 
+#include "cli/editor_options.h"
 #include "editor/layout.h"
 
 namespace korvane {
 
-constexpr int SmallestScale = 1, LargestScale = 4;
 // Screens that report this density or more get the doubled window, where it fits.
 constexpr float HighDensityDpi = 192;
 
 struct WorkArea {
   int x = 0, y = 0, width = 0, height = 0;
 };
-
-// "1" … "4" and nothing else.
-bool ParseScale(const std::string& text, int& scale);
 
 // 2 where the display reports at least HighDensityDpi and the doubled window fits the work area,
 // otherwise 1. A display that reports no density (dpi 0) keeps 1.
@@ -31,17 +28,6 @@ Layout ScaledLayout(const WorkArea& area, int scale);
 inline int ToEditorPixels(int windowCoordinate, int scale) {
   return windowCoordinate >= 0 ? windowCoordinate / scale : -((-windowCoordinate + scale - 1) / scale);
 }
-
-// What the editor is started with: `--scale N` (or `--scale=N`), and at most one parameter file or
-// `--recover`.
-struct EditorArguments {
-  int scale = 0;  // 0: KORVANE_SCALE, or else the automatic choice
-  std::string file;
-  bool recover = false;  // open the newest work an editor left unsaved
-};
-
-// argv[1 …]; false with a one-line reason when they are not the editor's.
-bool ParseEditorArguments(int argc, char** argv, EditorArguments& arguments, std::string& problem);
 
 // The scale a run uses: the argument, else KORVANE_SCALE (an unusable value is reported in `warning`
 // and left aside), else the automatic choice.

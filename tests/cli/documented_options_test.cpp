@@ -296,6 +296,7 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
        }},
       {"", "--scale", {"--scale", "2", "--recover"}, NoWorkToRecover()},
       {"", "--recover", {"--recover"}, NoWorkToRecover()},
+      {"", "--", {"--scale", "2", "--recover", "--"}, NoWorkToRecover()},
 
       {"render",
        "-o",
@@ -408,6 +409,10 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
        "--force",
        {"import", "{take.wav}", "-o", "{take.krva}", "--force"},
        ParameterFileOf("take.krva", 1)},
+      {"import",
+       "--",
+       {"import", "-o", "{dashed.krva}", "--", "{sample.wav}"},
+       ParameterFileOf("dashed.krva", 1)},
 
       {"info",
        "--json",
@@ -427,6 +432,13 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
                         ran.scratch);
          EXPECT_EQ(parsed.status, 0) << parsed.err << ran.outcome.out;
        }},
+      {"info",
+       "--",
+       {"info", "--", "{sound.krva}"},
+       [](const Ran& ran) {
+         ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
+         EXPECT_NE(ran.outcome.out.find("integrated"), std::string::npos) << ran.outcome.out;
+       }},
 
       {"plot",
        "-o",
@@ -444,6 +456,16 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
          ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
          const CommandOutcome shown =
              RunProgram("identify", {"-format", "%m %w %h", ran.File("untrimmed.png")}, ran.scratch);
+         EXPECT_EQ(shown.out, "PNG 960 560") << shown.err;
+       }},
+
+      {"plot",
+       "--",
+       {"plot", "-o", "{ended.png}", "--", "{sound.krva}"},
+       [](const Ran& ran) {
+         ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
+         const CommandOutcome shown =
+             RunProgram("identify", {"-format", "%m %w %h", ran.File("ended.png")}, ran.scratch);
          EXPECT_EQ(shown.out, "PNG 960 560") << shown.err;
        }},
 

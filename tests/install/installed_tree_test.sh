@@ -183,6 +183,7 @@ check_desktop() {
 
 check_manual() {
   local page=$STAGE/share/man/man1/korvane.1.gz
+  zcat "$page" | cmp - "$SOURCE/docs/korvane.1" || fail "the installed manual page differs from docs/korvane.1"
   MANWIDTH=80 man --warnings -l "$page" >"$scratch/page.txt" 2>"$scratch/warnings.txt"
   [[ ! -s $scratch/warnings.txt ]] || fail "man warns: $(cat "$scratch/warnings.txt")"
   # Every command and option that the program's help and each command's own help name is in the page.
@@ -230,6 +231,9 @@ check_symbols() {
 }
 
 check_completion() {
+  # The build made it from the option tables; the tree's copy is held to the same.
+  cmp "$STAGE/share/bash-completion/completions/korvane" "$SOURCE/packaging/korvane.bash-completion" ||
+    fail "the installed completion differs from packaging/korvane.bash-completion"
   mkdir -p "$scratch/files/sounds" && cd "$scratch/files"
   touch a.krva b.wav
   # shellcheck disable=SC1091
