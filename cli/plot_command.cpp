@@ -1,16 +1,15 @@
 #include "cli/plot_command.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/formats.h"
 #include "cli/sound_source.h"
+#include "document/parameter_file.h"
 #include "files/output_file.h"
-#include "formats/loudness.h"
 
 namespace korvane {
 
@@ -22,7 +21,8 @@ const char* const PlotHelp =
     "waveform (full scale at the panel's edges) above a spectrogram (20 Hz to half the rate on a log\n"
     "scale, 23 ms frames, colour from -100 to 0 dB of a full-scale sine), time in ms along both. A\n"
     "parameter file is drawn as `korvane render` writes it: trimmed, unless --no-trim keeps the whole\n"
-    "two seconds. An audio file is drawn whole, its channels summed.\n";
+    "two seconds. An audio file is drawn whole, its channels summed, read block by block; of a file\n"
+    "longer than 10 minutes the first 10 minutes are drawn, and its title says so.\n";
 
 struct PlotArguments {
   std::vector<std::string> files;
@@ -69,39 +69,49 @@ bool ParseArguments(int argc, char** argv, PlotArguments& arguments, std::string
   return problem.empty();
 }
 
-std::string TitleOf(const std::string& file, const AudioSignal& signal) {
-  const std::string name =
-      file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
-  char figures[96];
-  std::snprintf(figures, sizeof figures, "   %.0f ms, %d Hz, sample peak %.1f dBFS", 1000 * signal.Seconds(),
-                signal.rate, [&] {
-                  double peak = 0;
-                  for (double sample : signal.samples)
-                    peak = std::max(peak, std::fabs(sample));
-                  return DecibelsOf(peak);
-                }());
-  return name + figures;
+// A parameter file as it renders; an audio file as it is, block by block. False with the exit status
+// and its message printed.
+bool DrawFile(const std::string& file, bool trim, std::optional<RgbImage>& image, std::string& stem,
+              int& status) {
+  std::string reason;
+  bool silent = false;
+  if (IsParameterFileName(file)) {
+    AudioSignal signal;
+    if (RenderSoundSource(file, trim, signal, stem, reason)) {
+      silent = signal.samples.empty();
+      if (!silent)
+        image = Formats().drawSoundPlot(signal, file);
+    }
+  } else {
+    stem = StemOfPath(file);
+    RgbImage drawn(0, 0, Rgb{});
+    int64_t frames = 0;
+    if (Formats().plotAudioFile(file, drawn, frames, reason) == AudioReadResult::Read) {
+      silent = frames == 0;
+      if (!silent)
+        image = std::move(drawn);
+    }
+  }
+  if (silent) {
+    std::fprintf(stderr, "korvane: %s: the sound is silent; no file written\n", file.c_str());
+    status = ExitSilent;
+  } else if (!image) {
+    std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
+    status = ExitBadInput;
+  }
+  return image.has_value();
 }
 
 int PlotOne(const std::string& file, const PlotArguments& arguments) {
-  AudioSignal signal;
+  std::optional<RgbImage> image;
   std::string stem, reason;
-  if (!ReadSoundSource(file, arguments.trim, signal, stem, reason)) {
-    std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
-    return ExitBadInput;
-  }
-  if (signal.samples.empty()) {
-    std::fprintf(stderr, "korvane: %s: the sound is silent; no file written\n", file.c_str());
-    return ExitSilent;
-  }
-  AudioSignal mono{signal.rate, 1, SumOfChannels(signal)};
-  for (double& sample : mono.samples)
-    sample /= signal.channels;
-  const RgbImage image = Formats().drawSoundPlot(mono.samples, mono.rate, TitleOf(file, signal));
+  int status = ExitSuccess;
+  if (!DrawFile(file, arguments.trim, image, stem, status))
+    return status;
 
   std::vector<uint8_t> bytes;
   const std::string target = arguments.haveOutput ? arguments.output : stem + ".png";
-  if (!Formats().encodePng(image, bytes, reason)) {
+  if (!Formats().encodePng(*image, bytes, reason)) {
     std::fprintf(stderr, "korvane: %s: %s\n", target.c_str(), reason.c_str());
     return ExitBadInput;
   }
