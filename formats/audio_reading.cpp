@@ -11,6 +11,7 @@
 #include <new>
 
 #include "files/input_file.h"
+#include "formats/vorbis_headers.h"
 
 namespace korvane {
 
@@ -97,6 +98,12 @@ AudioReadResult AudioFileReader::Open(const std::string& path, std::string& reas
   if (descriptor < 0) {
     reason = "cannot be opened (" + DescribeReadFailure(failure) + ")";
     return AudioReadResult::CannotOpen;
+  }
+  if (!VorbisHeadersAreWhole(descriptor)) {
+    // libsndfile would refuse it too, but would keep a piece of the Vorbis decoder's state each time.
+    close(descriptor);
+    reason = "a damaged audio file";
+    return AudioReadResult::NotAudio;
   }
   auto state = std::make_unique<State>();
   state->file.reset(sf_open_fd(descriptor, SFM_READ, &state->info, SF_TRUE));
