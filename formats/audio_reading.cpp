@@ -212,19 +212,15 @@ AudioReadResult ReadMonoPart(const std::string& path, int64_t firstFrame, int64_
                             ? std::numeric_limits<int64_t>::max()
                             : firstFrame + keptFrames;
     if (reader.SkipTo(firstFrame)) {
-      while (reader.Position() < end) {
-        const int64_t blockFirst = reader.Position();
-        const std::vector<double>& block = reader.NextBlock();
-        const int64_t frames = std::min(reader.BlockFrames(), end - blockFirst);
-        for (int64_t frame = 0; frame < frames; ++frame) {
+      reader.ReadUntil(end, [&](const double* frames, std::size_t count) {
+        for (std::size_t frame = 0; frame < count; ++frame) {
           double sum = 0.0;
           for (std::size_t channel = 0; channel < channels; ++channel)
-            sum += block[static_cast<std::size_t>(frame) * channels + channel];
+            sum += frames[frame * channels + channel];
           mono.push_back(sum);
         }
-        if (reader.Ended())
-          break;
-      }
+        return true;
+      });
     }
     facts = reader.Facts();
     result = reader.CheckWhole(reason);

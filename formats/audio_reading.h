@@ -3,6 +3,8 @@
 // keeps, never what a file claims to hold.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +62,20 @@ class AudioFileReader {
   const std::vector<double>& NextBlock();
   int64_t BlockFrames() const;
   bool Ended() const;
+
+  // Hands `take(frames, count)` the interleaved frames from here up to frame `end` (or to the stream's
+  // end), block by block. False as soon as `take` returns false.
+  template <typename Take>
+  bool ReadUntil(int64_t end, Take&& take) {
+    while (Position() < end && !Ended()) {
+      const int64_t blockFirst = Position();
+      const std::vector<double>& block = NextBlock();
+      const int64_t frames = std::min(BlockFrames(), end - blockFirst);
+      if (frames > 0 && !take(block.data(), static_cast<std::size_t>(frames)))
+        return false;
+    }
+    return true;
+  }
 
   // Whether what was read is whole: Truncated when the stream's end is missing, when a decoding error
   // came, or when the stream ended before the length its header announced.

@@ -89,14 +89,11 @@ AudioReadResult AnalyseAudioFile(const std::string& path, SoundFigures& figures,
     if (result != AudioReadResult::Read)
       return result;
     const int64_t longest = LongestMeasuredFrames(reader.Rate());
-    while (reader.Position() < longest && !reader.Ended()) {
-      const int64_t blockFirst = reader.Position();
-      const std::vector<double>& block = reader.NextBlock();
-      const int64_t frames = std::min(reader.BlockFrames(), longest - blockFirst);
-      if (!analyser.Add(block.data(), static_cast<std::size_t>(frames))) {
-        reason = MeterFailure;
-        return AudioReadResult::NotAudio;
-      }
+    const bool measured = reader.ReadUntil(
+        longest, [&](const double* frames, std::size_t count) { return analyser.Add(frames, count); });
+    if (!measured) {
+      reason = MeterFailure;
+      return AudioReadResult::NotAudio;
     }
     result = reader.CheckWhole(reason);
     if (result != AudioReadResult::Read)

@@ -359,10 +359,7 @@ AudioReadResult PlotPass(const std::string& path, std::optional<int64_t> spreadO
   SoundPlotter plotter(spreadOver.value_or(announced), reader.Rate());
   std::vector<double> mono;
   double peak = 0;
-  while (reader.Position() < longest && !reader.Ended()) {
-    const int64_t blockFirst = reader.Position();
-    const std::vector<double>& block = reader.NextBlock();
-    const std::size_t frames = static_cast<std::size_t>(std::min(reader.BlockFrames(), longest - blockFirst));
+  reader.ReadUntil(longest, [&](const double* block, std::size_t frames) {
     mono.assign(frames, 0.0);
     for (std::size_t frame = 0; frame < frames; ++frame) {
       for (std::size_t channel = 0; channel < channels; ++channel) {
@@ -373,7 +370,8 @@ AudioReadResult PlotPass(const std::string& path, std::optional<int64_t> spreadO
       mono[frame] /= static_cast<double>(channels);
     }
     plotter.Add(mono.data(), frames);
-  }
+    return true;
+  });
   result = reader.CheckWhole(reason);
   if (result != AudioReadResult::Read)
     return result;
