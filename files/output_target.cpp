@@ -21,12 +21,12 @@ constexpr std::size_t LongestDescriptorDigits = 9;
 
 constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
+// A shared folder: sticky and writable by everyone.
 const char* const RefusedSharedLink =
-    "it goes through another user's link in a shared folder (sticky, writable by everyone), which is "
-    "never followed";
+    "it goes through another user's link in a shared folder such as /tmp; such links are never followed";
 const char* const RefusedCreationThroughSharedLink =
-    "it goes through another user's link in a shared folder (sticky, writable by everyone) to a file "
-    "that does not exist, which is never made there";
+    "it goes through another user's link in a shared folder such as /tmp to a file that does not exist; "
+    "no file is made that way";
 
 // The parts of a name between its slashes, in order, and whether it ends in a slash (then it must
 // name a folder).

@@ -331,7 +331,7 @@ TEST_F(OutputTest, AnotherUsersLinkInASharedFolderIsNeverFollowed) {
   plant("out.png", important, OrdinaryUser);
   plant("folder", guarded, OrdinaryUser);
   plant("roots.wav", guarded / "roots.wav", 0);
-  const std::string reason = "another user's link in a shared folder (sticky, writable by everyone)";
+  const std::string reason = "another user's link in a shared folder such as /tmp";
   const std::string sample = logs.File("reference.wav");
   struct Case {
     std::vector<std::string> arguments;
