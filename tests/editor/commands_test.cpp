@@ -268,7 +268,7 @@ TEST_F(CommandTest, DamagedOggRecordingsDroppedOneAfterAnotherKeepNoMemory) {
   const auto drop = [&](const std::vector<char>& bytes) {
     std::ofstream(dropped, std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    EditorDrop(editor, document, dropped, 400, 200);
+    EditorDrop(session, dropped, 400, 200);
   };
   // A first round finds the refused ones (a changed byte in the comment may still be taken) and makes
   // the libraries' own first-use state; the second drops only those refused, so nothing is added.
