@@ -43,7 +43,9 @@ constexpr CommandLine InfoTable{
         "  integrated           loudness after EBU R128, LUFS; a sound shorter than the 400 ms window is\n"
         "                       measured as if silence followed it to 400 ms\n"
         "  max momentary        the loudest 400 ms window, taken every 100 ms, LUFS\n"
-        "  spectral centroid    the power-weighted mean frequency of its spectrum, Hz",
+        "  spectral centroid    the power-weighted mean frequency of its spectrum, Hz\n"
+        "An audio file is read block by block and measured over at most its first 10 minutes: for a longer "
+        "one a line \"measured\" says so, and its duration is the one its header gives.",
 };
 
 std::string Figure(double value, const char* format) {
@@ -61,6 +63,8 @@ void PrintText(const std::string& file, const SoundFigures& figures) {
   std::printf("  duration           %.3f s (%lld frames at %d Hz, %d channel%s)\n", figures.durationSeconds,
               static_cast<long long>(figures.frames), figures.rate, figures.channels,
               figures.channels == 1 ? "" : "s");
+  if (figures.measuredFrames < figures.frames)
+    std::printf("  measured           the first %.3f s\n", figures.measuredSeconds);
   std::printf("  sample peak        %s dBFS\n", Figure(figures.samplePeakDbfs, "%.2f").c_str());
   std::printf("  true peak          %s dBTP\n", Figure(figures.truePeakDbtp, "%.2f").c_str());
   std::printf("  integrated         %s LUFS\n", Figure(figures.integratedLufs, "%.1f").c_str());
@@ -75,14 +79,25 @@ std::string JsonNumber(double value, const char* format) {
 void PrintJson(const std::string& file, const SoundFigures& figures, bool first) {
   std::printf(
       "%s\n  {\"file\": %s, \"duration_seconds\": %s, \"frames\": %lld, \"sample_rate\": %d, "
-      "\"channels\": %d,\n   \"sample_peak_dbfs\": %s, \"true_peak_dbtp\": %s, \"integrated_lufs\": %s, "
+      "\"channels\": %d,\n   \"measured_seconds\": %s, \"sample_peak_dbfs\": %s, \"true_peak_dbtp\": %s, "
+      "\"integrated_lufs\": %s, "
       "\"max_momentary_lufs\": %s, \"spectral_centroid_hz\": %s}",
       first ? "" : ",", JsonString(file).c_str(), JsonNumber(figures.durationSeconds, "%.6f").c_str(),
       static_cast<long long>(figures.frames), figures.rate, figures.channels,
-      JsonNumber(figures.samplePeakDbfs, "%.3f").c_str(), JsonNumber(figures.truePeakDbtp, "%.3f").c_str(),
-      JsonNumber(figures.integratedLufs, "%.2f").c_str(),
+      JsonNumber(figures.measuredSeconds, "%.6f").c_str(), JsonNumber(figures.samplePeakDbfs, "%.3f").c_str(),
+      JsonNumber(figures.truePeakDbtp, "%.3f").c_str(), JsonNumber(figures.integratedLufs, "%.2f").c_str(),
       JsonNumber(figures.maxMomentaryLufs, "%.2f").c_str(),
       JsonNumber(figures.spectralCentroidHz, "%.1f").c_str());
+}
+
+// A parameter file as it renders; an audio file as it is, block by block.
+bool MeasureFile(const std::string& file, SoundFigures& figures, std::string& reason) {
+  if (!IsParameterFileName(file))
+    return Formats().analyseAudioFile(file, figures, reason) == AudioReadResult::Read;
+  AudioSignal signal;
+  std::string stem;
+  return RenderSoundSource(file, true, signal, stem, reason) &&
+         Formats().analyseSound(signal, figures, reason);
 }
 
 }  // namespace
@@ -108,9 +123,8 @@ int RunInfoCommand(int argc, char** argv) {
   for (const std::string& file : parsed.operands) {
     AudioSignal signal;
     SoundFigures figures;
-    std::string stem, reason;
-    if (!ReadSoundSource(file, true, signal, stem, reason) ||
-        !Formats().analyseSound(signal, figures, reason)) {
+    std::string reason;
+    if (!MeasureFile(file, figures, reason)) {
       std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
       anyFailed = true;
       continue;

@@ -1,6 +1,5 @@
 #include "cli/plot_command.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -11,8 +10,8 @@
 #include "cli/formats.h"
 #include "cli/option_parser.h"
 #include "cli/sound_source.h"
+#include "document/parameter_file.h"
 #include "files/output_file.h"
-#include "formats/loudness.h"
 
 namespace korvane {
 
@@ -49,7 +48,8 @@ constexpr CommandLine PlotTable{
         "the rate on a log scale, 23 ms frames, colour from -100 to 0 dB of a full-scale sine), "
         "time in ms along both. A parameter file is drawn as `korvane render` writes it: "
         "trimmed, unless --no-trim keeps the whole two seconds. An audio file is drawn whole, "
-        "its channels summed.",
+        "its channels summed, read block by block; of a file longer than 10 minutes the first 10 "
+        "minutes are drawn, and its title says so.",
 };
 
 struct PlotArguments {
@@ -66,39 +66,49 @@ bool TakePlotOption(const GivenOption& given, PlotArguments& arguments) {
   return true;
 }
 
-std::string TitleOf(const std::string& file, const AudioSignal& signal) {
-  const std::string name =
-      file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
-  char figures[96];
-  std::snprintf(figures, sizeof figures, "   %.0f ms, %d Hz, sample peak %.1f dBFS", 1000 * signal.Seconds(),
-                signal.rate, [&] {
-                  double peak = 0;
-                  for (double sample : signal.samples)
-                    peak = std::max(peak, std::fabs(sample));
-                  return DecibelsOf(peak);
-                }());
-  return name + figures;
+// A parameter file as it renders; an audio file as it is, block by block. False with the exit status
+// and its message printed.
+bool DrawFile(const std::string& file, bool trim, std::optional<RgbImage>& image, std::string& stem,
+              int& status) {
+  std::string reason;
+  bool silent = false;
+  if (IsParameterFileName(file)) {
+    AudioSignal signal;
+    if (RenderSoundSource(file, trim, signal, stem, reason)) {
+      silent = signal.samples.empty();
+      if (!silent)
+        image = Formats().drawSoundPlot(signal, file);
+    }
+  } else {
+    stem = StemOfPath(file);
+    RgbImage drawn(0, 0, Rgb{});
+    int64_t frames = 0;
+    if (Formats().plotAudioFile(file, drawn, frames, reason) == AudioReadResult::Read) {
+      silent = frames == 0;
+      if (!silent)
+        image = std::move(drawn);
+    }
+  }
+  if (silent) {
+    std::fprintf(stderr, "korvane: %s: the sound is silent; no file written\n", file.c_str());
+    status = ExitSilent;
+  } else if (!image) {
+    std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
+    status = ExitBadInput;
+  }
+  return image.has_value();
 }
 
 int PlotOne(const std::string& file, const PlotArguments& arguments) {
-  AudioSignal signal;
+  std::optional<RgbImage> image;
   std::string stem, reason;
-  if (!ReadSoundSource(file, arguments.trim, signal, stem, reason)) {
-    std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
-    return ExitBadInput;
-  }
-  if (signal.samples.empty()) {
-    std::fprintf(stderr, "korvane: %s: the sound is silent; no file written\n", file.c_str());
-    return ExitSilent;
-  }
-  AudioSignal mono{signal.rate, 1, SumOfChannels(signal)};
-  for (double& sample : mono.samples)
-    sample /= signal.channels;
-  const RgbImage image = Formats().drawSoundPlot(mono.samples, mono.rate, TitleOf(file, signal));
+  int status = ExitSuccess;
+  if (!DrawFile(file, arguments.trim, image, stem, status))
+    return status;
 
   std::vector<uint8_t> bytes;
   const std::string target = arguments.output ? *arguments.output : stem + ".png";
-  if (!Formats().encodePng(image, bytes, reason)) {
+  if (!Formats().encodePng(*image, bytes, reason)) {
     std::fprintf(stderr, "korvane: %s: %s\n", target.c_str(), reason.c_str());
     return ExitBadInput;
   }

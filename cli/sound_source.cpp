@@ -1,10 +1,7 @@
 #include "cli/sound_source.h"
 
 #include <cctype>
-#include <cstdint>
-#include <limits>
 
-#include "cli/formats.h"
 #include "cli/rendered_sound.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
@@ -24,15 +21,9 @@ bool IsParameterFileName(const std::string& path) {
   return true;
 }
 
-bool ReadSoundSource(const std::string& path, bool trim, AudioSignal& signal, std::string& stem,
-                     std::string& reason) {
+bool RenderSoundSource(const std::string& path, bool trim, AudioSignal& signal, std::string& stem,
+                       std::string& reason) {
   signal = AudioSignal{};
-  if (!IsParameterFileName(path)) {
-    stem = StemOfPath(path);
-    AudioFileFacts facts;
-    return Formats().readAudioFile(path, 0, std::numeric_limits<int64_t>::max(), signal, facts, reason) ==
-           AudioReadResult::Read;
-  }
   RenderedSound sound;
   if (!RenderParameterFile(path, sound, reason))
     return false;

@@ -19,6 +19,16 @@ OwnedDescriptor::~OwnedDescriptor() {
     close(descriptor_);
 }
 
+OwnedDescriptor& OwnedDescriptor::operator=(OwnedDescriptor&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0)
+      close(descriptor_);
+    descriptor_ = other.descriptor_;
+    other.descriptor_ = -1;
+  }
+  return *this;
+}
+
 bool ReadUpTo(int descriptor, std::size_t maxBytes, std::vector<uint8_t>& bytes, int& systemError) {
   while (bytes.size() < maxBytes) {
     const std::size_t wanted = std::min(ReadChunkBytes, maxBytes - bytes.size());

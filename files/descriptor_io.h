@@ -11,14 +11,19 @@ namespace korvane {
 // Closes the descriptor it holds (none when negative) however the reading or writing ends.
 class OwnedDescriptor {
  public:
+  OwnedDescriptor() = default;
   explicit OwnedDescriptor(int descriptor) : descriptor_(descriptor) {}
   ~OwnedDescriptor();
   OwnedDescriptor(const OwnedDescriptor&) = delete;
   OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+  OwnedDescriptor(OwnedDescriptor&& other) noexcept : descriptor_(other.descriptor_) {
+    other.descriptor_ = -1;
+  }
+  OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept;
   int Descriptor() const { return descriptor_; }
 
  private:
-  int descriptor_;
+  int descriptor_ = -1;
 };
 
 // Appends what the descriptor gives until its end or until bytes holds maxBytes. False, with the errno

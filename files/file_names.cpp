@@ -2,11 +2,6 @@
 
 namespace korvane {
 
-std::filesystem::path DirectoryHolding(const std::string& target) {
-  const std::filesystem::path directory = std::filesystem::path(target).parent_path();
-  return directory.empty() ? std::filesystem::path(".") : directory;
-}
-
 bool IsDecimalNumber(const std::string& text) {
   if (text.empty())
     return false;

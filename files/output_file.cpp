@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "files/descriptor_io.h"
@@ -37,14 +38,26 @@ WriteResult WriteToDescriptor(int descriptor, std::span<const uint8_t> bytes, co
   return WriteSucceeded();
 }
 
-WriteResult WriteAt(const std::string& name, std::span<const uint8_t> bytes, const OutputOptions& options);
+// A regular file that is not a link: replaced whole, if this user may write it.
+WriteResult ReplaceRegularFile(const OutputTarget& target, const struct stat& old,
+                               std::span<const uint8_t> bytes, const OutputOptions& options) {
+  if (IsAnInput(FileIdentity{old.st_dev, old.st_ino}, options))
+    return RefusedAsInput();
+  // Judged as open() would judge it for this user: mode bits, ACLs, the immutable flag, a read-only
+  // mount. Replacing by rename needs only the folder, but a file the user may not write is not
+  // theirs to replace.
+  if (faccessat(target.folder.Descriptor(), target.name.c_str(), W_OK, AT_EACCESS) != 0)
+    return WriteFailed(errno);
+  return ReplaceThroughTemporary(target.folder.Descriptor(), target.name, &old, bytes);
+}
 
 // A FIFO or a character device: opened and written as it is. A FIFO's open waits for a reader when the
 // caller may wait; the writes themselves block as they always do.
-WriteResult WriteInPlace(const std::string& path, std::span<const uint8_t> bytes,
+WriteResult WriteInPlace(const OutputTarget& target, std::span<const uint8_t> bytes,
                          const OutputOptions& options) {
-  const int openFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (options.waitForReader ? 0 : O_NONBLOCK);
-  const int descriptor = open(path.c_str(), openFlags);
+  const int openFlags =
+      O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (options.waitForReader ? 0 : O_NONBLOCK);
+  const int descriptor = openat(target.folder.Descriptor(), target.name.c_str(), openFlags);
   if (descriptor < 0)
     return WriteFailed(errno);
   if (!options.waitForReader && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
@@ -57,7 +70,7 @@ WriteResult WriteInPlace(const std::string& path, std::span<const uint8_t> bytes
     // The name was swapped for a regular file since it was looked at: written in place it would keep
     // the old file's tail, so it is replaced as any regular file is.
     close(descriptor);
-    return WriteAt(path, bytes, options);
+    return ReplaceRegularFile(target, opened, bytes, options);
   }
   WriteResult result = WriteToDescriptor(descriptor, bytes, options);
   if (close(descriptor) != 0 && result.written)
@@ -65,12 +78,21 @@ WriteResult WriteInPlace(const std::string& path, std::span<const uint8_t> bytes
   return result;
 }
 
-WriteResult SendToSocket(const std::string& path, std::span<const uint8_t> bytes) {
+// A socket is reached through a descriptor of its own node, so that the connection goes to the very
+// socket that was looked at, whatever its name is by then, and however long that name is.
+WriteResult SendToSocket(const OutputTarget& target, std::span<const uint8_t> bytes) {
+  const OwnedDescriptor node(
+      openat(target.folder.Descriptor(), target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (node.Descriptor() < 0)
+    return WriteFailed(errno);
+  struct stat status {};
+  if (fstat(node.Descriptor(), &status) != 0)
+    return WriteFailed(errno);
+  if (!S_ISSOCK(status.st_mode))
+    return WriteFailed(ENOTSOCK);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path)
-    return WriteFailed(ENAMETOOLONG);
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d", node.Descriptor());
   const OwnedDescriptor connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (connection.Descriptor() < 0)
     return WriteFailed(errno);
@@ -83,36 +105,27 @@ WriteResult SendToSocket(const std::string& path, std::span<const uint8_t> bytes
   return complete ? WriteSucceeded() : WriteFailed(systemError);
 }
 
-// A regular file that is not a link: replaced whole, if this user may write it.
-WriteResult ReplaceRegularFile(const std::string& name, const struct stat& old,
-                               std::span<const uint8_t> bytes, const OutputOptions& options) {
-  if (IsAnInput(FileIdentity{old.st_dev, old.st_ino}, options))
-    return RefusedAsInput();
-  // Judged as open() would judge it for this user: mode bits, ACLs, the immutable flag, a read-only
-  // mount. Replacing by rename needs only the directory, but a file the user may not write is not
-  // theirs to replace.
-  if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0)
-    return WriteFailed(errno);
-  return ReplaceThroughTemporary(name, &old, bytes);
-}
-
-// name is the end of a chain of links: it is no link itself, or it does not exist.
-WriteResult WriteAt(const std::string& name, std::span<const uint8_t> bytes, const OutputOptions& options) {
+// The target is the end of a chain of links: it is no link itself, or it does not exist.
+WriteResult WriteAt(const OutputTarget& target, std::span<const uint8_t> bytes,
+                    const OutputOptions& options) {
   struct stat status {};
-  if (lstat(name.c_str(), &status) != 0) {
+  if (fstatat(target.folder.Descriptor(), target.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT)
       return WriteFailed(errno);
-    return ReplaceThroughTemporary(name, nullptr, bytes);
+    return ReplaceThroughTemporary(target.folder.Descriptor(), target.name, nullptr, bytes);
   }
+  // A link put there since the lookup is not followed: the lookup alone decides which links are.
+  if (S_ISLNK(status.st_mode))
+    return WriteFailed(ELOOP);
   const FileKind kind = KindOfMode(status.st_mode);
   switch (kind) {
     case FileKind::Regular:
-      return ReplaceRegularFile(name, status, bytes, options);
+      return ReplaceRegularFile(target, status, bytes, options);
     case FileKind::Fifo:
     case FileKind::CharacterDevice:
-      return WriteInPlace(name, bytes, options);
+      return WriteInPlace(target, bytes, options);
     case FileKind::Socket:
-      return SendToSocket(name, bytes);
+      return SendToSocket(target, bytes);
     case FileKind::Directory:
       return WriteFailed(EISDIR);
     case FileKind::BlockDevice:
@@ -129,15 +142,13 @@ WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> by
                             const OutputOptions& options) {
   if (path == StandardOutputName)
     return WriteToDescriptor(STDOUT_FILENO, bytes, options);
-  if (path.empty())
-    return WriteFailed(ENOENT);
   OutputTarget target;
-  int systemError = 0;
-  if (!ResolveOutputTarget(path, target, systemError))
-    return WriteFailed(systemError);
+  WriteResult failure;
+  if (!ResolveOutputTarget(path, target, failure))
+    return failure;
   if (target.ownDescriptor >= 0)
     return WriteToDescriptor(target.ownDescriptor, bytes, options);
-  return WriteAt(target.path, bytes, options);
+  return WriteAt(target, bytes, options);
 }
 
 }  // namespace korvane

@@ -7,6 +7,8 @@
 //    process may set them. A link stays a link; the file it leads to is replaced.
 //  - nothing yet, or a link that leads to nothing: the file is created (at the end of the link, which
 //    stays) the same way.
+//  - another user's link in a shared folder (sticky, writable by everyone): refused, as are links there
+//    that lead to nothing, unless they are the effective user's own (files/output_target.h).
 //  - "-", or a name of one of the program's own descriptors ("/dev/stdout", "/dev/fd/1"): the bytes are
 //    written to that descriptor as it stands.
 //  - a FIFO, a character device or a socket: written in place, never replaced. A FIFO waits for its

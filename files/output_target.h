@@ -4,19 +4,29 @@
 
 #include <string>
 
+#include "files/descriptor_io.h"
+#include "files/write_result.h"
+
 namespace korvane {
 
-// The last name of the chain of links that a name starts, which may not exist yet (a link to a file
-// not yet made leads to where that file is to be made), or one of this process's own descriptors
-// (a name such as "/dev/stdout" or "/proc/self/fd/1").
+// The last name of the chain of links that a name starts, held as the folder that holds it, opened,
+// and the name inside that folder. The name may not exist yet (a link to a file not yet made leads to
+// where that file is to be made). The writer acts relative to the opened folder alone, so nothing on
+// the way can be swapped for a link between the checks here and the write. Or one of this process's
+// own descriptors (a name such as "/dev/stdout" or "/proc/self/fd/1"), which is written as it stands.
 struct OutputTarget {
-  std::string path;
+  OwnedDescriptor folder;
+  std::string name;
   int ownDescriptor = -1;
 };
 
-// Follows the links one at a time, as the kernel would, a relative one from the directory that holds
-// it, and stops at a name that is no link or does not exist. False, with the errno in systemError, when
-// a name on the way cannot be looked at or read, and ELOOP after more links than the kernel follows.
-bool ResolveOutputTarget(const std::string& path, OutputTarget& target, int& systemError);
+// Follows the name one part at a time, as the kernel would, each link from the folder that holds it,
+// and stops at a name that is no link or does not exist. A link in a shared folder (sticky and
+// writable by everyone, such as /tmp) is followed only when it is the effective user's own or the
+// folder owner's, whatever the system's own setting for such links, and no file is ever made through
+// a link there that is not the effective user's own. False with the failure: the errno of a name on
+// the way that cannot be looked at or read, ELOOP after more links than the kernel follows, or the
+// refusal of a link.
+bool ResolveOutputTarget(const std::string& path, OutputTarget& target, WriteResult& failure);
 
 }  // namespace korvane

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "files/descriptor_io.h"
-#include "files/file_names.h"
 #include "files/temporary_file.h"
 
 namespace korvane {
@@ -31,11 +30,12 @@ void KeepOwnerAndMode(int descriptor, const struct stat& old) {
   (void)!fchmod(descriptor, old.st_mode & PermissionBits);
 }
 
-// A rename is only durable once the directory that holds it is on disk too.
-void SyncDirectoryOf(const std::string& target) {
-  const OwnedDescriptor directory(open(DirectoryHolding(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.Descriptor() >= 0)
-    (void)fsync(directory.Descriptor());
+// A rename is only durable once the folder that holds it is on disk too. The folder is held for
+// lookups alone; syncing it needs it opened for reading, which a folder the user may not list refuses.
+void SyncFolder(int folder) {
+  const OwnedDescriptor readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.Descriptor() >= 0)
+    (void)fsync(readable.Descriptor());
 }
 
 // Fills the temporary, syncs it and gives it the old file's mode and owner; false with the errno of
@@ -58,27 +58,27 @@ bool CompleteTemporary(int descriptor, const struct stat* old, std::span<const u
 
 }  // namespace
 
-WriteResult ReplaceThroughTemporary(const std::string& target, const struct stat* old,
+WriteResult ReplaceThroughTemporary(int folder, const std::string& name, const struct stat* old,
                                     std::span<const uint8_t> bytes) {
-  RemoveStaleTemporaries(target);
-  std::string temporaryPath;
+  RemoveStaleTemporaries(folder, name);
+  std::string temporaryName;
   int systemError = 0;
-  const int descriptor = CreateTemporaryBeside(target, old ? PrivatePermissions : NewFilePermissions,
-                                               temporaryPath, systemError);
+  const int descriptor = CreateTemporaryBeside(folder, name, old ? PrivatePermissions : NewFilePermissions,
+                                               temporaryName, systemError);
   if (descriptor < 0)
     return WriteFailed(systemError);
 
   bool complete = CompleteTemporary(descriptor, old, bytes, systemError);
-  if (complete && std::rename(temporaryPath.c_str(), target.c_str()) != 0) {
+  if (complete && renameat(folder, temporaryName.c_str(), folder, name.c_str()) != 0) {
     complete = false;
     systemError = errno;
   }
   if (!complete)
-    unlink(temporaryPath.c_str());
-  ForgetTemporary(temporaryPath);
+    unlinkat(folder, temporaryName.c_str(), 0);
+  ForgetTemporary(folder, temporaryName);
   if (!complete)
     return WriteFailed(systemError);
-  SyncDirectoryOf(target);
+  SyncFolder(folder);
   return WriteSucceeded();
 }
 

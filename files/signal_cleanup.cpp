@@ -19,10 +19,12 @@ constexpr int TemporarySlots = 16;
 
 enum SlotState : int { SlotFree, SlotFilling, SlotArmed };
 
-// The path of a temporary being written, armed once the path is complete.
+// A temporary being written, as its folder's descriptor and its name there, armed once the name is
+// complete.
 struct TemporarySlot {
   std::atomic<int> state{SlotFree};
-  char path[PATH_MAX] = {};
+  int folder = -1;
+  char name[NAME_MAX + 1] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 
@@ -31,7 +33,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads t
 // The only mutable process-wide state of the file machinery. A signal handler is given nothing but the
 // signal's number, so what it has to remove must be where it can find it without a lock; everything
 // else the readers and the writer need is passed to them. The handler only reads lock-free atomics and
-// calls unlink, both safe in a signal handler.
+// calls unlinkat, both safe in a signal handler.
 struct SignalCleanupRecord {
   std::once_flag handlersInstalled;
   // Threads inside a MakingTemporary. Those threads hold the cleaned signals back, but a signal sent to
@@ -50,7 +52,7 @@ void RemoveTemporariesAndEnd(int signalNumber) {
   }
   for (TemporarySlot& slot : signalCleanup.slots) {
     if (slot.state.load(std::memory_order_acquire) == SlotArmed)
-      unlink(slot.path);
+      unlinkat(slot.folder, slot.name, 0);
   }
   errno = savedErrno;
   // SA_RESETHAND has put back the default action: the signal ends the program as it would have,
@@ -94,22 +96,24 @@ MakingTemporary::~MakingTemporary() {
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void ArmRemovalAtSignal(const std::string& temporaryPath) {
-  if (temporaryPath.size() >= PATH_MAX)
+void ArmRemovalAtSignal(int folder, const std::string& name) {
+  if (name.size() > NAME_MAX)
     return;
   for (TemporarySlot& slot : signalCleanup.slots) {
     int expected = SlotFree;
     if (!slot.state.compare_exchange_strong(expected, SlotFilling, std::memory_order_acq_rel))
       continue;
-    std::memcpy(slot.path, temporaryPath.c_str(), temporaryPath.size() + 1);
+    slot.folder = folder;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
     slot.state.store(SlotArmed, std::memory_order_release);
     return;
   }
 }
 
-void DisarmRemovalAtSignal(const std::string& temporaryPath) {
+void DisarmRemovalAtSignal(int folder, const std::string& name) {
   for (TemporarySlot& slot : signalCleanup.slots) {
-    if (slot.state.load(std::memory_order_acquire) == SlotArmed && temporaryPath == slot.path) {
+    if (slot.state.load(std::memory_order_acquire) == SlotArmed && slot.folder == folder &&
+        name == slot.name) {
       slot.state.store(SlotFree, std::memory_order_release);
       return;
     }

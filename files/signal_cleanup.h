@@ -26,9 +26,10 @@ class MakingTemporary {
 // Arms the removal of a temporary just created, while a MakingTemporary lives. A temporary that finds
 // every slot busy is not armed: it is still removed on every failure, and a later write sweeps it if a
 // signal leaves it behind.
-void ArmRemovalAtSignal(const std::string& temporaryPath);
+// The temporary is the file `name` of the opened folder, which stays open until it is disarmed.
+void ArmRemovalAtSignal(int folder, const std::string& name);
 
 // Ends the removal of a temporary that was renamed or unlinked.
-void DisarmRemovalAtSignal(const std::string& temporaryPath);
+void DisarmRemovalAtSignal(int folder, const std::string& name);
 
 }  // namespace korvane

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "files/file_names.h"
 #include "files/signal_cleanup.h"
@@ -121,18 +120,16 @@ std::string TemporaryNamePrefix(const std::string& targetFileName) {
   return "." + kept + TemporaryMarker;
 }
 
-int CreateTemporaryBeside(const std::string& target, mode_t permissions, std::string& temporaryPath,
-                          int& systemError) {
-  const std::filesystem::path directory = DirectoryHolding(target);
-  const std::string prefix =
-      TemporaryNamePrefix(std::filesystem::path(target).filename().string()) + std::to_string(getpid()) + "-";
+int CreateTemporaryBeside(int folder, const std::string& target, mode_t permissions,
+                          std::string& temporaryName, int& systemError) {
+  const std::string prefix = TemporaryNamePrefix(target) + std::to_string(getpid()) + "-";
   const MakingTemporary making;
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-    temporaryPath = (directory / (prefix + RandomSuffix(attempt))).string();
-    const int descriptor =
-        open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, permissions);
+    temporaryName = prefix + RandomSuffix(attempt);
+    const int descriptor = openat(folder, temporaryName.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, permissions);
     if (descriptor >= 0) {
-      ArmRemovalAtSignal(temporaryPath);
+      ArmRemovalAtSignal(folder, temporaryName);
       return descriptor;
     }
     if (errno != EEXIST)
@@ -142,17 +139,21 @@ int CreateTemporaryBeside(const std::string& target, mode_t permissions, std::st
   return -1;
 }
 
-void ForgetTemporary(const std::string& temporaryPath) {
-  DisarmRemovalAtSignal(temporaryPath);
+void ForgetTemporary(int folder, const std::string& temporaryName) {
+  DisarmRemovalAtSignal(folder, temporaryName);
 }
 
-void RemoveStaleTemporaries(const std::string& target) {
-  const std::filesystem::path directory = DirectoryHolding(target);
-  const std::string prefix = TemporaryNamePrefix(std::filesystem::path(target).filename().string());
-  DIR* listing = opendir(directory.c_str());
-  if (!listing)
+void RemoveStaleTemporaries(int folder, const std::string& target) {
+  const std::string prefix = TemporaryNamePrefix(target);
+  // The listing gets a descriptor of its own, opened for reading: the folder is held for lookups.
+  const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0)
     return;
-  const int directoryDescriptor = dirfd(listing);
+  DIR* listing = fdopendir(listed);
+  if (!listing) {
+    close(listed);
+    return;
+  }
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
@@ -160,14 +161,14 @@ void RemoveStaleTemporaries(const std::string& target) {
     if (writer < 0)
       continue;
     struct stat status {};
-    if (fstatat(directoryDescriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
     if (!S_ISREG(status.st_mode) || status.st_uid != geteuid())
       continue;
     const bool old = now - status.st_mtime > StaleAfterSeconds;
     const bool orphaned = writer != getpid() && ProcessIsGone(writer);
     if (old || orphaned)
-      unlinkat(directoryDescriptor, name.c_str(), 0);
+      unlinkat(folder, name.c_str(), 0);
   }
   closedir(listing);
 }

@@ -2,28 +2,24 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <limits>
 #include <new>
 
 #include "files/input_file.h"
+#include "formats/vorbis_headers.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr sf_count_t FramesPerRead = 8192;
-
-struct SoundFileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
+// A block of some 256 KiB of decoded samples, whatever the channel count.
+constexpr int64_t SamplesPerBlock = 32768;
+constexpr int64_t MostFramesPerBlock = 8192;
 
 // While it lives, standard error goes nowhere: libsndfile's MP3 decoder (libmpg123) prints its own
 // warnings about damaged streams there, and the command line reports each failure in one line.
@@ -52,14 +48,9 @@ class QuietStandardError {
   int saved_ = -1;
 };
 
-// Regular files only, opened without waiting: a pipe or a device would wait for a writer or never end.
-int OpenRegularFile(const std::string& path, std::string& reason) {
-  ReadFailure failure;
-  const int descriptor = OpenInputFile(path, failure);
-  if (descriptor < 0)
-    reason = "cannot be opened (" + DescribeReadFailure(failure) + ")";
-  return descriptor;
-}
+struct SoundFileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
 
 AudioReadResult DescribeRefusal(std::string& reason) {
   switch (sf_error(nullptr)) {
@@ -79,107 +70,176 @@ AudioReadResult DescribeRefusal(std::string& reason) {
   return AudioReadResult::NotAudio;
 }
 
-SoundFile OpenSoundFile(const std::string& path, SF_INFO& info, AudioReadResult& result,
-                        std::string& reason) {
-  const int descriptor = OpenRegularFile(path, reason);
+}  // namespace
+
+struct AudioFileReader::State {
+  QuietStandardError quiet;
+  std::unique_ptr<SNDFILE, SoundFileCloser> file;
+  SF_INFO info{};
+  std::vector<double> block;
+  int64_t framesPerBlock = 1;
+  int64_t blockFrames = 0;
+  int64_t position = 0;
+  bool ended = false;
+};
+
+int64_t LongestMeasuredFrames(int rate) {
+  return static_cast<int64_t>(std::ceil(LongestMeasuredSeconds * rate));
+}
+
+AudioFileReader::AudioFileReader() = default;
+AudioFileReader::~AudioFileReader() = default;
+
+AudioReadResult AudioFileReader::Open(const std::string& path, std::string& reason) {
+  state_.reset();
+  ReadFailure failure;
+  // Regular files only, opened without waiting: a pipe or a device would wait for a writer or never end.
+  const int descriptor = OpenInputFile(path, failure);
   if (descriptor < 0) {
-    result = AudioReadResult::CannotOpen;
-    return nullptr;
+    reason = "cannot be opened (" + DescribeReadFailure(failure) + ")";
+    return AudioReadResult::CannotOpen;
   }
-  info = SF_INFO{};
-  SoundFile file;
-  {
-    const QuietStandardError quiet;
-    file.reset(sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE));
+  if (!VorbisHeadersAreWhole(descriptor)) {
+    // libsndfile would refuse it too, but would keep a piece of the Vorbis decoder's state each time.
+    close(descriptor);
+    reason = "a damaged audio file";
+    return AudioReadResult::NotAudio;
   }
-  if (!file) {
-    result = DescribeRefusal(reason);
-    return nullptr;
-  }
-  if (info.channels <= 0 || info.samplerate <= 0) {
+  auto state = std::make_unique<State>();
+  state->file.reset(sf_open_fd(descriptor, SFM_READ, &state->info, SF_TRUE));
+  if (!state->file)
+    return DescribeRefusal(reason);
+  if (state->info.channels <= 0 || state->info.samplerate <= 0) {
     reason = "a damaged audio file (no channels or no rate)";
-    result = AudioReadResult::NotAudio;
-    return nullptr;
+    return AudioReadResult::NotAudio;
   }
-  result = AudioReadResult::Read;
-  return file;
+  state->framesPerBlock = std::clamp<int64_t>(SamplesPerBlock / state->info.channels, 1, MostFramesPerBlock);
+  state->block.resize(static_cast<std::size_t>(state->framesPerBlock * state->info.channels));
+  state_ = std::move(state);
+  return AudioReadResult::Read;
 }
 
-// Appends the part of one decoded block that falls inside the kept range.
-void KeepPart(const std::vector<double>& block, sf_count_t blockFirst, sf_count_t blockFrames,
-              int64_t firstFrame, int64_t keptFrames, std::size_t channels, std::vector<double>& kept) {
-  const int64_t from = std::max<int64_t>(blockFirst, firstFrame);
-  const int64_t keptEnd = keptFrames > std::numeric_limits<int64_t>::max() - firstFrame
-                              ? std::numeric_limits<int64_t>::max()
-                              : firstFrame + keptFrames;
-  const int64_t to = std::min<int64_t>(blockFirst + blockFrames, keptEnd);
-  if (from >= to)
-    return;
-  const auto begin = block.begin() + static_cast<std::ptrdiff_t>((from - blockFirst) * channels);
-  kept.insert(kept.end(), begin, begin + static_cast<std::ptrdiff_t>((to - from) * channels));
+int AudioFileReader::Rate() const {
+  return state_->info.samplerate;
 }
 
-AudioReadResult DecodeAll(SNDFILE* file, const SF_INFO& info, int64_t firstFrame, int64_t keptFrames,
-                          AudioSignal& kept, AudioFileFacts& facts, std::string& reason) {
-  const std::size_t channels = static_cast<std::size_t>(info.channels);
-  std::vector<double> block(static_cast<std::size_t>(FramesPerRead) * channels);
-  sf_count_t decoded = 0;
-  for (;;) {
-    const sf_count_t got = sf_readf_double(file, block.data(), FramesPerRead);
-    if (got <= 0)
-      break;
-    KeepPart(block, decoded, got, firstFrame, keptFrames, channels, kept.samples);
-    decoded += got;
+int AudioFileReader::Channels() const {
+  return state_->info.channels;
+}
+
+int64_t AudioFileReader::Position() const {
+  return state_->position;
+}
+
+int64_t AudioFileReader::BlockFrames() const {
+  return state_->blockFrames;
+}
+
+bool AudioFileReader::Ended() const {
+  return state_->ended;
+}
+
+bool AudioFileReader::SkipTo(int64_t frame) {
+  State& state = *state_;
+  if (frame <= state.position)
+    return frame == state.position;
+  if (state.info.seekable && sf_seek(state.file.get(), frame, SEEK_SET) == frame) {
+    state.position = frame;
+    return true;
   }
-  facts.frames = decoded;
+  while (state.position < frame) {
+    const sf_count_t wanted = std::min<int64_t>(state.framesPerBlock, frame - state.position);
+    const sf_count_t got = sf_readf_double(state.file.get(), state.block.data(), wanted);
+    if (got <= 0) {
+      state.ended = true;
+      return false;
+    }
+    state.position += got;
+  }
+  return true;
+}
+
+const std::vector<double>& AudioFileReader::NextBlock() {
+  State& state = *state_;
+  state.blockFrames = 0;
+  if (!state.ended) {
+    const sf_count_t got = sf_readf_double(state.file.get(), state.block.data(), state.framesPerBlock);
+    state.blockFrames = std::max<sf_count_t>(got, 0);
+    state.ended = got <= 0;
+    state.position += state.blockFrames;
+  }
+  return state.block;
+}
+
+AudioReadResult AudioFileReader::CheckWhole(std::string& reason) const {
+  const State& state = *state_;
   // An Ogg stream whose last page is gone has no length libsndfile can find; other decoders stop short
   // of the length their header gave.
-  if (info.frames == SF_COUNT_MAX) {
+  if (state.info.frames == SF_COUNT_MAX) {
     reason = "truncated: the end of its stream is missing";
     return AudioReadResult::Truncated;
   }
-  if (sf_error(file) != SF_ERR_NO_ERROR || decoded < info.frames) {
-    reason = "truncated or damaged: it ends after " + std::to_string(decoded) + " of its " +
-             std::to_string(info.frames) + " frames";
+  const bool endedEarly = state.ended && state.position < state.info.frames;
+  if (sf_error(state.file.get()) != SF_ERR_NO_ERROR || endedEarly) {
+    reason = "truncated or damaged: it ends after " + std::to_string(state.position) + " of its " +
+             std::to_string(state.info.frames) + " frames";
     return AudioReadResult::Truncated;
   }
   return AudioReadResult::Read;
 }
 
-}  // namespace
+AudioFileFacts AudioFileReader::Facts() const {
+  const State& state = *state_;
+  return AudioFileFacts{state.info.samplerate, state.info.channels,
+                        state.ended ? state.position : state.info.frames};
+}
 
-AudioReadResult ReadAudioFile(const std::string& path, int64_t firstFrame, int64_t keptFrames,
-                              AudioSignal& kept, AudioFileFacts& facts, std::string& reason) {
-  kept = AudioSignal{};
+AudioReadResult ReadMonoPart(const std::string& path, int64_t firstFrame, int64_t keptFrames,
+                             std::vector<double>& mono, AudioFileFacts& facts, std::string& reason) {
+  mono.clear();
   facts = AudioFileFacts{};
-  SF_INFO info;
   AudioReadResult result = AudioReadResult::Read;
-  SoundFile file = OpenSoundFile(path, info, result, reason);
-  if (!file)
-    return result;
-  const QuietStandardError quiet;
-  facts.rate = kept.rate = info.samplerate;
-  facts.channels = kept.channels = info.channels;
   try {
-    result = DecodeAll(file.get(), info, firstFrame, keptFrames, kept, facts, reason);
+    AudioFileReader reader;
+    result = reader.Open(path, reason);
+    if (result != AudioReadResult::Read)
+      return result;
+    const std::size_t channels = static_cast<std::size_t>(reader.Channels());
+    result = reader.CheckWhole(reason);  // a stream whose end is missing, before anything is decoded
+    if (result != AudioReadResult::Read)
+      return result;
+    const int64_t end = keptFrames > std::numeric_limits<int64_t>::max() - firstFrame
+                            ? std::numeric_limits<int64_t>::max()
+                            : firstFrame + keptFrames;
+    if (reader.SkipTo(firstFrame)) {
+      reader.ReadUntil(end, [&](const double* frames, std::size_t count) {
+        for (std::size_t frame = 0; frame < count; ++frame) {
+          double sum = 0.0;
+          for (std::size_t channel = 0; channel < channels; ++channel)
+            sum += frames[frame * channels + channel];
+          mono.push_back(sum);
+        }
+        return true;
+      });
+    }
+    facts = reader.Facts();
+    result = reader.CheckWhole(reason);
   } catch (const std::bad_alloc&) {
     reason = "out of memory";
     result = AudioReadResult::OutOfMemory;
   }
   if (result != AudioReadResult::Read)
-    kept.samples.clear();
+    mono.clear();
   return result;
 }
 
 AudioReadResult ReadAudioHeader(const std::string& path, AudioFileFacts& facts, std::string& reason) {
   facts = AudioFileFacts{};
-  SF_INFO info;
-  AudioReadResult result = AudioReadResult::Read;
-  if (!OpenSoundFile(path, info, result, reason))
+  AudioFileReader reader;
+  const AudioReadResult result = reader.Open(path, reason);
+  if (result != AudioReadResult::Read)
     return result;
-  facts.rate = info.samplerate;
-  facts.channels = info.channels;
-  facts.frames = info.frames;
+  facts = reader.Facts();  // nothing decoded yet: the length the header announces
   return result;
 }
 

@@ -3,8 +3,9 @@
 namespace korvane {
 
 const FormatsTable& LinkedFormats() {
-  static const FormatsTable table{ReadAudioHeader, ReadAudioFile, ImportConvertedSample, PrepareExport,
-                                  EncodeAudio,     AnalyseSound,  DrawSoundPlot,         EncodePng};
+  static const FormatsTable table{ReadAudioHeader, ImportConvertedSample, PrepareExport,
+                                  EncodeAudio,     AnalyseSound,          AnalyseAudioFile,
+                                  DrawSoundPlot,   PlotAudioFile,         EncodePng};
   return table;
 }
 

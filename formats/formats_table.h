@@ -19,12 +19,13 @@ namespace korvane {
 
 struct FormatsTable {
   decltype(&ReadAudioHeader) readAudioHeader;
-  decltype(&ReadAudioFile) readAudioFile;
   decltype(&ImportConvertedSample) importConvertedSample;
   decltype(&PrepareExport) prepareExport;
   decltype(&EncodeAudio) encodeAudio;
   decltype(&AnalyseSound) analyseSound;
+  decltype(&AnalyseAudioFile) analyseAudioFile;
   decltype(&DrawSoundPlot) drawSoundPlot;
+  decltype(&PlotAudioFile) plotAudioFile;
   decltype(&EncodePng) encodePng;
 };
 

@@ -14,11 +14,6 @@ namespace {
 constexpr int LoudnessModes =
     EBUR128_MODE_I | EBUR128_MODE_M | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK;
 
-struct MeterCloser {
-  void operator()(ebur128_state* meter) const { ebur128_destroy(&meter); }
-};
-using Meter = std::unique_ptr<ebur128_state, MeterCloser>;
-
 // libebur128 gives −HUGE_VAL for "nothing above the gate"; it is reported as −infinity.
 double Level(double lufs) {
   return std::isfinite(lufs) ? lufs : -std::numeric_limits<double>::infinity();
@@ -39,50 +34,89 @@ bool LoudestPeak(ebur128_state* meter, int channels, int (*peakOf)(ebur128_state
 
 }  // namespace
 
+struct LoudnessMeter::Meter {
+  explicit Meter(ebur128_state* opened) : state(opened) {}
+  ~Meter() {
+    if (state)
+      ebur128_destroy(&state);
+  }
+  ebur128_state* state;
+};
+
+LoudnessMeter::LoudnessMeter(int rate, int channels)
+    : meter_(std::make_unique<Meter>(
+          channels > 0 && rate > 0
+              ? ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), LoudnessModes)
+              : nullptr)),
+      channels_(static_cast<std::size_t>(std::max(channels, 1))),
+      stepFrames_(std::max<std::size_t>(1, (static_cast<std::size_t>(std::max(rate, 0)) + 5) / 10)),
+      windowFrames_((static_cast<std::size_t>(std::max(rate, 0)) * 4 + 9) / 10),  // 400 ms, rounded up
+      step_(stepFrames_ * channels_),
+      loudestMomentary_(-std::numeric_limits<double>::infinity()) {}
+
+LoudnessMeter::~LoudnessMeter() = default;
+
+// One 100 ms step (or what is left at the end) into the meter, and the momentary loudness after it.
+bool LoudnessMeter::AddStep() {
+  if (ebur128_add_frames_double(meter_->state, step_.data(), stepFilled_) != EBUR128_SUCCESS)
+    return false;
+  stepFilled_ = 0;
+  double momentary = 0;
+  if (ebur128_loudness_momentary(meter_->state, &momentary) != EBUR128_SUCCESS)
+    return false;
+  loudestMomentary_ = std::max(loudestMomentary_, Level(momentary));
+  return true;
+}
+
+bool LoudnessMeter::Add(const double* frames, std::size_t count) {
+  if (!meter_->state)
+    return false;
+  while (count > 0) {
+    const std::size_t taken = std::min(count, stepFrames_ - stepFilled_);
+    std::copy(frames, frames + taken * channels_,
+              step_.begin() + static_cast<std::ptrdiff_t>(stepFilled_ * channels_));
+    stepFilled_ += taken;
+    framesAdded_ += taken;
+    frames += taken * channels_;
+    count -= taken;
+    if (stepFilled_ == stepFrames_ && !AddStep())
+      return false;
+  }
+  return true;
+}
+
+bool LoudnessMeter::Finish(LoudnessFigures& figures) {
+  if (!meter_->state)
+    return false;
+  if (framesAdded_ < windowFrames_) {
+    const std::vector<double> silence((windowFrames_ - framesAdded_) * channels_, 0.0);
+    if (!Add(silence.data(), windowFrames_ - framesAdded_))
+      return false;
+  }
+  if (stepFilled_ > 0 && !AddStep())
+    return false;
+  double integrated = 0;
+  if (ebur128_loudness_global(meter_->state, &integrated) != EBUR128_SUCCESS)
+    return false;
+  const int channels = static_cast<int>(channels_);
+  double samplePeak = 0, truePeak = 0;
+  if (!LoudestPeak(meter_->state, channels, ebur128_sample_peak, samplePeak) ||
+      !LoudestPeak(meter_->state, channels, ebur128_true_peak, truePeak))
+    return false;
+  figures.integratedLufs = Level(integrated);
+  figures.maxMomentaryLufs = loudestMomentary_;
+  figures.samplePeakDbfs = DecibelsOf(samplePeak);
+  figures.truePeakDbtp = DecibelsOf(truePeak);
+  return true;
+}
+
 bool MeasureLoudness(const AudioSignal& signal, LoudnessFigures& figures, std::string& error) {
   error = "libebur128 cannot measure this signal";
   if (signal.channels <= 0 || signal.rate <= 0)
     return false;
-  Meter meter(ebur128_init(static_cast<unsigned>(signal.channels), static_cast<unsigned long>(signal.rate),
-                           LoudnessModes));
-  if (!meter)
+  LoudnessMeter meter(signal.rate, signal.channels);
+  if (!meter.Add(signal.samples.data(), signal.Frames()) || !meter.Finish(figures))
     return false;
-
-  const std::size_t channels = static_cast<std::size_t>(signal.channels);
-  const std::size_t windowFrames =
-      (static_cast<std::size_t>(signal.rate) * 4 + 9) / 10;  // 400 ms, rounded up
-  const std::size_t stepFrames = std::max<std::size_t>(1, (static_cast<std::size_t>(signal.rate) + 5) / 10);
-  std::vector<double> padded;
-  const std::vector<double>* measured = &signal.samples;
-  if (signal.Frames() < windowFrames) {
-    padded = signal.samples;
-    padded.resize(windowFrames * channels, 0.0);
-    measured = &padded;
-  }
-  const std::size_t frames = measured->size() / channels;
-
-  double loudestMomentary = -std::numeric_limits<double>::infinity();
-  for (std::size_t at = 0; at < frames; at += stepFrames) {
-    const std::size_t count = std::min(stepFrames, frames - at);
-    if (ebur128_add_frames_double(meter.get(), measured->data() + at * channels, count) != EBUR128_SUCCESS)
-      return false;
-    double momentary = 0;
-    if (ebur128_loudness_momentary(meter.get(), &momentary) != EBUR128_SUCCESS)
-      return false;
-    loudestMomentary = std::max(loudestMomentary, Level(momentary));
-  }
-  double integrated = 0;
-  if (ebur128_loudness_global(meter.get(), &integrated) != EBUR128_SUCCESS)
-    return false;
-  double samplePeak = 0, truePeak = 0;
-  if (!LoudestPeak(meter.get(), signal.channels, ebur128_sample_peak, samplePeak) ||
-      !LoudestPeak(meter.get(), signal.channels, ebur128_true_peak, truePeak))
-    return false;
-
-  figures.integratedLufs = Level(integrated);
-  figures.maxMomentaryLufs = loudestMomentary;
-  figures.samplePeakDbfs = DecibelsOf(samplePeak);
-  figures.truePeakDbtp = DecibelsOf(truePeak);
   error.clear();
   return true;
 }

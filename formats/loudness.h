@@ -1,7 +1,10 @@
 // Loudness and peaks after EBU R128 (ITU-R BS.1770), measured with libebur128.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/audio_signal.h"
 
@@ -23,6 +26,35 @@ struct LoudnessFigures {
 // gating block then holds the whole sound, which is what a meter reads of it played alone (an outside
 // meter that needs a whole block agrees once the file is padded so). False when libebur128 fails.
 bool MeasureLoudness(const AudioSignal& signal, LoudnessFigures& figures, std::string& error);
+
+// The same measurement fed block by block, holding nothing of the sound but one 100 ms step: the
+// figures are the same whatever the blocks are.
+class LoudnessMeter {
+ public:
+  LoudnessMeter(int rate, int channels);
+  ~LoudnessMeter();
+  LoudnessMeter(const LoudnessMeter&) = delete;
+  LoudnessMeter& operator=(const LoudnessMeter&) = delete;
+
+  // Interleaved frames, in order. False when libebur128 fails.
+  bool Add(const double* frames, std::size_t count);
+  // After the last frames: the figures, the padding of a short sound included. False when
+  // libebur128 fails.
+  bool Finish(LoudnessFigures& figures);
+
+ private:
+  struct Meter;
+  bool AddStep();
+
+  std::unique_ptr<Meter> meter_;
+  std::size_t channels_;
+  std::size_t stepFrames_;
+  std::size_t windowFrames_;
+  std::vector<double> step_;  // the frames of the step being filled
+  std::size_t stepFilled_ = 0;
+  std::size_t framesAdded_ = 0;
+  double loudestMomentary_;
+};
 
 // 20 · log10(amplitude), −infinity for 0.
 double DecibelsOf(double amplitude);

@@ -53,14 +53,6 @@ ConversionResult ResultOf(AudioReadResult read) {
   return ConversionResult::NotAudio;
 }
 
-// One channel in 16-bit units: a single channel as it is, several summed.
-AudioSignal MixedToOne(const AudioSignal& window) {
-  AudioSignal mono{window.rate, 1, SumOfChannels(window)};
-  for (double& sample : mono.samples)
-    sample *= SixteenBitFullScale;
-  return mono;
-}
-
 // The stored samples: several channels scaled so the loudest reaches 32766 and truncated, as the plain
 // import treats a pair; one channel rounded to the nearest step, limited to 16 bits.
 std::vector<int16_t> ToSixteenBits(const std::vector<double>& mono, bool mixedDown) {
@@ -86,19 +78,27 @@ ConversionResult Convert(const std::string& path, double fromSeconds, std::vecto
   if (read != AudioReadResult::Read)
     return ResultOf(read);
   const ReadWindow span = WindowAt(fromSeconds, facts.rate);
-  AudioSignal window;
-  read = ReadAudioFile(path, span.firstFrame, span.frames, window, facts, report.reason);
+  const int64_t startFrame = span.firstFrame + span.marginBefore;
+  // Answered from the header, before anything is decoded.
+  if (fromSeconds > 0 && startFrame >= facts.frames) {
+    report.reason = "--from lies past the end of the recording";
+    return ConversionResult::StartPastEnd;
+  }
+  // One channel in 16-bit units: a single channel as it is, several summed as they are read.
+  AudioSignal mono{facts.rate, 1, {}};
+  read = ReadMonoPart(path, span.firstFrame, span.frames, mono.samples, facts, report.reason);
   if (read != AudioReadResult::Read)
     return ResultOf(read);
+  for (double& sample : mono.samples)
+    sample *= SixteenBitFullScale;
   report.fileSeconds = static_cast<double>(facts.frames) / facts.rate;
-  const int64_t startFrame = span.firstFrame + span.marginBefore;
   if (fromSeconds > 0 && startFrame >= facts.frames) {
     report.reason = "--from lies past the end of the recording";
     return ConversionResult::StartPastEnd;
   }
 
   AudioSignal resampled;
-  if (!ResampleSignal(MixedToOne(window), SampleRate, resampled, report.reason))
+  if (!ResampleSignal(mono, SampleRate, resampled, report.reason))
     return ConversionResult::Failed;
   const double ratio = static_cast<double>(SampleRate) / facts.rate;
   const int64_t offset = static_cast<int64_t>(std::llround(static_cast<double>(span.marginBefore) * ratio));
@@ -108,7 +108,7 @@ ConversionResult Convert(const std::string& path, double fromSeconds, std::vecto
                                            static_cast<int64_t>(resampled.samples.size()) - offset);
   const auto begin = resampled.samples.begin() + static_cast<std::ptrdiff_t>(offset);
   samples = ToSixteenBits(std::vector<double>(begin, begin + static_cast<std::ptrdiff_t>(kept)),
-                          window.channels > 1);
+                          facts.channels > 1);
 
   report.keptFromSeconds = static_cast<double>(startFrame) / facts.rate;
   report.keptSeconds = static_cast<double>(kept) / SampleRate;

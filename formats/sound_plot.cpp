@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <optional>
 
 #include "formats/loudness.h"
 #include "formats/plot_font.h"
@@ -60,23 +62,15 @@ int WaveRow(double sample) {
   return Layout::WaveTop + static_cast<int>(std::lround(half - clamped * half));
 }
 
-void DrawWaveform(RgbImage& image, const std::vector<double>& mono) {
+void DrawWaveformPanel(RgbImage& image) {
   image.FillBox(Layout::PlotLeft, Layout::WaveTop, Layout::PlotWidth, Layout::WaveHeight, PanelBackground);
   const int centre = WaveRow(0);
   for (int x = 0; x < Layout::PlotWidth; ++x)
     image.Set(Layout::PlotLeft + x, centre, GuideLine);
-  for (int column = 0; column < Layout::PlotWidth; ++column) {
-    std::size_t first = 0, end = 0;
-    ColumnRange(mono.size(), column, first, end);
-    if (first >= end)
-      continue;
-    const auto [low, high] = std::minmax_element(mono.begin() + static_cast<std::ptrdiff_t>(first),
-                                                 mono.begin() + static_cast<std::ptrdiff_t>(end));
-    if (*low == 0 && *high == 0)
-      continue;  // silence leaves the column as it is
-    for (int row = WaveRow(*high); row <= WaveRow(*low); ++row)
-      image.Set(Layout::PlotLeft + column, row, Waveform);
-  }
+}
+
+void DrawWaveformLabels(RgbImage& image) {
+  const int centre = WaveRow(0);
   DrawLabel(image, Layout::PlotLeft - 8 - LabelWidth("+1"), Layout::WaveTop, "+1", FaintText);
   DrawLabel(image, Layout::PlotLeft - 8 - LabelWidth("0"), centre - 3, "0", FaintText);
   DrawLabel(image, Layout::PlotLeft - 8 - LabelWidth("-1"),
@@ -106,21 +100,6 @@ double RowLevel(const std::vector<double>& magnitudes, int row, double binHz, do
     magnitude = magnitudes[below] * (1 - t) + magnitudes[below + 1] * t;
   }
   return DecibelsOf(magnitude);
-}
-
-void DrawSpectrogram(RgbImage& image, const std::vector<double>& mono, int rate) {
-  SpectrumAnalyser analyser(SpectrumFrameLength, SpectrumTransformLength);
-  const double binHz = static_cast<double>(rate) / SpectrumTransformLength;
-  const double highestHz = rate / 2.0;
-  const long count = static_cast<long>(mono.size());
-  for (int column = 0; column < Layout::PlotWidth; ++column) {
-    const long centre = static_cast<long>((column + 0.5) * static_cast<double>(count) / Layout::PlotWidth);
-    const std::vector<double>& magnitudes = analyser.MagnitudesAt(mono.data(), count, centre);
-    for (int row = 0; row < Layout::SpectrumHeight; ++row) {
-      image.Set(Layout::PlotLeft + column, Layout::SpectrumTop + row,
-                SpectrogramColour(RowLevel(magnitudes, row, binHz, highestHz)));
-    }
-  }
 }
 
 void DrawFrequencyAxis(RgbImage& image, int rate) {
@@ -198,16 +177,232 @@ Rgb WaveformColour() {
   return Waveform;
 }
 
-RgbImage DrawSoundPlot(const std::vector<double>& mono, int rate, const std::string& title) {
-  RgbImage image(Layout::Width, Layout::Height, Background);
-  const double milliseconds = rate > 0 ? 1000.0 * static_cast<double>(mono.size()) / rate : 0;
+// [SECTION] The plotter
+
+// What the plot keeps of the sound while it is fed: each waveform column's extremes, and the samples
+// that the next spectrogram columns' frames still need.
+struct SoundPlotter::Columns {
+  Columns(int64_t samples, int sampleRate)
+      : image(Layout::Width, Layout::Height, Background),
+        count(static_cast<std::size_t>(std::max<int64_t>(samples, 0))),
+        rate(sampleRate),
+        analyser(SpectrumFrameLength, SpectrumTransformLength) {
+    DrawWaveformPanel(image);
+  }
+
+  // The sample at the centre of a spectrogram column's frame.
+  long Centre(int column) const {
+    return static_cast<long>((column + 0.5) * static_cast<double>(count) / Layout::PlotWidth);
+  }
+  // The first sample a column's frame reads.
+  std::size_t FrameStart(int column) const {
+    return static_cast<std::size_t>(std::max<long>(0, Centre(column) - SpectrumFrameLength / 2));
+  }
+  // The samples a column's frame needs before it can be drawn.
+  std::size_t FrameReach(int column) const {
+    return std::min(count,
+                    static_cast<std::size_t>(std::max<long>(0, Centre(column) + SpectrumFrameLength / 2)));
+  }
+
+  // Every column whose range holds sample `at` takes it: one column where there are more samples than
+  // columns, several where there are fewer.
+  void AddToWaveform(std::size_t at, double sample) {
+    if (std::isnan(sample))
+      return;  // a sample that is no number cannot be drawn
+    std::size_t first = 0, end = 0;
+    for (;;) {
+      ColumnRange(count, waveColumn, first, end);
+      if (end > at || waveColumn == Layout::PlotWidth - 1)
+        break;
+      ++waveColumn;
+    }
+    for (int column = waveColumn; column < Layout::PlotWidth; ++column) {
+      ColumnRange(count, column, first, end);
+      if (first > at)
+        break;
+      if (at >= end)
+        continue;
+      Extremes& extremes = waveform[static_cast<std::size_t>(column)];
+      extremes.low = extremes.seen ? std::min(extremes.low, sample) : sample;
+      extremes.high = extremes.seen ? std::max(extremes.high, sample) : sample;
+      extremes.seen = true;
+    }
+  }
+
+  void DrawSpectrogramColumn(int column) {
+    const double binHz = static_cast<double>(rate) / SpectrumTransformLength;
+    const double highestHz = rate / 2.0;
+    const long held = static_cast<long>(std::min(pending.size(), count - pendingFirst));
+    const std::vector<double>& magnitudes =
+        analyser.MagnitudesAt(pending.data(), held, Centre(column) - static_cast<long>(pendingFirst));
+    for (int row = 0; row < Layout::SpectrumHeight; ++row) {
+      image.Set(Layout::PlotLeft + column, Layout::SpectrumTop + row,
+                SpectrogramColour(RowLevel(magnitudes, row, binHz, highestHz)));
+    }
+  }
+
+  // Draws every spectrogram column whose frame has come whole, and forgets the samples no later
+  // column reads.
+  void DrawReadySpectrogramColumns(bool ended) {
+    while (spectrumColumn < Layout::PlotWidth && (ended || received >= FrameReach(spectrumColumn)))
+      DrawSpectrogramColumn(spectrumColumn++);
+    const std::size_t keepFrom = spectrumColumn < Layout::PlotWidth ? FrameStart(spectrumColumn) : received;
+    if (keepFrom > pendingFirst) {
+      const std::size_t dropped = std::min(keepFrom - pendingFirst, pending.size());
+      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(dropped));
+      pendingFirst += dropped;
+    }
+  }
+
+  void DrawWaveformColumns() {
+    for (int column = 0; column < Layout::PlotWidth; ++column) {
+      const Extremes& extremes = waveform[static_cast<std::size_t>(column)];
+      if (!extremes.seen || (extremes.low == 0 && extremes.high == 0))
+        continue;  // silence leaves the column as it is
+      for (int row = WaveRow(extremes.high); row <= WaveRow(extremes.low); ++row)
+        image.Set(Layout::PlotLeft + column, row, Waveform);
+    }
+  }
+
+  struct Extremes {
+    double low = 0, high = 0;
+    bool seen = false;
+  };
+
+  RgbImage image;
+  std::size_t count;
+  int rate;
+  SpectrumAnalyser analyser;
+  Extremes waveform[Layout::PlotWidth];
+  int waveColumn = 0;           // the first column that may still take samples
+  int spectrumColumn = 0;       // the next spectrogram column to draw
+  std::vector<double> pending;  // the samples from pendingFirst on
+  std::size_t pendingFirst = 0;
+  std::size_t received = 0;
+};
+
+SoundPlotter::SoundPlotter(int64_t samples, int rate) : columns_(std::make_unique<Columns>(samples, rate)) {}
+
+SoundPlotter::~SoundPlotter() = default;
+
+void SoundPlotter::Add(const double* mono, std::size_t count) {
+  Columns& columns = *columns_;
+  count = std::min(count, columns.count - columns.received);
+  for (std::size_t i = 0; i < count; ++i)
+    columns.AddToWaveform(columns.received + i, mono[i]);
+  columns.pending.insert(columns.pending.end(), mono, mono + count);
+  columns.received += count;
+  columns.DrawReadySpectrogramColumns(false);
+}
+
+RgbImage SoundPlotter::Finish(const std::string& title) {
+  Columns& columns = *columns_;
+  columns.DrawReadySpectrogramColumns(true);
+  columns.DrawWaveformColumns();
+  RgbImage& image = columns.image;
+  const double milliseconds =
+      columns.rate > 0 ? 1000.0 * static_cast<double>(columns.count) / columns.rate : 0;
   DrawLabel(image, Layout::PlotLeft, 10, title, TextColour);
-  DrawWaveform(image, mono);
-  DrawSpectrogram(image, mono, rate);
-  DrawFrequencyAxis(image, rate);
+  DrawWaveformLabels(image);
+  DrawFrequencyAxis(image, columns.rate);
   DrawTimeAxis(image, milliseconds);
   DrawColourBar(image);
-  return image;
+  return std::move(image);
+}
+
+// [SECTION] Plots of whole sounds and of files
+
+std::string PlotTitle(const std::string& file, int64_t drawnFrames, int64_t wholeFrames, int rate,
+                      double peak) {
+  const std::size_t slash = file.find_last_of('/');
+  const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+  const auto milliseconds = [rate](int64_t frames) {
+    return rate > 0 ? 1000 * (static_cast<double>(frames) / rate) : 0.0;
+  };
+  const std::string length = wholeFrames > drawnFrames
+                                 ? Formatted("the first %.0f ms of ", milliseconds(drawnFrames)) +
+                                       Formatted("%.0f ms", milliseconds(wholeFrames))
+                                 : Formatted("%.0f ms", milliseconds(drawnFrames));
+  return name + "   " + length + Formatted(", %.0f Hz", rate) +
+         Formatted(", sample peak %.1f dBFS", DecibelsOf(peak));
+}
+
+RgbImage DrawSoundPlot(const AudioSignal& signal, const std::string& file) {
+  std::vector<double> mono = SumOfChannels(signal);
+  for (double& sample : mono)
+    sample /= signal.channels;
+  double peak = 0;
+  for (double sample : signal.samples)
+    peak = std::max(peak, std::fabs(sample));
+  SoundPlotter plotter(static_cast<int64_t>(mono.size()), signal.rate);
+  plotter.Add(mono.data(), mono.size());
+  const int64_t frames = static_cast<int64_t>(signal.Frames());
+  return plotter.Finish(PlotTitle(file, frames, frames, signal.rate, peak));
+}
+
+namespace {
+
+// One pass over the file, its columns spread over `spreadOver` frames, or when none is given over the
+// length its header announces: the frames it decoded (at most the longest drawn), and the picture
+// unless they were not the frames the columns were spread over.
+AudioReadResult PlotPass(const std::string& path, std::optional<int64_t> spreadOver,
+                         std::optional<RgbImage>& image, int64_t& decoded, std::string& reason) {
+  AudioFileReader reader;
+  AudioReadResult result = reader.Open(path, reason);
+  if (result == AudioReadResult::Read)
+    result = reader.CheckWhole(reason);  // a stream whose end is missing, before anything is decoded
+  if (result != AudioReadResult::Read)
+    return result;
+  const int64_t longest = LongestMeasuredFrames(reader.Rate());
+  const std::size_t channels = static_cast<std::size_t>(reader.Channels());
+  const int64_t announced = std::min(reader.Facts().frames, longest);
+  SoundPlotter plotter(spreadOver.value_or(announced), reader.Rate());
+  std::vector<double> mono;
+  double peak = 0;
+  reader.ReadUntil(longest, [&](const double* block, std::size_t frames) {
+    mono.assign(frames, 0.0);
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+      for (std::size_t channel = 0; channel < channels; ++channel) {
+        const double sample = block[frame * channels + channel];
+        mono[frame] += sample;
+        peak = std::max(peak, std::fabs(sample));
+      }
+      mono[frame] /= static_cast<double>(channels);
+    }
+    plotter.Add(mono.data(), frames);
+    return true;
+  });
+  result = reader.CheckWhole(reason);
+  if (result != AudioReadResult::Read)
+    return result;
+  decoded = std::min(reader.Position(), longest);
+  if (spreadOver || decoded == announced)
+    image = plotter.Finish(PlotTitle(path, decoded, reader.Facts().frames, reader.Rate(), peak));
+  return AudioReadResult::Read;
+}
+
+}  // namespace
+
+AudioReadResult PlotAudioFile(const std::string& path, RgbImage& image, int64_t& drawnFrames,
+                              std::string& reason) {
+  drawnFrames = 0;
+  try {
+    std::optional<RgbImage> drawn;
+    int64_t decoded = 0;
+    // The columns are spread over the length the header gives; where the stream held more than that,
+    // it is drawn again over what it held.
+    AudioReadResult result = PlotPass(path, std::nullopt, drawn, decoded, reason);
+    if (result == AudioReadResult::Read && !drawn)
+      result = PlotPass(path, decoded, drawn, decoded, reason);
+    if (result != AudioReadResult::Read)
+      return result;
+    image = std::move(*drawn);
+    drawnFrames = decoded;
+    return AudioReadResult::Read;
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+    return AudioReadResult::OutOfMemory;
+  }
 }
 
 }  // namespace korvane

@@ -2,9 +2,14 @@
 // colour in dB), time in milliseconds along both.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/audio_reading.h"
+#include "formats/audio_signal.h"
 #include "formats/rgb_image.h"
 
 namespace korvane {
@@ -31,7 +36,37 @@ Rgb SpectrogramColour(double decibels);
 // What a waveform column shows where the sound has something.
 Rgb WaveformColour();
 
-// Draws `mono` (full scale ±1.0) at `rate`; `title` goes above the waveform.
-RgbImage DrawSoundPlot(const std::vector<double>& mono, int rate, const std::string& title);
+// Draws a sound fed to it in blocks, holding nothing of it but the columns' extremes and one
+// spectrogram frame. The columns are spread over `samples`, the count of mono samples (full scale
+// ±1.0) that will be fed; samples past it are left out.
+class SoundPlotter {
+ public:
+  SoundPlotter(int64_t samples, int rate);
+  ~SoundPlotter();
+  SoundPlotter(const SoundPlotter&) = delete;
+  SoundPlotter& operator=(const SoundPlotter&) = delete;
+
+  void Add(const double* mono, std::size_t count);
+  // The picture, with `title` above the waveform.
+  RgbImage Finish(const std::string& title);
+
+ private:
+  struct Columns;
+  std::unique_ptr<Columns> columns_;
+};
+
+// The title of a plot: the file's name, the length drawn (and, when only the first part of a longer
+// recording is drawn, the whole length), the rate and the sample peak of what is drawn.
+std::string PlotTitle(const std::string& file, int64_t drawnFrames, int64_t wholeFrames, int rate,
+                      double peak);
+
+// Draws a sound (its channels summed and divided by their count) under the title of `file`.
+RgbImage DrawSoundPlot(const AudioSignal& signal, const std::string& file);
+
+// Draws an audio file decoded block by block: at most its first LongestMeasuredSeconds. `drawnFrames`
+// is how many frames were drawn (0: the file holds no sound). Not Read with a reason when the file
+// cannot be read.
+AudioReadResult PlotAudioFile(const std::string& path, RgbImage& image, int64_t& drawnFrames,
+                              std::string& reason);
 
 }  // namespace korvane

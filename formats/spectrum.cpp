@@ -73,23 +73,40 @@ const std::vector<double>& SpectrumAnalyser::MagnitudesAt(const double* samples,
   return magnitudes_;
 }
 
-double SpectralCentroid(const std::vector<double>& mono, int rate) {
-  SpectrumAnalyser analyser(CentroidFrameLength, CentroidFrameLength);
-  const long count = static_cast<long>(mono.size());
-  double weighted = 0, total = 0;
-  for (long start = 0; start < count; start += CentroidHop) {
-    const std::vector<double>& magnitudes =
-        analyser.MagnitudesAt(mono.data(), count, start + CentroidFrameLength / 2);
-    for (std::size_t bin = 1; bin < magnitudes.size(); ++bin) {
-      const double frequency = static_cast<double>(bin) * rate / CentroidFrameLength;
-      const double power = magnitudes[bin] * magnitudes[bin];
-      weighted += frequency * power;
-      total += power;
-    }
+CentroidMeter::CentroidMeter(int rate) : analyser_(CentroidFrameLength, CentroidFrameLength), rate_(rate) {}
+
+// One frame of `samples` samples (fewer than a whole frame at the end: silence after them).
+void CentroidMeter::AddFrame(const double* frame, long samples) {
+  const std::vector<double>& magnitudes = analyser_.MagnitudesAt(frame, samples, CentroidFrameLength / 2);
+  for (std::size_t bin = 1; bin < magnitudes.size(); ++bin) {
+    const double frequency = static_cast<double>(bin) * rate_ / CentroidFrameLength;
+    const double power = magnitudes[bin] * magnitudes[bin];
+    weighted_ += frequency * power;
+    total_ += power;
   }
-  if (total <= 0)
+}
+
+void CentroidMeter::Add(const double* mono, std::size_t count) {
+  pending_.insert(pending_.end(), mono, mono + count);
+  std::size_t start = 0;
+  for (; start + CentroidFrameLength <= pending_.size(); start += CentroidHop)
+    AddFrame(pending_.data() + start, CentroidFrameLength);
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+double CentroidMeter::Finish() {
+  for (std::size_t start = 0; start < pending_.size(); start += CentroidHop)
+    AddFrame(pending_.data() + start, static_cast<long>(pending_.size() - start));
+  pending_.clear();
+  if (total_ <= 0)
     return std::numeric_limits<double>::quiet_NaN();
-  return weighted / total;
+  return weighted_ / total_;
+}
+
+double SpectralCentroid(const std::vector<double>& mono, int rate) {
+  CentroidMeter meter(rate);
+  meter.Add(mono.data(), mono.size());
+  return meter.Finish();
 }
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 // Magnitude spectra of Hann-windowed frames, through FFTW.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -35,5 +36,23 @@ class SpectrumAnalyser {
 // so louder frames weigh more (and the faint splatter where a sound starts or stops hardly at all);
 // NaN for silence.
 double SpectralCentroid(const std::vector<double>& mono, int rate);
+
+// The same centroid fed block by block, holding no more of the sound than one frame and one block.
+class CentroidMeter {
+ public:
+  explicit CentroidMeter(int rate);
+  void Add(const double* mono, std::size_t count);
+  // After the last samples: the centroid, the frames that reach past the end included.
+  double Finish();
+
+ private:
+  void AddFrame(const double* frame, long samples);
+
+  SpectrumAnalyser analyser_;
+  int rate_;
+  std::vector<double> pending_;  // the samples from the next frame's start on
+  double weighted_ = 0;
+  double total_ = 0;
+};
 
 }  // namespace korvane

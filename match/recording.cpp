@@ -50,14 +50,13 @@ bool ReadMatchRecording(const std::string& path, std::vector<double>& recording,
         static_cast<double>(facts.frames) / facts.rate, LongestRecordingSeconds, LongestMatchedSeconds);
     return false;
   }
-  AudioSignal signal;
-  read = ReadAudioFile(path, 0, static_cast<int64_t>(LongestRecordingSeconds * facts.rate + 1), signal, facts,
-                       reason);
+  AudioSignal mono{facts.rate, 1, {}};
+  read = ReadMonoPart(path, 0, static_cast<int64_t>(LongestRecordingSeconds * facts.rate + 1), mono.samples,
+                      facts, reason);
   if (read != AudioReadResult::Read) {
     problem = Refusal(read, reason);
     return false;
   }
-  const AudioSignal mono{signal.rate, 1, SumOfChannels(signal)};
   AudioSignal resampled;
   if (!ResampleSignal(mono, MatchRate, resampled, reason)) {
     problem = "cannot be resampled (" + reason + ")";

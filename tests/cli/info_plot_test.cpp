@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,85 @@ TEST_F(InfoPlotTest, InfoReportsEveryFileAndNamesTheOnesItCannotRead) {
   EXPECT_NE(text.out.find("(4410 frames at 22050 Hz, 2 channels)"), std::string::npos);
   EXPECT_EQ(Korvane({"info"}).status, 1);
   EXPECT_EQ(Korvane({"info", "--loud", odd}).status, 1);
+}
+
+// A recording at 8 kHz whose header claims 2 GB, held sparsely on disk: a quiet tone in its first
+// second, a loud one from its tenth minute on, silence everywhere else. info and plot measure and draw
+// its first ten minutes and say so; the converting import seeks to --from. None of them holds more
+// than it keeps: under an address-space limit far below the file's claim they still answer.
+TEST_F(InfoPlotTest, ARecordingLongerThanTenMinutesIsMeasuredOverItsFirstTenAndNeverHeldWhole) {
+  constexpr int Rate = 8000;
+  constexpr uint32_t DataBytes = 2000000000;
+  const std::string claim = files.File("claim.wav");
+  {
+    std::ofstream out(claim, std::ios::binary);
+    const auto put32 = [&](uint32_t value) { out.write(reinterpret_cast<const char*>(&value), 4); };
+    const auto put16 = [&](uint16_t value) { out.write(reinterpret_cast<const char*>(&value), 2); };
+    out.write("RIFF", 4);
+    put32(36 + DataBytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(Rate);
+    put32(Rate * 2);
+    put16(2);
+    put16(16);
+    out.write("data", 4);
+    put32(DataBytes);
+    const auto tone = [&](double fromSeconds, double amplitude) {
+      out.seekp(static_cast<std::streamoff>(44 + 2 * static_cast<int64_t>(fromSeconds * Rate)));
+      for (int n = 0; n < Rate; ++n)
+        put16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(amplitude * std::sin(n * 0.25)))));
+    };
+    tone(0, 3277);     // −20 dBFS
+    tone(600, 32000);  // −0.2 dBFS, just past the measured ten minutes
+  }
+  std::filesystem::resize_file(claim, 44 + DataBytes);
+  const double claimedSeconds = DataBytes / 2.0 / Rate;
+
+  // 1 GiB of address space: the whole claim decoded to doubles would need eight.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::string limit = "";  // the sanitizers reserve far more address space than this for themselves
+#else
+  const std::string limit = "ulimit -v 1048576; ";
+#endif
+  const auto limited = [&](const std::vector<std::string>& arguments) {
+    std::string command = limit + "exec " + cli_support::Quoted(KORVANE_EXECUTABLE);
+    for (const std::string& argument : arguments)
+      command += " " + cli_support::Quoted(argument);
+    return RunProgram("sh", {"-c", command}, logs);
+  };
+
+  const CommandOutcome json = limited({"info", "--json", claim});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(JsonField(json.out, "frames"), DataBytes / 2);
+  EXPECT_EQ(JsonField(json.out, "duration_seconds"), claimedSeconds);
+  EXPECT_EQ(JsonField(json.out, "measured_seconds"), 600);
+  EXPECT_NEAR(JsonField(json.out, "sample_peak_dbfs"), -20.0, 0.01);  // the loud tone lies past the part
+  const CommandOutcome text = limited({"info", claim});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("  measured           the first 600.000 s\n"), std::string::npos) << text.out;
+
+  const CommandOutcome plot = limited({"plot", claim, "-o", files.File("claim.png")});
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(RunProgram("identify", {"-format", "%w %h", files.File("claim.png")}, logs).out, "960 560");
+
+  const std::string krva = files.File("loud.krva");
+  const CommandOutcome imported = limited({"import", claim, "-o", krva, "--convert", "--from", "600"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.err.find("kept the 2.00 s from 600.00 s on"), std::string::npos) << imported.err;
+  SoundDocument document;
+  ASSERT_EQ(LoadParameterFile(document, krva, LoadMode::Replace), LoadResult::Loaded);
+  int peak = 0;
+  for (int i = 0; i < document.elements[0].params[3]; ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(document.elements[0].samples[i])));
+  EXPECT_GT(peak, 30000);  // the loud tone, sought at once
+  EXPECT_LT(peak, 32768);
+
+  // A file that only measures ten minutes or less is measured whole, as before: no line says otherwise.
+  const CommandOutcome whole = Korvane({"info", Save(OneElement(Swing, 10, 60), "short.krva")});
+  EXPECT_EQ(whole.out.find("measured"), std::string::npos);
 }
 
 // [SECTION] plot

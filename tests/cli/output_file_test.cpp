@@ -304,6 +304,66 @@ TEST_F(OutputTest, LinksAreFollowedToWhereTheyLeadAndKept) {
   }
 }
 
+// Another user plants links in a shared folder (sticky and writable by everyone, as /tmp is) under the
+// names a command run by root will write: to a file of root's, to where such a file would be made, and
+// to a folder. Every command that writes refuses to follow them, says why, and changes nothing; root's
+// own link there is still followed.
+TEST_F(OutputTest, AnotherUsersLinkInASharedFolderIsNeverFollowed) {
+  if (!RunningAsRoot())
+    GTEST_SKIP() << "links of another user can only be made by root";
+  const fs::path shared = files.Path() / "shared", guarded = files.Path() / "guarded";
+  fs::create_directories(shared);
+  fs::create_directories(guarded);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(guarded.c_str(), 0700), 0);
+  WriteBytes((guarded / "important.conf").string(), {'k', 'e', 'e', 'p'});
+  const auto plant = [&](const std::string& name, const fs::path& text, uid_t owner) {
+    const std::string link = (shared / name).string();
+    ASSERT_EQ(symlink(text.c_str(), link.c_str()), 0) << name;
+    ASSERT_EQ(lchown(link.c_str(), owner, OrdinaryGroup), 0) << name;
+  };
+  const fs::path important = guarded / "important.conf", created = guarded / "created";
+  plant("out.wav", important, OrdinaryUser);
+  plant("dangling.wav", created, OrdinaryUser);
+  plant("out.krva", important, OrdinaryUser);
+  plant("in_01.krva", important, OrdinaryUser);
+  plant("new.krva", created, OrdinaryUser);
+  plant("out.png", important, OrdinaryUser);
+  plant("folder", guarded, OrdinaryUser);
+  plant("roots.wav", guarded / "roots.wav", 0);
+  const std::string reason = "another user's link in a shared folder such as /tmp";
+  const std::string sample = logs.File("reference.wav");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string refused;  // the name the message gives
+  };
+  const Case cases[] = {
+      {{"render", "in.krva", "-o", "shared/out.wav"}, "shared/out.wav"},
+      {{"render", "in.krva", "-o", "shared/dangling.wav"}, "shared/dangling.wav"},
+      {{"render", "in.krva", "-o", "shared/folder/out.wav"}, "shared/folder/out.wav"},
+      {{"import", sample, "-o", "shared/out.krva"}, "shared/out.krva"},
+      {{"vary", "in.krva", "-n", "2", "-o", "shared"}, "shared/in_01.krva"},
+      {{"new", "sword-heavy", "-o", "shared/new.krva"}, "shared/new.krva"},
+      {{"plot", "in.krva", "-o", "shared/out.png"}, "shared/out.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.refused);
+    const Listing guardedBefore = ListTree(guarded);
+    const CommandOutcome run = Korvane(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.refused + ": cannot be written (it goes through " + reason), std::string::npos)
+        << run.err;
+    EXPECT_EQ(ListTree(guarded), guardedBefore);
+    EXPECT_EQ(Temporaries(ListTree(shared)), std::vector<std::string>{});
+  }
+  EXPECT_EQ(AsText(ReadBytes(important.string())), "keep");
+  EXPECT_FALSE(fs::exists(created));
+
+  const CommandOutcome own = Korvane({"render", "in.krva", "-o", "shared/roots.wav"});
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(AsText(ReadBytes((guarded / "roots.wav").string())), reference);
+}
+
 TEST_F(OutputTest, ALinkLoopIsAnError) {
   ASSERT_EQ(symlink("loop-b.wav", files.File("loop-a.wav").c_str()), 0);
   ASSERT_EQ(symlink("loop-a.wav", files.File("loop-b.wav").c_str()), 0);

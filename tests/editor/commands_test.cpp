@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 
 #include "document/document_test_support.h"
 #include "document/kinds.h"
@@ -238,6 +240,54 @@ TEST_F(CommandTest, DroppedRecordingsOfOtherFormatsAreConvertedIntoANewSlot) {
   EXPECT_FALSE(document.elements[1].selected);
   EXPECT_EQ(document.CurrentElement, 2);
   EXPECT_EQ(session.view.hitList.count, 3);
+}
+
+// An editor that stays open takes drop after drop: Ogg Vorbis recordings damaged in their header pages
+// (a byte changed, the file cut) are refused one by one, and refusing them keeps no memory.
+TEST_F(CommandTest, DamagedOggRecordingsDroppedOneAfterAnotherKeepNoMemory) {
+  AddWithDefaults(Swing, 100, 200);
+  const std::string source = (directory / "source.wav").string(), ogg = (directory / "hit.ogg").string();
+  ASSERT_EQ(
+      std::system(("sox -n -r 44100 -c 2 '" + source + "' synth 1 sine 200-6000 sine 3000-300").c_str()), 0);
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + source + "' -c:a libvorbis '" + ogg + "'").c_str()), 0);
+  std::vector<char> whole;
+  {
+    std::ifstream in(ogg, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(whole.size(), 5000u);
+  std::vector<std::vector<char>> damaged;
+  for (std::size_t at = 5; at < 4000; at += 37) {
+    damaged.push_back(whole);
+    damaged.back()[at] = static_cast<char>(damaged.back()[at] ^ 0x5a);
+  }
+  for (std::size_t length = 100; length < 4000; length += 400)
+    damaged.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+
+  const std::string dropped = (directory / "damaged.ogg").string();
+  const auto drop = [&](const std::vector<char>& bytes) {
+    std::ofstream(dropped, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EditorDrop(session, dropped, 400, 200);
+  };
+  // A first round finds the refused ones (a changed byte in the comment may still be taken) and makes
+  // the libraries' own first-use state; the second drops only those refused, so nothing is added.
+  std::vector<std::vector<char>> refused;
+  for (const std::vector<char>& bytes : damaged) {
+    drop(bytes);
+    if (document.count == 1)
+      refused.push_back(bytes);
+    else
+      DeleteSelected(document);
+  }
+  ASSERT_GT(refused.size(), damaged.size() * 3 / 4);
+  const std::size_t before = mallinfo2().uordblks;
+  for (const std::vector<char>& bytes : refused)
+    drop(bytes);
+  const std::size_t after = mallinfo2().uordblks;
+  EXPECT_EQ(document.count, 1);
+  // Each refusal used to keep some 6 KB of the Vorbis decoder's state: hundreds of KB over these drops.
+  EXPECT_LT(after, before + 64 * 1024) << after - before << " bytes more in use";
 }
 
 TEST_F(CommandTest, ParameterFileDroppedOnTheCanvasMergesElsewhereReplaces) {

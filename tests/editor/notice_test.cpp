@@ -1,10 +1,13 @@
 // Notices in the title strip: what each save, export and refused drop says, and that the strip is
 // pixel for pixel what it was once the notice has had its two seconds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "session_fixture.h"
 
@@ -163,6 +166,34 @@ TEST_F(NoticeTest, EveryEventSaysWhatHappenedThenTheStripIsAsItWas) {
     }
     EXPECT_EQ(MillisecondsToNextTimer(a->session), -1) << "an idle editor has nothing to wake for";
   }
+}
+
+// Another user has planted links under the names the editor saves and exports to, in a shared folder
+// (sticky and writable by everyone, as /tmp is): neither is followed, and the files they lead to stay
+// as they were.
+TEST_F(NoticeTest, ASaveOrExportOverAnotherUsersLinkInASharedFolderWritesNothing) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "links of another user can only be made by root";
+  constexpr uid_t OtherUser = 65534;
+  const std::filesystem::path shared = directory / "shared";
+  std::filesystem::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string important = Path("important.conf");
+  std::ofstream(important) << "keep";
+  for (const char* name : {"new.krva", "new.wav"}) {
+    const std::string link = (shared / name).string();
+    ASSERT_EQ(::symlink(important.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), OtherUser, OtherUser), 0);
+  }
+  a->document.stem = (shared / "new").string();
+  a->Click(SaveButtonX, FileButtonY);
+  EXPECT_EQ(a->Notice(), "Not saved: new.krva cannot be written");
+  a->Key(keys::Enter);
+  a->Click(ExportButtonX, FileButtonY);
+  EXPECT_EQ(a->Notice(), "Not exported: new.wav cannot be written");
+  std::ifstream kept(important);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+  EXPECT_TRUE(std::filesystem::is_symlink(shared / "new.krva"));
 }
 
 TEST_F(NoticeTest, TheNameComesBackWhereOneWasShown) {

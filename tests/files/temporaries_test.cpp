@@ -1,5 +1,6 @@
 // The writer's temporaries: removed when a terminating signal ends the program, left to the next write
 // of their target when they could not be, and never taken from another writer of the same process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -42,11 +43,12 @@ pid_t WriteAndInterruptInChild(const ScratchDirectory& scratch, int pending, int
   signal(SIGTERM, IgnoringHandler);
   signal(SIGHUP, SIG_IGN);
   bool created = static_cast<bool>(WriteOutputFile(scratch.File("done.wav"), Written));
+  // Held open until the signal, as the writer holds the folder of what it writes.
+  const int folder = open(scratch.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   for (int i = 0; i < pending; ++i) {
     std::string temporary;
     int systemError = 0;
-    created =
-        created && CreateTemporaryBeside(scratch.File("pending.wav"), 0600, temporary, systemError) >= 0;
+    created = created && CreateTemporaryBeside(folder, "pending.wav", 0600, temporary, systemError) >= 0;
   }
   struct sigaction terminate {
   }, hangUp{}, interrupt{};

@@ -1,5 +1,5 @@
 // Faults of the file system, for the tests of the writer: preloaded into the real executable
-// (LD_PRELOAD), it changes what write() and rename() do to the writer's temporary files, as
+// (LD_PRELOAD), it changes what write(), openat() and renameat() do to the writer's temporary files, as
 // KORVANE_WRITE_FAULT says:
 //   disk-full  the first write stores half its bytes, every later one fails with ENOSPC
 //   rename     renaming a temporary fails with EIO
@@ -67,8 +67,8 @@ extern "C" ssize_t write(int descriptor, const void* bytes, size_t count) {
   return real(descriptor, bytes, count);
 }
 
-extern "C" int open(const char* path, int flags, ...) {
-  static const auto real = Next<int (*)(const char*, int, ...)>("open");
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+  static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
   mode_t mode = 0;
   if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
     va_list rest;
@@ -76,7 +76,7 @@ extern "C" int open(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(rest, int));
     va_end(rest);
   }
-  const int descriptor = real(path, flags, mode);
+  const int descriptor = real(folder, path, flags, mode);
   if (descriptor >= 0 && FaultIs("slow-open") && IsTemporaryName(path)) {
     timespec half{0, 500000000};
     while (nanosleep(&half, &half) != 0 && errno == EINTR) {
@@ -85,11 +85,11 @@ extern "C" int open(const char* path, int flags, ...) {
   return descriptor;
 }
 
-extern "C" int rename(const char* from, const char* to) {
-  static const auto real = Next<int (*)(const char*, const char*)>("rename");
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  static const auto real = Next<int (*)(int, const char*, int, const char*)>("renameat");
   if (FaultIs("rename") && IsTemporaryName(from)) {
     errno = EIO;
     return -1;
   }
-  return real(from, to);
+  return real(fromFolder, from, toFolder, to);
 }
