@@ -28,10 +28,9 @@ bool IsParameterFileName(const std::string& path) {
   constexpr std::string_view ending = "krva";
   if (path.size() < ending.size())
     return false;
-  return std::equal(ending.begin(), ending.end(), path.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                    [](char wanted, char seen) {
-                      return wanted == std::tolower(static_cast<unsigned char>(seen));
-                    });
+  return std::equal(
+      ending.begin(), ending.end(), path.end() - static_cast<std::ptrdiff_t>(ending.size()),
+      [](char wanted, char seen) { return wanted == std::tolower(static_cast<unsigned char>(seen)); });
 }
 
 // The match is named after the recording, in the working directory as a preset opened by name is:
@@ -116,8 +115,8 @@ void StartMatch(EditorSession& session, const std::string& path) {
   const std::string stem = MatchStem(path);
   started.worker = std::thread([&started, &port, path, stem] {
     started.report = port.Match(
-        path, EditorMatchSeconds, stem, [&started](double done) { started.done.store(done); },
-        started.cancel, started.matched);
+        path, EditorMatchSeconds, stem, [&started](double done) { started.done.store(done); }, started.cancel,
+        started.matched);
     started.finished.store(true, std::memory_order_release);
   });
   session.match = std::move(run);

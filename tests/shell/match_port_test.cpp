@@ -3,6 +3,7 @@
 // step; a recording the match refuses leaves the document as it was, with the refusal's words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +33,8 @@ class MatchPortTest : public SessionTest {
   // The recording as a user would make it: a preset rendered by the command line.
   std::string RenderedPreset(const std::string& preset) {
     const std::string command = "cd '" + directory.string() + "' && '" + KORVANE_EXECUTABLE + "' new " +
-                                preset + " && '" + KORVANE_EXECUTABLE + "' render " + preset +
-                                ".krva -o " + preset + "-recording.wav";
+                                preset + " && '" + KORVANE_EXECUTABLE + "' render " + preset + ".krva -o " +
+                                preset + "-recording.wav";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return Path(preset + "-recording.wav");
   }
