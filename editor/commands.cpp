@@ -5,6 +5,7 @@
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
 #include "editor/frame.h"
+#include "editor/match_drop.h"
 #include "editor/notices.h"
 #include "editor/overlays.h"
 #include "editor/recovery.h"
@@ -199,6 +200,9 @@ void OnKeyDown(EditorSession& session, int virtualKey) {
       break;
     case keys::F1:
       OpenHelp(session);
+      break;
+    case keys::Escape:
+      CancelMatch(session);
       break;
     default:
       EditingKeyDown(session, virtualKey);

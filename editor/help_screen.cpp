@@ -23,26 +23,31 @@ bool IsHeading(const HelpLine& line) {
   return line.meaning == nullptr;
 }
 
-int HelpHeight(int lineHeight) {
+// The match's lines are listed only where the shell can match.
+const std::vector<HelpLine>& LinesOf(const EditorSession& session) {
+  return HelpLines(session.ports.match != nullptr);
+}
+
+int HelpHeight(const std::vector<HelpLine>& lines, int lineHeight) {
   int height = 2 * Margin;
-  for (const HelpLine& line : HelpLines())
-    height += lineHeight + (IsHeading(line) && &line != &HelpLines().front() ? HeadingGap : 0);
+  for (const HelpLine& line : lines)
+    height += lineHeight + (IsHeading(line) && &line != &lines.front() ? HeadingGap : 0);
   return height;
 }
 
 // The roomiest spacing at which every line fits between the title bar and the window's bottom: the
 // shortest window draws them closer together.
-int LineHeightFor(const Layout& layout) {
-  const int room = layout.clientHeight - HelpTop - HelpBottomGap;
+int LineHeightFor(const EditorSession& session) {
+  const int room = session.view.layout.clientHeight - HelpTop - HelpBottomGap;
   int lineHeight = RoomyLineHeight;
-  while (lineHeight > TightestLineHeight && HelpHeight(lineHeight) > room)
+  while (lineHeight > TightestLineHeight && HelpHeight(LinesOf(session), lineHeight) > room)
     --lineHeight;
   return lineHeight;
 }
 
 }  // namespace
 
-const std::vector<HelpLine>& HelpLines() {
+const std::vector<HelpLine>& HelpLines(bool withMatch) {
   static const std::vector<HelpLine> lines = {
       {"Keys", nullptr},
       {"Enter, A", "play the whole sound from its start"},
@@ -79,7 +84,14 @@ const std::vector<HelpLine>& HelpLines() {
       {"Drop a .wav file", "import it as a sample element"},
       {"Drop another audio file", "FLAC, Ogg, Opus, MP3 or AIFF: converted, then imported so"},
   };
-  return lines;
+  static const std::vector<HelpLine> linesWithMatch = [] {
+    std::vector<HelpLine> all = lines;
+    all.push_back(
+        {"Hold Tab and drop a recording", "match it: a new sound of generators that sounds like it"});
+    all.push_back({"Or drop it on this screen", "the same; Esc stops the match; Ctrl+Z undoes it"});
+    return all;
+  }();
+  return withMatch ? linesWithMatch : lines;
 }
 
 void OpenHelp(EditorSession& session) {
@@ -95,9 +107,9 @@ void CloseHelp(EditorSession& session) {
 
 namespace {
 
-int WidestGesture(TextRenderer& text) {
+int WidestGesture(const std::vector<HelpLine>& lines, TextRenderer& text) {
   int widest = 0;
-  for (const HelpLine& line : HelpLines())
+  for (const HelpLine& line : lines)
     widest = IsHeading(line) ? widest : std::max(widest, text.MeasureText(line.gesture));
   return widest;
 }
@@ -108,15 +120,16 @@ Rect HelpBox(const EditorSession& session) {
   TextRenderer* text = session.ports.text;
   if (text == nullptr)
     return {};
+  const std::vector<HelpLine>& lines = LinesOf(session);
   int widestMeaning = 0;
-  for (const HelpLine& line : HelpLines())
+  for (const HelpLine& line : lines)
     widestMeaning =
         IsHeading(line) ? widestMeaning : std::max(widestMeaning, text->MeasureText(line.meaning));
   const Layout& layout = session.view.layout;
   const int width =
-      std::min(2 * Margin + WidestGesture(*text) + ColumnGap + widestMeaning, layout.clientWidth - 8);
+      std::min(2 * Margin + WidestGesture(lines, *text) + ColumnGap + widestMeaning, layout.clientWidth - 8);
   const int height =
-      std::min(HelpHeight(LineHeightFor(layout)), layout.clientHeight - HelpTop - HelpBottomGap);
+      std::min(HelpHeight(lines, LineHeightFor(session)), layout.clientHeight - HelpTop - HelpBottomGap);
   return {(layout.clientWidth - width) / 2, HelpTop, width, height};
 }
 
@@ -125,17 +138,18 @@ void DrawHelp(const EditorSession& session, Surface& screen) {
   if (text == nullptr)
     return;
   const Rect box = HelpBox(session);
-  const int lineHeight = LineHeightFor(session.view.layout);
+  const std::vector<HelpLine>& lines = LinesOf(session);
+  const int lineHeight = LineHeightFor(session);
   // The keypad's face and border, as the tooltips have.
   FillBox(screen, box.x, box.y, box.width, box.height, greys::TitleStrip);
   FillBox(screen, box.x + 1, box.y + 1, box.width - 2, box.height - 2, greys::Window);
 
-  const int gestureX = box.x + Margin, meaningX = gestureX + WidestGesture(*text) + ColumnGap;
+  const int gestureX = box.x + Margin, meaningX = gestureX + WidestGesture(lines, *text) + ColumnGap;
   const int right = box.Right() - Margin;
   int y = box.y + Margin;
-  for (const HelpLine& line : HelpLines()) {
+  for (const HelpLine& line : lines) {
     if (IsHeading(line)) {
-      if (&line != &HelpLines().front())
+      if (&line != &lines.front())
         y += HeadingGap;
       text->DrawText(screen, gestureX, y, line.gesture, greys::TitleText, right - gestureX);
       // A rule from the heading's end to the right margin sets the heading apart.

@@ -8,6 +8,7 @@
 #include "editor/canvas.h"
 #include "editor/commands.h"
 #include "editor/frame.h"
+#include "editor/match_drop.h"
 #include "editor/notices.h"
 #include "editor/session.h"
 #include "formats/sample_conversion.h"
@@ -247,19 +248,31 @@ bool OpenDroppedFile(EditorSession& session, const std::string& path, int x, int
   return loaded == LoadResult::Loaded;
 }
 
-}  // namespace
-
-void EditorDrop(EditorSession& session, const std::string& path, int x, int y) {
+void DropFile(EditorSession& session, const std::string& path, int x, int y, bool matchAsked) {
   TrackPointer(session, x, y);
   HideTooltip(session);
-  const bool opened = OpenDroppedFile(session, path, x, y);
-  FinishChange(session);
-  // A file just opened is what its file holds.
-  if (opened)
-    MarkDocumentSaved(session);
+  if (DropAsksForMatch(session, path, matchAsked)) {
+    StartMatch(session, path);
+  } else {
+    const bool opened = OpenDroppedFile(session, path, x, y);
+    FinishChange(session);
+    // A file just opened is what its file holds.
+    if (opened)
+      MarkDocumentSaved(session);
+  }
   if (session.ports.window)
     session.ports.window->BringToFront();
   FinishEvent(session);
+}
+
+}  // namespace
+
+void EditorDrop(EditorSession& session, const std::string& path, int x, int y) {
+  DropFile(session, path, x, y, false);
+}
+
+void EditorDropToMatch(EditorSession& session, const std::string& path, int x, int y) {
+  DropFile(session, path, x, y, true);
 }
 
 void EditorFocusLost(EditorSession& session) {

@@ -81,8 +81,9 @@ struct HelpLine {
   const char* gesture;  // a key or a mouse gesture; a heading when `meaning` is null
   const char* meaning;
 };
-// Every key and mouse gesture, in the order the help screen lists them.
-const std::vector<HelpLine>& HelpLines();
+// Every key and mouse gesture, in the order the help screen lists them; withMatch adds the match of
+// a dropped recording, for a shell that has one.
+const std::vector<HelpLine>& HelpLines(bool withMatch = false);
 // Where the help screen lies: centred under the title bar, its lines closer together on a short window.
 Rect HelpBox(const EditorSession& session);
 void OpenHelp(EditorSession& session);

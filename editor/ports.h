@@ -3,11 +3,14 @@
 // the browser's (web/editor/) each implement them; the tests implement them in memory.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "document/sound_document.h"
 #include "editor/surface.h"
 #include "editor/text.h"
 
@@ -65,15 +68,37 @@ class PlaybackDevice {
   virtual int HeardSample() { return -1; }
 };
 
+// Makes a new composition that sounds like a recording: the search over what the generators and
+// effects can make, which the editor itself does not hold. The desktop shell loads it when it is
+// first asked for; the browser's shell has none, and its editor offers no match.
+class MatchPort {
+ public:
+  enum class Outcome { Matched, Refused, Cancelled, Unavailable };
+  struct Report {
+    Outcome outcome = Outcome::Unavailable;
+    std::string problem;  // Refused: the words that follow the file's name; Unavailable: why
+    double distance = 0;  // Matched: how far the match's render is from the recording
+  };
+  virtual ~MatchPort() = default;
+  // Runs on a worker thread, taking seconds: reads the recording at `path`, searches for about
+  // `seconds` of work and puts the match in `document`, named `stem`. `progress` (0 … 1 of the
+  // work) is called on the same thread; the search stops soon after `cancel` is set.
+  virtual Report Match(const std::string& path, double seconds, const std::string& stem,
+                       const std::function<void(double done)>& progress, const std::atomic<bool>& cancel,
+                       SoundDocument& document) = 0;
+};
+
 // The ports a session is started with. The shell owns them and keeps them alive while the session
 // runs. A missing window shows nothing, a missing device plays nothing, a missing clipboard copies
-// nothing, a missing clock is the steady clock; the font is needed.
+// nothing, a missing clock is the steady clock; the font is needed. Without a match the editor
+// offers none.
 struct EditorPorts {
   WindowPort* window = nullptr;
   ClockPort* clock = nullptr;
   PlaybackDevice* playback = nullptr;
   ClipboardPort* clipboard = nullptr;
   TextRenderer* text = nullptr;
+  MatchPort* match = nullptr;
 };
 
 }  // namespace korvane

@@ -7,6 +7,7 @@
 #include "editor/canvas.h"
 #include "editor/frame.h"
 #include "editor/greys.h"
+#include "editor/match_drop.h"
 #include "editor/panel.h"
 
 namespace korvane {
@@ -55,6 +56,7 @@ EditorSession::EditorSession(const GeneratorTable& generators) : engine(generato
 }
 
 EditorSession::~EditorSession() {
+  StopMatch(*this);
   CloseRecoveryFiles(recovery);
 }
 
@@ -103,6 +105,7 @@ void ShowFirstFrame(EditorSession& session, bool offerRecovery) {
 }
 
 void EndSession(EditorSession& session) {
+  StopMatch(session);
   QuitRecovery(session);
 }
 

@@ -11,6 +11,7 @@
 // key flashing down) is drawn and shown at that moment.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "document/sound_document.h"
@@ -31,6 +32,7 @@
 namespace korvane {
 
 struct EditorSession;
+struct MatchRun;  // editor/match_drop.h
 
 // The sound core's notices, delivered to the session's view.
 class SessionNotices final : public DocumentNotices, public RenderNotices {
@@ -69,6 +71,7 @@ struct EditorSession {
   // New seeds and mutations draw from here, never from the engine's generator, whose sequence is part
   // of every stored sound.
   VariationRandom variation;
+  std::unique_ptr<MatchRun> match;  // a dropped recording being matched; none most of the time
   bool hasPlayed = false;
   bool running = false;  // the shell's loop goes on while set
   int openBatches = 0;   // BeginEventBatch calls not yet ended
@@ -116,6 +119,9 @@ void EditorRelease(EditorSession& session, int x, int y, MouseButton button);
 void EditorKeyDown(EditorSession& session, int virtualKey, int x, int y);
 void EditorKeyUp(EditorSession& session, int virtualKey, int x, int y);
 void EditorDrop(EditorSession& session, const std::string& path, int x, int y);
+// A drop with the match asked for (Tab held where the shell saw it): a recording is matched, not
+// imported (editor/match_drop.h); a parameter file opens as EditorDrop opens it.
+void EditorDropToMatch(EditorSession& session, const std::string& path, int x, int y);
 // The window lost the keyboard: no key or modifier stays held.
 void EditorFocusLost(EditorSession& session);
 // The pointer left the window: nothing under it is described any more.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "editor/match_drop.h"
 #include "editor/notices.h"
 #include "editor/overlays.h"
 #include "editor/recovery.h"
@@ -36,6 +37,9 @@ void RunTimer(EditorSession& session, TimerId timer) {
       break;
     case TimerId::RecoveryWrite:
       KeepRecoveryFile(session);
+      break;
+    case TimerId::MatchProgress:
+      AdvanceMatch(session);
       break;
   }
 }

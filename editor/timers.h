@@ -9,10 +9,10 @@ namespace korvane {
 
 struct EditorSession;
 
-// A notice's end, the recovery file's write, a tooltip after the pointer's rest, and the playhead's
-// next frame.
-enum class TimerId : uint8_t { NoticeEnd, RecoveryWrite, TooltipShow, PlayheadFrame };
-constexpr int TimerCount = 4;
+// A notice's end, the recovery file's write, a tooltip after the pointer's rest, the playhead's
+// next frame, and a look at the match under way.
+enum class TimerId : uint8_t { NoticeEnd, RecoveryWrite, TooltipShow, PlayheadFrame, MatchProgress };
+constexpr int TimerCount = 5;
 constexpr int64_t NotScheduled = -1;
 
 struct TimerState {

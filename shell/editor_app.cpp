@@ -17,7 +17,9 @@
 #include "shell/display_density.h"
 #include "shell/event_loop.h"
 #include "shell/font.h"
+#include "shell/held_keys.h"
 #include "shell/keys.h"
+#include "shell/match_port.h"
 #include "shell/playback.h"
 #include "shell/scale.h"
 #include "shell/window.h"
@@ -64,8 +66,9 @@ struct DesktopPorts {
   TtfTextRenderer text;
   SdlClipboard clipboard;
   ClockPort clock;
+  LoadedMatchPort match{KORVANE_MATCH_LIBRARY_NAME, KORVANE_MATCH_LIBRARY_FROM_BINARY};
 
-  EditorPorts Ports() { return {&window, &clock, &playback, &clipboard, &text}; }
+  EditorPorts Ports() { return {&window, &clock, &playback, &clipboard, &text, &match}; }
 };
 
 MouseButton ButtonOf(uint8_t sdlButton) {
@@ -123,7 +126,11 @@ void Dispatch(EditorSession& session, SdlWindow& window, const SDL_Event& event)
       if (event.drop.file != nullptr) {
         const std::string path = event.drop.file;
         SDL_free(event.drop.file);
-        EditorDrop(session, path, x, y);
+        // Tab held with the drop matches a recording instead of importing it.
+        if (session.ports.match != nullptr && TabHeldDown(window.handle()))
+          EditorDropToMatch(session, path, x, y);
+        else
+          EditorDrop(session, path, x, y);
       }
       break;
     default:
