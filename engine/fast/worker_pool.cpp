@@ -171,19 +171,18 @@ void WorkerPool::WorkerLoop(int worker) {
 void PhaseBarrier::Wait() {
   if (workers_ <= 1)
     return;
-  const uint32_t phase = phase_.load(std::memory_order_acquire);
+  const uint32_t phase = phase_.Load();
   const int arrived = arrived_.fetch_add(1, std::memory_order_acq_rel) + 1;
   KORVANE_RULE(arrived <= workers_);  // a worker waits at a barrier only once per phase
   if (arrived == workers_) {
     arrived_.store(0, std::memory_order_relaxed);
-    phase_.fetch_add(1, std::memory_order_release);
-    phase_.notify_all();
+    phase_.Add(1);
     return;
   }
-  if (ThisThreadSpin().SpinUntil([&] { return phase_.load(std::memory_order_acquire) != phase; }))
+  if (ThisThreadSpin().SpinUntil([&] { return phase_.Load() != phase; }))
     return;
-  while (phase_.load(std::memory_order_acquire) == phase)
-    phase_.wait(phase, std::memory_order_acquire);
+  while (phase_.Load() == phase)
+    phase_.SleepWhile(phase);
 }
 
 }  // namespace korvane
