@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <system_error>
 
 #if !defined(__EMSCRIPTEN__)
 #include <sched.h>
@@ -34,10 +36,16 @@ int DefaultThreadCount() {
 #endif
 }
 
+// A thread the system will not make (a limit of threads or of memory) leaves the pool with the
+// threads made so far: the caller's own thread, which takes part in every run, is enough for any.
 WorkerPool::WorkerPool(int threadCount) {
   const int count = threadCount > 0 ? threadCount : DefaultThreadCount();
-  for (int worker = 1; worker < count; ++worker) {
-    threads_.emplace_back([this, worker] { WorkerLoop(worker); });
+  try {
+    threads_.reserve(static_cast<size_t>(count - 1));
+    for (int worker = 1; worker < count; ++worker)
+      threads_.emplace_back([this, worker] { WorkerLoop(worker); });
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 
