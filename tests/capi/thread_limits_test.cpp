@@ -73,12 +73,7 @@ TEST_P(ProgramAtTheLimit, WritesTheRightBytesOrAReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ProgramAtTheLimit, ::testing::ValuesIn(support::ThreadLimits()),
-                         [](const ::testing::TestParamInfo<Limit>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           return name;
-                         });
+                         support::LimitTestName);
 
 }  // namespace
 }  // namespace korvane

@@ -72,7 +72,10 @@ TEST_P(ExecutableAtTheLimit, EndsWithTheRightBytesOrAReason) {
       EXPECT_EQ(ReadBytes(scratch.File("one.wav")), expected[0]);
     } else {
       for (size_t i = 0; i < files.size(); ++i)
-        EXPECT_EQ(ReadBytes(scratch.File(std::string(i == 0 ? "wood" : i == 1 ? "fire" : "swing") + ".wav")),
+        EXPECT_EQ(ReadBytes(scratch.File(std::string(i == 0   ? "wood"
+                                                     : i == 1 ? "fire"
+                                                              : "swing") +
+                                         ".wav")),
                   expected[i])
             << files[i];
     }
@@ -80,12 +83,7 @@ TEST_P(ExecutableAtTheLimit, EndsWithTheRightBytesOrAReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ExecutableAtTheLimit, ::testing::ValuesIn(support::ThreadLimits()),
-                         [](const ::testing::TestParamInfo<Limit>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           return name;
-                         });
+                         support::LimitTestName);
 
 }  // namespace
 }  // namespace korvane

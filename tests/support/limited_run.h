@@ -4,9 +4,11 @@
 // the right bytes or with status 2 and a message, never by an abort or a hang.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -60,14 +62,19 @@ inline LimitedOutcome RunLimited(const Limit& limit, const std::string& program,
 // The limits every such test runs under.
 inline std::vector<Limit> ThreadLimits() {
   return {
-      {"no thread can be made", "", "0"},
-      {"one thread can be made", "", "1"},
-      {"three threads can be made", "", "3"},
-      {"four processes for the user", "-u 4", ""},
-      {"35 MB of address space", "-v 35000", ""},
-      {"32 MB of address space", "-v 32000", ""},
+      {"no thread can be made", "", "0"},         {"one thread can be made", "", "1"},
+      {"three threads can be made", "", "3"},     {"four processes for the user", "-u 4", ""},
+      {"35 MB of address space", "-v 35000", ""}, {"32 MB of address space", "-v 32000", ""},
       {"24 MB of address space", "-v 24000", ""},
   };
+}
+
+// A limit's name as a test's name: letters and digits, the rest underscores.
+inline std::string LimitTestName(const ::testing::TestParamInfo<Limit>& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
 }
 
 }  // namespace korvane::support
