@@ -1,5 +1,6 @@
-// Power one value at a time against both builds of PowersOf over the same values: a curve's 256 bases, and a
-// stretch of saturation's bases, each with one exponent.
+// Power one value at a time against the three builds of PowersOf over the same values: a curve's 256
+// bases, and a stretch of saturation's bases, each with one exponent. The fused build runs only on a
+// processor with FMA (elsewhere it is the narrow one).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -41,6 +42,7 @@ void SeveralAtATime(benchmark::State& state) {
 BENCHMARK(OneAtATime)->Arg(256)->Arg(4096);
 BENCHMARK(SeveralAtATime<PowersOfNarrow>)->Arg(256)->Arg(4096);
 BENCHMARK(SeveralAtATime<PowersOfWide>)->Arg(256)->Arg(4096);
+BENCHMARK(SeveralAtATime<PowersOfFused>)->Arg(256)->Arg(4096);
 
 }  // namespace
 }  // namespace korvane

@@ -1,6 +1,6 @@
 // `korvane render A.krva B.krva …`: the files rendered side by side across the processors, each on
-// an engine of its own, and written one after the other in the order they were named, so every
-// message and every output is what rendering them one at a time gives.
+// an engine of its own, and each written as soon as it is done, whatever the order of the others: a
+// heavy file never holds up the light ones named after it. Every message names its file.
 #pragma once
 
 #include <functional>
@@ -18,10 +18,11 @@ struct FileRender {
   std::string reason;
 };
 
-// Renders every input, at most `renderers` at once, each render with `threadsEach` threads, and hands
-// each result to write(index, render) on the calling thread in the inputs' order, as soon as it and
-// every one before it are done. Only a few results wait at a time, however many files there are.
-// `unrounded`: whether each keeps its samples before their rounding as well.
+// Renders every input, at most `renderers` at once (the calling thread one of them), each render with
+// `threadsEach` threads, and hands each result to write(index, render) on the thread that rendered it,
+// as soon as it is done: write is called from several threads at once, never twice for one index.
+// A renderer holds one result at a time. `unrounded`: whether each keeps its samples before their
+// rounding as well.
 void RenderSideBySide(const std::vector<std::string>& inputs, int renderers, int threadsEach, bool unrounded,
                       const std::function<void(int index, const FileRender& render)>& write);
 

@@ -1,6 +1,7 @@
 #include "cli/render_command.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -85,20 +86,23 @@ int RenderOne(const std::string& input, const std::string* output, const RenderO
   return WriteOne(input, render, output, options, inputs);
 }
 
-// Several files: rendered side by side, one engine each, the processors shared among them; written
-// in the order they were named, so the messages keep that order.
+// Several files: rendered side by side, one engine each, the processors shared among them; each
+// written as soon as it is done, so the messages come in the order the files finish, each naming its
+// file.
 int RenderMany(const std::vector<std::string>& inputs, const RenderOptions& options) {
   const int processors = MachineThreadCount();
   const int renderers = std::min(processors, static_cast<int>(inputs.size()));
   const int threadsEach = std::max(1, processors / renderers);
-  bool anyFailed = false;
-  bool anySilent = false;
+  std::atomic<bool> anyFailed{false};
+  std::atomic<bool> anySilent{false};
   RenderSideBySide(inputs, renderers, threadsEach, UsesUnroundedSamples(options.settings),
                    [&](int index, const FileRender& render) {
                      const int status =
                          WriteOne(inputs[static_cast<size_t>(index)], render, nullptr, options, inputs);
-                     anyFailed = anyFailed || status == ExitBadInput;
-                     anySilent = anySilent || status == ExitSilent;
+                     if (status == ExitBadInput)
+                       anyFailed = true;
+                     if (status == ExitSilent)
+                       anySilent = true;
                    });
   if (anyFailed)
     return ExitBadInput;

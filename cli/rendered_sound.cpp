@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <system_error>
 
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
@@ -20,8 +22,10 @@ Engine* engineKeptUntilExit = nullptr;
 
 }  // namespace
 
-bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason,
-                         const RenderRequest& request) {
+namespace {
+
+bool LoadAndRender(const std::string& path, RenderedSound& sound, std::string& reason,
+                   const RenderRequest& request) {
   SoundDocument document;
   LoadDetail detail;
   const LoadResult loaded = LoadParameterFile(document, path, LoadMode::Replace, &detail);
@@ -44,6 +48,11 @@ bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::str
     options.threads = request.threads;
     UseFastPath(engine, options);
   }
+  // The engine lets go of the samples however the render ends.
+  struct UnroundedInto {
+    Engine& engine;
+    ~UnroundedInto() { engine.unroundedOutput = nullptr; }
+  } unroundedInto{engine};
   if (request.unrounded) {
     sound.unrounded.assign(OutputCapacity, 0.0);
     engine.unroundedOutput = sound.unrounded.data();
@@ -51,10 +60,26 @@ bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::str
   document.soloMode = false;
   document.mixStale = true;
   RenderAndMix(document, engine);
-  engine.unroundedOutput = nullptr;
   sound.output.assign(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity);
   sound.stem = document.stem;
   return true;
+}
+
+}  // namespace
+
+// The memory a render needs, or a resource it cannot do without, may be refused by the system (a
+// limit of the process): the file then fails with the reason, and the command goes on to the next.
+bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason,
+                         const RenderRequest& request) {
+  try {
+    return LoadAndRender(path, sound, reason, request);
+  } catch (const std::bad_alloc&) {
+    reason = "not enough memory to render it";
+  } catch (const std::system_error& error) {
+    reason = std::string("the system refused a resource to render it (") + error.what() + ")";
+  }
+  sound = RenderedSound{};
+  return false;
 }
 
 }  // namespace korvane

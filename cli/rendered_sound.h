@@ -25,7 +25,8 @@ struct RenderRequest {
   bool keptUntilExit = false;
 };
 
-// False, with a one-line reason, when the file cannot be loaded.
+// False, with a one-line reason, when the file cannot be loaded or the system refuses what its render
+// needs (memory).
 bool RenderParameterFile(const std::string& path, RenderedSound& sound, std::string& reason,
                          const RenderRequest& request = {});
 

@@ -179,7 +179,9 @@ void PowersOfNarrow(const double* x, double y, double* out, int count) {
 }
 
 void PowersOf(const double* x, double y, double* out, int count) {
-  if (ProcessorHasWideLanes())
+  if (ProcessorHasFusedMultiplyAdd())
+    PowersOfFused(x, y, out, count);
+  else if (ProcessorHasWideLanes())
     PowersOfWide(x, y, out, count);
   else
     PowersOfNarrow(x, y, out, count);

@@ -18,10 +18,13 @@ using PowersFunction = void (*)(const double* x, double y, double* out, int coun
 void PowersOf(const double* x, double y, double* out, int count);
 void PowersOneByOne(const double* x, double y, double* out, int count);
 
-// PowersOf's two builds, which it chooses between: for any processor, and for processors with AVX2
-// (ProcessorHasWideLanes; elsewhere than x86 the wide one is the narrow one).
+// PowersOf's three builds, which it chooses between: for any processor, for processors with AVX2
+// (ProcessorHasWideLanes), and for those with AVX2 and FMA (ProcessorHasFusedMultiplyAdd), whose
+// fused multiply-adds round exactly as the emulated ones. Elsewhere than x86 all three are the narrow
+// one.
 void PowersOfNarrow(const double* x, double y, double* out, int count);
 void PowersOfWide(const double* x, double y, double* out, int count);
+void PowersOfFused(const double* x, double y, double* out, int count);
 
 // RN(a · b + c): a · b + c rounded once to the nearest double, in plain double arithmetic. Exact for
 // operands whose partial products neither overflow (|a|, |b| < 2^995) nor fall below the normal range,

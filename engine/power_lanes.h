@@ -1,7 +1,8 @@
 // Power's main path, written once for one double and for Doubles, lanes of them that every operation
 // takes lane by lane with the same rounding, and PowersOf's loop over it. Included by power.cpp,
-// built for the baseline processor, and by power_wide.cpp, built for AVX2: everything here has
-// internal linkage, so that each file keeps its own copy in the instructions it was built for.
+// built for the baseline processor, by power_wide.cpp, built for AVX2, and by power_fused.cpp, built
+// for AVX2 with FMA: everything here has internal linkage, so that each file keeps its own copy in the
+// instructions it was built for.
 //
 // Copyright (c) 2018, Arm Limited.
 // SPDX-License-Identifier: MIT (the notice in engine/power_tables.cpp)
@@ -13,6 +14,13 @@
 
 #include "engine/power.h"
 #include "engine/power_tables.h"
+
+#if !defined(KORVANE_POWER_FUSED)
+#define KORVANE_POWER_FUSED 0
+#endif
+#if KORVANE_POWER_FUSED
+#include <immintrin.h>
+#endif
 
 namespace korvane {
 
@@ -114,6 +122,26 @@ inline auto Lookup(DoubleWords index, Table table) {
 
 // [SECTION] Exact products and sums
 
+#if KORVANE_POWER_FUSED
+// The processor's own fused multiply-add: a · b + c rounded once, as the emulations below give it for
+// the operands Power has. Only the build for processors with FMA (power_fused.cpp) defines
+// KORVANE_POWER_FUSED; nothing else in the program is built to fuse.
+inline double FusedInstruction(double a, double b, double c) {
+  return _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(a), _mm_set_sd(b), _mm_set_sd(c)));
+}
+
+inline Doubles FusedInstruction(Doubles a, Doubles b, Doubles c) {
+  struct Halves {
+    __m256d half[2];
+  };
+  const Halves as = BitCast<Halves>(a), bs = BitCast<Halves>(b), cs = BitCast<Halves>(c);
+  Halves result;
+  for (int h = 0; h < 2; ++h)
+    result.half[h] = _mm256_fmadd_pd(as.half[h], bs.half[h], cs.half[h]);
+  return BitCast<Doubles>(result);
+}
+#endif
+
 // a = high + low with both halves of at most 26 bits, so that products of halves are exact (Veltkamp).
 template <typename V>
 inline void Split(V a, V& high, V& low) {
@@ -125,10 +153,14 @@ inline void Split(V a, V& high, V& low) {
 // a · b − product exactly, where product is a · b rounded (Dekker).
 template <typename V>
 inline V ProductError(V a, V b, V product) {
+#if KORVANE_POWER_FUSED
+  return FusedInstruction(a, b, -product);
+#else
   V aHigh, aLow, bHigh, bLow;
   Split(a, aHigh, aLow);
   Split(b, bHigh, bLow);
   return ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+#endif
 }
 
 // a + b − sum exactly, where sum is a + b rounded (Knuth).
@@ -182,11 +214,15 @@ inline V SumRoundedToOdd(V a, V b) {
 // and correctly rounded sums: proved algorithms using rounding to odd", 2008).
 template <typename V>
 inline V ExactMultiplyAdd(V a, V b, V c) {
+#if KORVANE_POWER_FUSED
+  return FusedInstruction(a, b, c);
+#else
   const V product = a * b;
   const V productError = ProductError(a, b, product);
   const V sum = c + product;
   const V sumError = SumError(c, product, sum);
   return sum + SumRoundedToOdd(sumError, productError);
+#endif
 }
 
 // [SECTION] The logarithm

@@ -15,6 +15,15 @@ bool ProcessorHasWideLanes() {
 #endif
 }
 
+bool ProcessorHasFusedMultiplyAdd() {
+#if KORVANE_X86_LANES
+  static const bool fused = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return fused;
+#else
+  return false;
+#endif
+}
+
 bool ProcessorFetchesForWriting() {
 #if KORVANE_X86_LANES
   // PREFETCHW is bit 8 of ECX in the extended feature leaf; asked of the processor directly, since not

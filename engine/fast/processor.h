@@ -17,6 +17,8 @@ enum class LaneKernel { Automatic, Wide, Narrow, Scalar };
 
 // AVX2: four doubles a register (the wide kernels and PowersOf's wide build).
 bool ProcessorHasWideLanes();
+// AVX2 and FMA: PowersOf's fused build (the one place a fused multiply-add is used).
+bool ProcessorHasFusedMultiplyAdd();
 // PREFETCHW: a cache line can be asked for, for writing, before it is written.
 bool ProcessorFetchesForWriting();
 

@@ -6,6 +6,7 @@
 #include "engine/fast/processor.h"
 #include "engine/fast/rules.h"
 #include "engine/fast/spinning.h"
+#include "engine/fast/waiting.h"
 #include "engine/fast/worker_pool.h"
 
 namespace korvane {
@@ -65,7 +66,7 @@ class SharedWindowsSweep final : public GrainSweep {
  private:
   // How far the segments have come through one range: the number of the segment it waits for.
   struct alignas(64) RangeTurn {
-    std::atomic<int> segment{0};
+    WaitableWord segment;
   };
   // A claim word: the window in the top bits, so a claim made on a slot since given to a later window
   // fails; then the segment's number and its first list position.
@@ -103,7 +104,7 @@ class SharedWindowsSweep final : public GrainSweep {
       slots_[i].runs = lists_.runs[i].get();
     }
     MakeWindow(0);
-    current_.store(0, std::memory_order_release);
+    current_.Reset(0);  // the workers read it after the barrier
   }
 
   // The window's grains: those ringing on from the window before and those starting in it, merged
@@ -116,7 +117,7 @@ class SharedWindowsSweep final : public GrainSweep {
       const int segments = slot.segmentCount.load(std::memory_order_acquire);
       KORVANE_RULE(slot.addedSegments.load(std::memory_order_acquire) == segments);
       for (int range = 0; range < rangesPerWindow_; ++range)
-        KORVANE_RULE(slot.turns[range].segment.load(std::memory_order_acquire) == segments);
+        KORVANE_RULE(static_cast<int>(slot.turns[range].segment.Load()) == segments);
     }
 #endif
     if (window > 0) {
@@ -129,8 +130,9 @@ class SharedWindowsSweep final : public GrainSweep {
     slot.steppedGrains.store(0, std::memory_order_relaxed);
     slot.addedSegments.store(0, std::memory_order_relaxed);
     slot.segmentCount.store(-1, std::memory_order_relaxed);
+    // Nobody waits on these turns: every range of the slot's window before was added in full.
     for (RangeTurn& turn : slot.turns)
-      turn.segment.store(0, std::memory_order_relaxed);
+      turn.segment.Reset(0);
   }
 
   // The current window is used up: the next can be made once every grain of the current one has run
@@ -148,11 +150,10 @@ class SharedWindowsSweep final : public GrainSweep {
     }
     if (making_.exchange(true, std::memory_order_acquire))
       return false;
-    if (current_.load(std::memory_order_acquire) == window) {
+    if (static_cast<int>(current_.Load()) == window) {
       if (window + 1 < windowCount_)
         MakeWindow(window + 1);
-      current_.store(window + 1, std::memory_order_release);
-      current_.notify_all();
+      current_.Store(static_cast<uint32_t>(window + 1));
     }
     making_.store(false, std::memory_order_release);
     return true;
@@ -162,7 +163,7 @@ class SharedWindowsSweep final : public GrainSweep {
   static Claim ClaimSegment(void* context, GrainSegment& segment) {
     SharedWindowsSweep& sweep = *static_cast<SharedWindowsSweep*>(context);
     for (;;) {
-      const int window = sweep.current_.load(std::memory_order_acquire);
+      const int window = static_cast<int>(sweep.current_.Load());
       if (window >= sweep.windowCount_)
         return Claim::Done;
       WindowSlot& slot = sweep.slots_[window & 1];
@@ -205,14 +206,14 @@ class SharedWindowsSweep final : public GrainSweep {
 
   static void WaitForWindow(void* context) {
     SharedWindowsSweep& sweep = *static_cast<SharedWindowsSweep*>(context);
-    const int window = sweep.current_.load(std::memory_order_acquire);
+    const int window = static_cast<int>(sweep.current_.Load());
     if (window >= sweep.windowCount_ || sweep.OpenNextWindow(window))
       return;
     if (ThisThreadSpin().SpinUntil([&] {
-          return sweep.current_.load(std::memory_order_acquire) != window || sweep.OpenNextWindow(window);
+          return static_cast<int>(sweep.current_.Load()) != window || sweep.OpenNextWindow(window);
         }))
       return;
-    sweep.current_.wait(window, std::memory_order_acquire);
+    sweep.current_.SleepWhile(static_cast<uint32_t>(window));
   }
 
   static void AddSegments(void* context, OpenSegments& open, AddMode mode) {
@@ -254,12 +255,11 @@ class SharedWindowsSweep final : public GrainSweep {
     RangeTurn* turns = TurnsOf(segment);
     bool added = false;
     while (segment.nextRange < rangesPerWindow_) {
-      std::atomic<int>& turn = turns[segment.nextRange].segment;
-      if (turn.load(std::memory_order_acquire) != segment.number)
+      WaitableWord& turn = turns[segment.nextRange].segment;
+      if (static_cast<int>(turn.Load()) != segment.number)
         break;
       addRuns_(AdditionOf(segment, segment.added, segment.count, segment.nextRange));
-      turn.store(segment.number + 1, std::memory_order_release);
-      turn.notify_all();
+      turn.Store(static_cast<uint32_t>(segment.number + 1));
       ++segment.nextRange;
       added = true;
     }
@@ -303,14 +303,15 @@ class SharedWindowsSweep final : public GrainSweep {
 #endif
   }
 
-  static void WaitForTurn(std::atomic<int>& turn, int segment) {
-    if (ThisThreadSpin().SpinUntil([&] { return turn.load(std::memory_order_acquire) == segment; }))
+  static void WaitForTurn(WaitableWord& turn, int segment) {
+    const uint32_t awaited = static_cast<uint32_t>(segment);
+    if (ThisThreadSpin().SpinUntil([&] { return turn.Load() == awaited; }))
       return;
     for (;;) {
-      const int seen = turn.load(std::memory_order_acquire);
-      if (seen == segment)
+      const uint32_t seen = turn.Load();
+      if (seen == awaited)
         return;
-      turn.wait(seen, std::memory_order_acquire);
+      turn.SleepWhile(seen);
     }
   }
 
@@ -328,7 +329,7 @@ class SharedWindowsSweep final : public GrainSweep {
   bool fetchMix_ = false;
   int windowCount_ = 0;  // set by worker 0 before the workers start
   WindowSlot slots_[2];
-  alignas(64) std::atomic<int> current_{0};  // the window whose segments are claimed
+  alignas(64) WaitableWord current_;  // the window whose segments are claimed
   alignas(64) std::atomic<bool> making_{false};
 };
 

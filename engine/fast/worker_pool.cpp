@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <system_error>
 
 #if !defined(__EMSCRIPTEN__)
 #include <sched.h>
@@ -34,10 +36,16 @@ int DefaultThreadCount() {
 #endif
 }
 
+// A thread the system will not make (a limit of threads or of memory) leaves the pool with the
+// threads made so far: the caller's own thread, which takes part in every run, is enough for any.
 WorkerPool::WorkerPool(int threadCount) {
   const int count = threadCount > 0 ? threadCount : DefaultThreadCount();
-  for (int worker = 1; worker < count; ++worker) {
-    threads_.emplace_back([this, worker] { WorkerLoop(worker); });
+  try {
+    threads_.reserve(static_cast<size_t>(count - 1));
+    for (int worker = 1; worker < count; ++worker)
+      threads_.emplace_back([this, worker] { WorkerLoop(worker); });
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 
@@ -171,19 +179,18 @@ void WorkerPool::WorkerLoop(int worker) {
 void PhaseBarrier::Wait() {
   if (workers_ <= 1)
     return;
-  const uint32_t phase = phase_.load(std::memory_order_acquire);
+  const uint32_t phase = phase_.Load();
   const int arrived = arrived_.fetch_add(1, std::memory_order_acq_rel) + 1;
   KORVANE_RULE(arrived <= workers_);  // a worker waits at a barrier only once per phase
   if (arrived == workers_) {
     arrived_.store(0, std::memory_order_relaxed);
-    phase_.fetch_add(1, std::memory_order_release);
-    phase_.notify_all();
+    phase_.Add(1);
     return;
   }
-  if (ThisThreadSpin().SpinUntil([&] { return phase_.load(std::memory_order_acquire) != phase; }))
+  if (ThisThreadSpin().SpinUntil([&] { return phase_.Load() != phase; }))
     return;
-  while (phase_.load(std::memory_order_acquire) == phase)
-    phase_.wait(phase, std::memory_order_acquire);
+  while (phase_.Load() == phase)
+    phase_.SleepWhile(phase);
 }
 
 }  // namespace korvane

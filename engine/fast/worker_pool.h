@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/fast/rules.h"
+#include "engine/fast/waiting.h"
 
 namespace korvane {
 
@@ -112,7 +113,7 @@ class PhaseBarrier {
  private:
   const int workers_;
   std::atomic<int> arrived_{0};
-  std::atomic<uint32_t> phase_{0};
+  WaitableWord phase_;
 };
 
 }  // namespace korvane

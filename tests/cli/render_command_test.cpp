@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -153,7 +154,9 @@ TEST_F(RenderCommandTest, OneBadFileAmongGoodOnesStillRendersTheGoodOnes) {
 // A batch renders its files side by side: every file gets the bytes it gets alone, the messages come
 // in the order the files were named (a file late in the list may finish first), and the status is the
 // worst outcome. Threads are asked for, so the batch runs side by side on a small machine too.
-TEST_F(RenderCommandTest, ABatchRendersSideBySideAsFilesOneAtATimeWould) {
+// Each file is written as soon as it is done, so the messages come in the order the files finish;
+// every message names its file, and each file's output and message are what it alone would give.
+TEST_F(RenderCommandTest, ABatchRendersEveryFileAsItAloneWould) {
   std::vector<std::string> inputs;
   std::vector<std::string> expectedErrors;
   const int kinds[] = {Explosion, Swing, Wood, Magic, Fire, Metal, Electric};
@@ -183,7 +186,10 @@ TEST_F(RenderCommandTest, ABatchRendersSideBySideAsFilesOneAtATimeWould) {
     const CommandOutcome run = Korvane(arguments);
     unsetenv("KORVANE_THREADS");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(Lines(run.err), expectedErrors);
+    std::vector<std::string> errors = Lines(run.err);
+    std::sort(errors.begin(), errors.end());
+    std::sort(expectedErrors.begin(), expectedErrors.end());
+    EXPECT_EQ(errors, expectedErrors);
     for (int i = 0; i < 12; ++i) {
       if (i == 3 || i == 9 || i == 6)
         continue;

@@ -216,17 +216,24 @@ TEST(Power, AgreesBitForBitWithTheReferencePow) {
   EXPECT_EQ(differing, 0);
 }
 
-// PowersOf gives Power's bits for each value, in both its builds and whichever path a group of values
-// takes: the sound's families, groups where one value needs a special case (zero, negative,
+// PowersOf gives Power's bits for each value, in each of its builds (the fused one with the
+// processor's own fused multiply-add against Power's emulated one) and whichever path a group of
+// values takes: the sound's families, groups where one value needs a special case (zero, negative,
 // subnormal, infinite or NaN bases, results that overflow or vanish), every count up to past two
-// groups, and in place.
-class PowersOfBuild : public ::testing::TestWithParam<bool> {};
+// groups, in place, and any bits at all.
+enum class PowersBuild { Narrow, Wide, Fused };
+
+class PowersOfBuild : public ::testing::TestWithParam<PowersBuild> {};
 
 TEST_P(PowersOfBuild, GivesPowersBitsForEachValue) {
-  const bool wide = GetParam();
-  if (wide && !ProcessorHasWideLanes())
+  const PowersBuild build = GetParam();
+  if (build == PowersBuild::Wide && !ProcessorHasWideLanes())
     GTEST_SKIP() << "this processor has no AVX2";
-  const auto powersOf = wide ? PowersOfWide : PowersOfNarrow;
+  if (build == PowersBuild::Fused && !ProcessorHasFusedMultiplyAdd())
+    GTEST_SKIP() << "this processor has no FMA";
+  const auto powersOf = build == PowersBuild::Fused  ? PowersOfFused
+                        : build == PowersBuild::Wide ? PowersOfWide
+                                                     : PowersOfNarrow;
   const auto expectSame = [powersOf](const std::vector<double>& bases, double y, const std::string& what) {
     std::vector<double> out(bases.size()), inPlace = bases;
     powersOf(bases.data(), y, out.data(), static_cast<int>(bases.size()));
@@ -291,9 +298,12 @@ TEST_P(PowersOfBuild, GivesPowersBitsForEachValue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(NarrowAndWide, PowersOfBuild, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Wide" : "Narrow";
+INSTANTIATE_TEST_SUITE_P(Builds, PowersOfBuild,
+                         ::testing::Values(PowersBuild::Narrow, PowersBuild::Wide, PowersBuild::Fused),
+                         [](const ::testing::TestParamInfo<PowersBuild>& info) {
+                           return info.param == PowersBuild::Fused  ? "Fused"
+                                  : info.param == PowersBuild::Wide ? "Wide"
+                                                                    : "Narrow";
                          });
 
 TEST(FusedMultiplyAdd, RoundsOnceAsTheFusedOperationDoes) {
