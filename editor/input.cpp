@@ -7,6 +7,7 @@
 #include "document/wav_import.h"
 #include "editor/canvas.h"
 #include "editor/commands.h"
+#include "editor/compare.h"
 #include "editor/frame.h"
 #include "editor/notices.h"
 #include "editor/session.h"
@@ -89,6 +90,7 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& ending) {
 
 // A press below the title bar: the routing takes it and the frame is presented.
 void PressBelowTitleBar(EditorSession& session) {
+  CloseVariantsRow(session);
   PointerState& p = session.input.pointer;
   p.moving = false;
   HandleMouse(session);
@@ -252,6 +254,7 @@ bool OpenDroppedFile(EditorSession& session, const std::string& path, int x, int
 void EditorDrop(EditorSession& session, const std::string& path, int x, int y) {
   TrackPointer(session, x, y);
   HideTooltip(session);
+  CloseVariantsRow(session);
   const bool opened = OpenDroppedFile(session, path, x, y);
   FinishChange(session);
   // A file just opened is what its file holds.
