@@ -112,8 +112,9 @@ void ToggleVariantsRow(EditorSession& session, bool mutate) {
   VariationRandom random = SeedVariation(ContentSeed(bytes.data(), bytes.size()));
   const VariantRequest request{RowVariantCount, mutate, mutate ? MutationPercent : 0.0};
   const bool solo = document.soloMode;
-  VariantSet set = DrawVariants(document, random, request,
-                                [&session](SoundDocument& drawn) { return RenderAlone(drawn, session.engine); });
+  VariantSet set = DrawVariants(document, random, request, [&session](SoundDocument& drawn) {
+    return RenderAlone(drawn, session.engine);
+  });
   document.soloMode = solo;
   document.mixStale = true;
   if (set.outcome != VariantOutcome::Drawn) {

@@ -50,7 +50,8 @@ void DrawTimeRuler(const EditorSession& session, Surface& screen) {
     if (half && tick > 0 && text) {
       char label[16];
       std::snprintf(label, sizeof label, "%g s", tick / 10.0);
-      text->DrawText(screen, x + RulerLabelGap, canvas.y, label, greys::KeyFace, PixelsPer100Milliseconds * 5);
+      text->DrawText(screen, x + RulerLabelGap, canvas.y, label, greys::KeyFace,
+                     PixelsPer100Milliseconds * 5);
     }
   }
 }
