@@ -376,7 +376,7 @@ std::string WithoutLead(std::string text) {
 // The description's first quantity, in few characters.
 std::string Shortened(const std::string& description) {
   std::string text = WithoutLead(description);
-  for (const char* end : {",", " (", " against", " between", " into", " times the", " at ", ";"}) {
+  for (const char* end : {",", ":", " (", " against", " between", " into", " times the", " at ", ";"}) {
     const std::size_t at = text.find(end);
     if (at != std::string::npos && at > 0)
       text.erase(at);
