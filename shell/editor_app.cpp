@@ -220,7 +220,10 @@ int Run(EditorSession& session, DesktopPorts& ports, const EditorArguments& argu
 
   // No device, no sound: everything else works the same.
   ports.playback.OpenPlayback(session.engine.pcmBuffer.data(), PlaybackBytes);
-  SessionStart start{layout, DefaultStem(), DescribeParameterValue};
+  SessionStart start;
+  start.layout = layout;
+  start.stem = DefaultStem();
+  start.describeValue = DescribeParameterValue;
   start.unitsValue = ShortParameterValue;
   start.unitsHeading = ParameterHeading;
   start.settingsFile = SettingsFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));

@@ -3,9 +3,9 @@
 // settings file. Off again, the panel is the one drawn without it, pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "editor/settings.h"
 #include "editor/units_view.h"

@@ -34,11 +34,11 @@ class CompareEndToEndTest : public ProgramSessionTest {
     program = CopyProgramInto(directory);
   }
   int RunSession(const std::string& body) {
-    return ProgramSessionTest::RunSession(
-        "1024x768x24",
-        "XDG_STATE_HOME='" + (directory / "state").string() + "' XDG_CONFIG_HOME='" +
-            (directory / "config").string() + "' SDL_AUDIODRIVER=dummy KORVANE='" + program.string() + "'",
-        body);
+    return ProgramSessionTest::RunSession("1024x768x24",
+                                          "XDG_STATE_HOME='" + (directory / "state").string() +
+                                              "' XDG_CONFIG_HOME='" + (directory / "config").string() +
+                                              "' SDL_AUDIODRIVER=dummy KORVANE='" + program.string() + "'",
+                                          body);
   }
   std::string Log() const { return Read("session.log") + Read("korvane.err"); }
   ElementParams ParamsIn(const std::string& name) const {
@@ -73,27 +73,47 @@ TEST_F(CompareEndToEndTest, TypedValueLockedSliderAndAKeptVariant) {
       "wait_until shows 700 57 404040 || { kill $pid; exit 10; }\n"
       "wait_until focus_window || { kill $pid; exit 14; }\n"
       // L over a slider locks it: the padlock beside its top.
-      "xdotool mousemove --sync " + lockedTrack + " key l\n"
-      "wait_until shows " + padlock + " e0e0e0 || exit 20\n"
+      "xdotool mousemove --sync " +
+      lockedTrack +
+      " key l\n"
+      "wait_until shows " +
+      padlock +
+      " e0e0e0 || exit 20\n"
       "xdotool key r key m\n"
       // The keypad, typed into from the keyboard and set with Enter.
-      "xdotool mousemove --sync " + typedLabel + " click 1\n"
-      "wait_until shows " + setKey + " 606060 || exit 21\n"
+      "xdotool mousemove --sync " +
+      typedLabel +
+      " click 1\n"
+      "wait_until shows " +
+      setKey +
+      " 606060 || exit 21\n"
       "xdotool key 1 key 2 key period key 5 key Return\n"
-      "wait_until shows_not " + setKey + " 606060 || exit 22\n"
-      "xdotool mousemove --sync " + saveButton + " click 1\n"
+      "wait_until shows_not " +
+      setKey +
+      " 606060 || exit 22\n"
+      "xdotool mousemove --sync " +
+      saveButton +
+      " click 1\n"
       "wait_until eval '! cmp -s doc.krva orig.krva' || exit 23\n"
       "cp doc.krva before.krva\n"
       // The row of variants: the second kept with K, saved, then undone with one Ctrl+Z.
       "xdotool key v\n"
-      "wait_until shows " + rowCorner + " 404040 || exit 24\n"
+      "wait_until shows " +
+      rowCorner +
+      " 404040 || exit 24\n"
       "xdotool key Right key k\n"
-      "wait_until shows_not " + rowCorner + " 404040 || exit 25\n"
-      "xdotool mousemove --sync " + saveButton + " click 1\n"
+      "wait_until shows_not " +
+      rowCorner +
+      " 404040 || exit 25\n"
+      "xdotool mousemove --sync " +
+      saveButton +
+      " click 1\n"
       "wait_until eval '! cmp -s doc.krva before.krva' || exit 26\n"
       "cp doc.krva kept.krva\n"
       "xdotool key ctrl+z\n"
-      "xdotool mousemove --sync " + saveButton + " click 1\n"
+      "xdotool mousemove --sync " +
+      saveButton +
+      " click 1\n"
       "wait_until cmp -s doc.krva before.krva || exit 27\n"
       "xdotool mousemove --sync 920 57 click 1\n"
       "wait_until ended $pid || { kill $pid; exit 11; }\n";
@@ -101,7 +121,7 @@ TEST_F(CompareEndToEndTest, TypedValueLockedSliderAndAKeptVariant) {
 
   const ElementParams start = original.elements[0].params;
   const ElementParams before = ParamsIn("before.krva");
-  EXPECT_EQ(before[Typed], 12500);          // typed: 12.5
+  EXPECT_EQ(before[Typed], 12500);           // typed: 12.5
   EXPECT_EQ(before[Locked], start[Locked]);  // locked through R and M
   EXPECT_NE(before[1], start[1]);            // R gave a new seed
   int moved = 0;
@@ -110,8 +130,8 @@ TEST_F(CompareEndToEndTest, TypedValueLockedSliderAndAKeptVariant) {
   EXPECT_GT(moved, 0);  // M moved the sliders that were not locked
 
   // The kept variant is the second that `korvane vary` draws from the same file.
-  const std::string vary = "cd '" + directory.string() + "' && " + SanitizerOptions + "'" + KORVANE_EXECUTABLE +
-                           "' vary before.krva -n 4 -o drawn > vary.log 2>&1";
+  const std::string vary = "cd '" + directory.string() + "' && " + SanitizerOptions + "'" +
+                           KORVANE_EXECUTABLE + "' vary before.krva -n 4 -o drawn > vary.log 2>&1";
   const int status = std::system(vary.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("vary.log");
   EXPECT_EQ(ParamsIn("kept.krva"), ParamsIn("drawn/before_02.krva"));

@@ -160,7 +160,10 @@ EMSCRIPTEN_KEEPALIVE int korvane_page_start(int workWidth, int workHeight) {
     return 1;
   // Without the directory the editor runs on without recovery files.
   OpenRecoveryStore(*session, RecoveryDirectoryPath);
-  SessionStart start{ComputeLayout(workWidth, workHeight), NewDocumentStem, DescribeParameterValue};
+  SessionStart start;
+  start.layout = ComputeLayout(workWidth, workHeight);
+  start.stem = NewDocumentStem;
+  start.describeValue = DescribeParameterValue;
   start.unitsValue = ShortParameterValue;
   start.unitsHeading = ParameterHeading;
   start.settingsFile = SettingsFilePath;
