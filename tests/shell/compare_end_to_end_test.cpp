@@ -87,7 +87,11 @@ TEST_F(CompareEndToEndTest, TypedValueLockedSliderAndAKeptVariant) {
       "wait_until shows " +
       setKey +
       " 606060 || exit 21\n"
-      "xdotool key 1 key 2 key period key 5 key Return\n"
+      // The pointer rests off the panel while the keys are typed, one at a time.
+      "xdotool mousemove --sync " +
+      ScreenPoint(ContentX + 700, 70 + 20) +
+      "\n"
+      "for key in 1 2 period 5 Return; do xdotool key --delay 60 $key; done\n"
       "wait_until shows_not " +
       setKey +
       " 606060 || exit 22\n"
