@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -28,8 +27,6 @@ namespace korvane {
 namespace {
 
 constexpr int MostVariants = 99;
-// A draw that renders silent or like an earlier sound is drawn again, this many times in all.
-constexpr int DrawsPerVariant = 20;
 constexpr std::size_t LargestReadBytes = 8u << 20;  // beyond any parameter file
 
 enum VaryOption { Count, Mutate, Seed, Directory, Verbose };
@@ -132,87 +129,12 @@ bool TakeVaryOption(const GivenOption& given, VaryArguments& arguments, std::str
   return true;
 }
 
-using CompositionParams = std::array<ElementParams, MaxElements>;
-
-struct Variant {
-  CompositionParams params{};
-  std::vector<int16_t> output;  // the first OutputCapacity samples of the PcmBuffer
-};
-
-CompositionParams ParamsOf(const SoundDocument& document) {
-  CompositionParams params{};
-  for (int i = 0; i < document.count; ++i)
-    params[i] = document.elements[i].params;
-  return params;
-}
-
-void SetParams(SoundDocument& document, const CompositionParams& params) {
-  for (int i = 0; i < document.count; ++i) {
-    document.elements[i].params = params[i];
-    document.elements[i].needsRender = true;
-  }
-}
-
 // Plays the document as `korvane render` does and returns its output.
 std::vector<int16_t> Render(SoundDocument& document, Engine& engine) {
   document.soloMode = false;
   document.mixStale = true;
   RenderAndMix(document, engine);
   return std::vector<int16_t>(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity);
-}
-
-bool IsSilent(const std::vector<int16_t>& output) {
-  int first = 0, last = 0;
-  return !FindTrimmedRange(output.data(), first, last);
-}
-
-bool HasPlayingGenerator(const SoundDocument& document) {
-  for (int i = 0; i < document.count; ++i) {
-    const SoundElement& element = document.elements[i];
-    if (IsGeneratorKind(element.kind) && !element.muted)
-      return true;
-  }
-  return false;
-}
-
-void DrawVariantParams(SoundDocument& document, const CompositionParams& original, VariationRandom& random,
-                       const VaryArguments& arguments) {
-  SetParams(document, original);
-  for (int i = 0; i < document.count; ++i) {
-    SoundElement& element = document.elements[i];
-    ReseedElement(element, random);
-    if (arguments.mutate)
-      MutateElement(element, random, arguments.mutatePercent);
-  }
-}
-
-// Two renders alike have the same fingerprint; two that differ share one only by a chance of 2^-64,
-// and then the later one is merely drawn again.
-uint64_t SoundFingerprint(const std::vector<int16_t>& output) {
-  return ContentSeed(reinterpret_cast<const uint8_t*>(output.data()), output.size() * sizeof(int16_t));
-}
-
-enum class DrawOutcome { Drawn, AllSilent, NoneNew };
-
-// Draws until the render is audible and unlike every sound heard so far (the original first), and
-// adds it to what was heard.
-DrawOutcome DrawVariant(SoundDocument& document, Engine& engine, const CompositionParams& original,
-                        VariationRandom& random, const VaryArguments& arguments,
-                        std::unordered_set<uint64_t>& heard, Variant& variant) {
-  bool anyAudible = false;
-  for (int draw = 0; draw < DrawsPerVariant; ++draw) {
-    DrawVariantParams(document, original, random, arguments);
-    std::vector<int16_t> output = Render(document, engine);
-    if (IsSilent(output))
-      continue;
-    anyAudible = true;
-    if (!heard.insert(SoundFingerprint(output)).second)
-      continue;
-    variant.params = ParamsOf(document);
-    variant.output = std::move(output);
-    return DrawOutcome::Drawn;
-  }
-  return anyAudible ? DrawOutcome::NoneNew : DrawOutcome::AllSilent;
 }
 
 // "01" … "99".
@@ -299,24 +221,21 @@ int RunVaryCommand(int argc, char** argv) {
         "has no generator element that plays, so new seeds change nothing; --mutate moves sliders too");
 
   Engine engine(KindGenerators());
-  const CompositionParams original = ParamsOf(document);
-  std::unordered_set<uint64_t> heard{SoundFingerprint(Render(document, engine))};
   VariationRandom random =
       SeedVariation(arguments.haveSeed ? arguments.seed : ContentSeed(bytes.data(), bytes.size()));
-  std::vector<Variant> variants(arguments.count);
-  for (int v = 0; v < arguments.count; ++v) {
-    const DrawOutcome outcome =
-        DrawVariant(document, engine, original, random, arguments, heard, variants[v]);
-    if (outcome == DrawOutcome::AllSilent)
-      return FileError(arguments.input,
-                       "variant " + std::to_string(v + 1) + " stayed silent in " +
-                           std::to_string(DrawsPerVariant) + " draws; nothing written",
-                       ExitSilent);
-    if (outcome == DrawOutcome::NoneNew)
-      return FileError(arguments.input, "variant " + std::to_string(v + 1) +
-                                            " sounded like an earlier one in " +
-                                            std::to_string(DrawsPerVariant) + " draws; nothing written");
-  }
+  const VariantRequest request{arguments.count, arguments.mutate, arguments.mutatePercent};
+  const VariantSet set = DrawVariants(document, random, request,
+                                      [&engine](SoundDocument& drawn) { return Render(drawn, engine); });
+  const std::string which = "variant " + std::to_string(set.failedVariant);
+  if (set.outcome == VariantOutcome::AllSilent)
+    return FileError(
+        arguments.input,
+        which + " stayed silent in " + std::to_string(DrawsPerVariant) + " draws; nothing written",
+        ExitSilent);
+  if (set.outcome == VariantOutcome::NoneNew)
+    return FileError(arguments.input, which + " sounded like an earlier one in " +
+                                          std::to_string(DrawsPerVariant) + " draws; nothing written");
+  const std::vector<Variant>& variants = set.variants;
   return WriteVariants(document, variants, arguments);
 }
 

@@ -362,7 +362,57 @@ std::string ValueText(const SoundElement& element, int column) {
   }
 }
 
+// Drops the words that lead a description up to its quantity.
+std::string WithoutLead(std::string text) {
+  for (const char* lead : {"loudest at ", "loudest near ", "lowest mode ", "glides to ", "from ", "orb ",
+                           "peak ", "between the bumps ", "seed "}) {
+    const std::string prefix = lead;
+    if (text.rfind(prefix, 0) == 0)
+      return text.substr(prefix.size());
+  }
+  return text;
+}
+
+// The description's first quantity, in few characters.
+std::string Shortened(const std::string& description) {
+  std::string text = WithoutLead(description);
+  for (const char* end : {",", ":", " (", " against", " between", " into", " times the", " at ", ";"}) {
+    const std::size_t at = text.find(end);
+    if (at != std::string::npos && at > 0)
+      text.erase(at);
+  }
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos)
+      text.replace(at, from.size(), to);
+  };
+  replace("exponent ", "^");
+  replace(" – ", "–");
+  replace(" grains per second", "/s");
+  replace(" hits per second", "/s");
+  replace(" cents apart", " ct");
+  replace(" pings per partial", " pings");
+  replace("one partial", "1 partial");
+  replace("fed at every sample", "every sample");
+  replace("fed one sample in ", "1 in ");
+  replace("pitch times ", "×");
+  replace("layer B off", "B off");
+  replace("every grain skipped", "silent");
+  return text;
+}
+
 }  // namespace
+
+std::string ShortParameterValue(const SoundElement& element, int column) {
+  return Shortened(DescribeParameterValue(element, column));
+}
+
+std::string ParameterHeading(const SoundElement& element, int column) {
+  if (element.kind != Eq || column < 0 || column >= VisibleParameterCount(Eq))
+    return {};
+  const double hertz = EqBandFrequency(column);
+  return hertz < 1000 ? Format("%.0f", hertz) : Format(hertz < 10000 ? "%.2gk" : "%.3gk", hertz / 1000);
+}
 
 std::string DescribeParameterValue(const SoundElement& element, int column) {
   if (column < 0 || column >= ParameterSlots)

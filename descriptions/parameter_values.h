@@ -12,4 +12,12 @@ namespace korvane {
 // 1.21 kHz", the seed as a plain number. Empty for a column outside the parameters.
 std::string DescribeParameterValue(const SoundElement& element, int column);
 
+// The same value in a few characters, for the panel's units view: the leading quantity of the
+// description ("-6.0 dB", "203 Hz–8.78 kHz", "12.3 ms", "^0.52", "76000/s", the seed). Empty as above.
+std::string ShortParameterValue(const SoundElement& element, int column);
+
+// What the units view shows above a slider in place of its glyph: an Eq band's centre frequency
+// ("1.21k"); empty for every other slider.
+std::string ParameterHeading(const SoundElement& element, int column);
+
 }  // namespace korvane

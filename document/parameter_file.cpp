@@ -238,6 +238,7 @@ void PlaceElements(SoundDocument& document, const StoredComposition& stored, int
     if (elements[slot].kind == Sample)
       CopyStoredSamples(stored.elements[n], elements[slot]);
     elements[slot].selected = true;
+    elements[slot].lockedSliders = 0;
     document.CurrentElement = slot;
   }
 }

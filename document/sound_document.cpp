@@ -71,6 +71,7 @@ void AddElement(SoundDocument& document, int kind, int canvasX, int canvasY) {
   element.params[0] = NewElementVolume;
   element.params[1] = 0;
   element.needsRender = true;
+  element.lockedSliders = 0;
   document.CurrentElement = slot;
   DeselectAll(document);
   element.selected = true;
@@ -98,6 +99,7 @@ void DuplicateSelected(SoundDocument& document, const DragStarts& dragStarts) {
     source.row = dragStarts[d].row;
     std::copy_n(source.samples.get(), CopiedSampleCount(source), target.samples.get());
     target.needsRender = source.needsRender;
+    target.lockedSliders = source.lockedSliders;
     document.mixStale = true;
     ++document.count;
   }
@@ -131,6 +133,7 @@ void DeleteSelected(SoundDocument& document) {
     target.fields() = source.fields();
     target.selected = source.selected;
     target.needsRender = source.needsRender;
+    target.lockedSliders = source.lockedSliders;
     std::swap(target.samples, source.samples);
   }
   DeselectAll(document);

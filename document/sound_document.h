@@ -69,6 +69,9 @@ struct SoundElement : ElementFields {
   std::unique_ptr<int16_t[]> samples;
   bool needsRender = false;
   bool selected = false;
+  // The editor's locks, one bit a slider: variations leave a locked slider alone. Not a part of the
+  // parameter file; it follows the element wherever the element moves.
+  uint16_t lockedSliders = 0;
 };
 
 // Where an element stood when a drag began; the editor keeps these, DuplicateSelected reads them.

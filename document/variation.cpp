@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+
+#include "document/wav_export.h"
 
 namespace korvane {
 
@@ -78,6 +81,13 @@ void MutateElement(SoundElement& element, VariationRandom& random, double percen
   element.needsRender = true;
 }
 
+void KeepLockedSliders(SoundElement& element, const ElementParams& before) {
+  for (int slot = 0; slot < ParameterSlots; ++slot) {
+    if ((element.lockedSliders & (1u << slot)) != 0)
+      element.params[slot] = before[slot];
+  }
+}
+
 uint64_t ContentSeed(const uint8_t* bytes, std::size_t size) {
   uint64_t hash = FnvOffsetBasis;
   for (std::size_t i = 0; i < size; ++i) {
@@ -85,6 +95,98 @@ uint64_t ContentSeed(const uint8_t* bytes, std::size_t size) {
     hash *= FnvPrime;
   }
   return hash;
+}
+
+CompositionParams ParamsOf(const SoundDocument& document) {
+  CompositionParams params{};
+  for (int i = 0; i < document.count; ++i)
+    params[i] = document.elements[i].params;
+  return params;
+}
+
+void SetParams(SoundDocument& document, const CompositionParams& params) {
+  for (int i = 0; i < document.count; ++i) {
+    document.elements[i].params = params[i];
+    document.elements[i].needsRender = true;
+  }
+  document.mixStale = true;
+}
+
+bool HasPlayingGenerator(const SoundDocument& document) {
+  for (int i = 0; i < document.count; ++i) {
+    const SoundElement& element = document.elements[i];
+    if (IsGeneratorKind(element.kind) && !element.muted)
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+void DrawVariantParams(SoundDocument& document, const CompositionParams& original, VariationRandom& random,
+                       const VariantRequest& request) {
+  SetParams(document, original);
+  for (int i = 0; i < document.count; ++i) {
+    SoundElement& element = document.elements[i];
+    ReseedElement(element, random);
+    if (request.mutate)
+      MutateElement(element, random, request.mutatePercent);
+    KeepLockedSliders(element, original[i]);
+    element.needsRender = true;
+  }
+}
+
+bool IsSilent(const std::vector<int16_t>& output) {
+  int first = 0, last = 0;
+  return output.size() < OutputCapacity || !FindTrimmedRange(output.data(), first, last);
+}
+
+// Two renders alike have the same fingerprint; two that differ share one only by a chance of 2^-64,
+// and then the later one is merely drawn again.
+uint64_t SoundFingerprint(const std::vector<int16_t>& output) {
+  return ContentSeed(reinterpret_cast<const uint8_t*>(output.data()), output.size() * sizeof(int16_t));
+}
+
+// Draws until the render is audible and unlike every sound heard so far, and adds it to what was heard.
+VariantOutcome DrawVariant(SoundDocument& document, const CompositionParams& original,
+                           VariationRandom& random, const VariantRequest& request,
+                           const VariantRenderer& render, std::unordered_set<uint64_t>& heard,
+                           Variant& variant) {
+  bool anyAudible = false;
+  for (int draw = 0; draw < DrawsPerVariant; ++draw) {
+    DrawVariantParams(document, original, random, request);
+    std::vector<int16_t> output = render(document);
+    if (IsSilent(output))
+      continue;
+    anyAudible = true;
+    if (!heard.insert(SoundFingerprint(output)).second)
+      continue;
+    variant.params = ParamsOf(document);
+    variant.output = std::move(output);
+    return VariantOutcome::Drawn;
+  }
+  return anyAudible ? VariantOutcome::NoneNew : VariantOutcome::AllSilent;
+}
+
+}  // namespace
+
+VariantSet DrawVariants(SoundDocument& document, VariationRandom& random, const VariantRequest& request,
+                        const VariantRenderer& render) {
+  const CompositionParams original = ParamsOf(document);
+  VariantSet set;
+  set.originalOutput = render(document);
+  std::unordered_set<uint64_t> heard{SoundFingerprint(set.originalOutput)};
+  set.variants.resize(static_cast<std::size_t>(std::max(0, request.count)));
+  for (std::size_t v = 0; v < set.variants.size(); ++v) {
+    set.outcome = DrawVariant(document, original, random, request, render, heard, set.variants[v]);
+    if (set.outcome != VariantOutcome::Drawn) {
+      set.failedVariant = static_cast<int>(v) + 1;
+      set.variants.resize(v);
+      break;
+    }
+  }
+  SetParams(document, original);
+  return set;
 }
 
 }  // namespace korvane

@@ -4,10 +4,12 @@
 #include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
+#include "editor/compare.h"
 #include "editor/frame.h"
 #include "editor/match_drop.h"
 #include "editor/notices.h"
 #include "editor/overlays.h"
+#include "editor/panel.h"
 #include "editor/recovery.h"
 #include "editor/session.h"
 #include "engine/render.h"
@@ -171,6 +173,8 @@ void OnKeyDown(EditorSession& session, int virtualKey) {
   if (keyboard.down[virtualKey])
     return;  // the keyboard's auto-repeat
   keyboard.down[virtualKey] = true;
+  if (KeypadKeyDown(session, virtualKey) || VariantsKeyDown(session, virtualKey))
+    return;
   switch (virtualKey) {
     case keys::Enter:
     case keys::A:

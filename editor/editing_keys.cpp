@@ -1,18 +1,23 @@
 // The keys that edit the document as a whole: undo and redo, copy and paste, restoring unsaved work,
 // and variations. With Ctrl: Z undoes, Y and Shift+Z redo, C copies, V pastes, Shift+R restores.
-// Without it: R gives new seeds and plays, M mutates and plays (Shift+M wider).
+// Without it: R gives new seeds and plays, M mutates and plays (Shift+M wider); both leave the sliders
+// locked with L alone. V opens the row of variants (Shift+V: sliders moved too).
 #include <vector>
 
 #include "editor/commands.h"
+#include "editor/compare.h"
 #include "editor/notices.h"
 #include "editor/panel.h"
 #include "editor/recovery.h"
 #include "editor/session.h"
 #include "editor/undo.h"
+#include "editor/units_view.h"
 
 namespace korvane {
 
 namespace {
+
+constexpr int SeedSlider = 1;  // every generator's seed
 
 // The selected elements, or the current one when none is selected.
 std::vector<int> VariedSlots(const SoundDocument& document) {
@@ -67,11 +72,18 @@ void ControlKeyDown(EditorSession& session, int virtualKey) {
 
 void ReseedAndPlay(EditorSession& session) {
   SoundDocument& document = session.document;
-  bool reseeded = false;
-  for (int slot : VariedSlots(document))
-    reseeded = ReseedElement(document.elements[slot], session.variation) || reseeded;
+  bool reseeded = false, seedLocked = false;
+  for (int slot : VariedSlots(document)) {
+    SoundElement& element = document.elements[slot];
+    if (IsGeneratorKind(element.kind) && (element.lockedSliders & (1u << SeedSlider)) != 0) {
+      seedLocked = true;
+      continue;
+    }
+    reseeded = ReseedElement(element, session.variation) || reseeded;
+  }
   if (!reseeded) {
-    ShowNotice(session, "No generator to give a new seed: select one");
+    ShowNotice(session, seedLocked ? "The seed is locked: L on its slider unlocks it"
+                                   : "No generator to give a new seed: select one");
     return;
   }
   PlayAgain(session);
@@ -84,8 +96,12 @@ void MutateAndPlay(EditorSession& session, double percent) {
     ShowNotice(session, "Nothing to mutate: select an element");
     return;
   }
-  for (int slot : slots)
-    MutateElement(document.elements[slot], session.variation, percent);
+  for (int slot : slots) {
+    SoundElement& element = document.elements[slot];
+    const ElementParams before = element.params;
+    MutateElement(element, session.variation, percent);
+    KeepLockedSliders(element, before);
+  }
   document.mixStale = true;
   PlayAgain(session);
 }
@@ -101,6 +117,12 @@ void EditingKeyDown(EditorSession& session, int virtualKey) {
     ReseedAndPlay(session);
   } else if (virtualKey == keys::M) {
     MutateAndPlay(session, keyboard.shift ? WideMutationPercent : MutationPercent);
+  } else if (virtualKey == keys::V) {
+    ToggleVariantsRow(session, keyboard.shift);
+  } else if (virtualKey == keys::U) {
+    ToggleUnitsView(session);
+  } else if (virtualKey == keys::L) {
+    ToggleSliderLock(session, session.input.pointer.x, session.input.pointer.y);
   }
 }
 

@@ -134,6 +134,7 @@ void PutElement(const StoredElement& stored, bool renderingKept, SoundElement& e
   element.length = stored.length;
   element.params = stored.params;
   element.selected = stored.selected;
+  element.lockedSliders = stored.lockedSliders;
   // As after a load: everything but a kept rendering is marked, which the render driver honours for
   // generators and passes over for samples and effects.
   element.needsRender = !renderingKept;
@@ -142,8 +143,10 @@ void PutElement(const StoredElement& stored, bool renderingKept, SoundElement& e
 }
 
 void RememberSelection(DocumentState& state, const DocumentState& now) {
-  for (int i = 0; i < MaxElements; ++i)
+  for (int i = 0; i < MaxElements; ++i) {
     state.elements[i].selected = now.elements[i].selected;
+    state.elements[i].lockedSliders = now.elements[i].lockedSliders;
+  }
   state.currentElement = now.currentElement;
 }
 
@@ -178,6 +181,7 @@ DocumentState CaptureDocument(const SoundDocument& document, const DocumentState
     stored.length = element.length;
     stored.params = element.params;
     stored.selected = element.selected;
+    stored.lockedSliders = element.lockedSliders;
     if (element.kind == Sample)
       stored.samples = BlockOf(element.samples.get(), previous);
   }

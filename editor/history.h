@@ -27,8 +27,9 @@ struct StoredElement {
   uint16_t row = 0;
   int32_t length = 0;
   ElementParams params{};
-  SampleBlock samples;    // kind 0 only
-  bool selected = false;  // restored with the state, but no change of its own
+  SampleBlock samples;         // kind 0 only
+  bool selected = false;       // restored with the state, but no change of its own
+  uint16_t lockedSliders = 0;  // so are the sliders' locks
 };
 
 struct DocumentState {

@@ -7,6 +7,7 @@
 #include "document/wav_import.h"
 #include "editor/canvas.h"
 #include "editor/commands.h"
+#include "editor/compare.h"
 #include "editor/frame.h"
 #include "editor/match_drop.h"
 #include "editor/notices.h"
@@ -90,6 +91,7 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& ending) {
 
 // A press below the title bar: the routing takes it and the frame is presented.
 void PressBelowTitleBar(EditorSession& session) {
+  CloseVariantsRow(session);
   PointerState& p = session.input.pointer;
   p.moving = false;
   HandleMouse(session);
@@ -251,6 +253,7 @@ bool OpenDroppedFile(EditorSession& session, const std::string& path, int x, int
 void DropFile(EditorSession& session, const std::string& path, int x, int y, bool matchAsked) {
   TrackPointer(session, x, y);
   HideTooltip(session);
+  CloseVariantsRow(session);
   if (DropAsksForMatch(session, path, matchAsked)) {
     StartMatch(session, path);
   } else {

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "document/sound_document.h"
+#include "document/variation.h"
 #include "editor/layout.h"
 
 namespace korvane {
@@ -38,6 +40,8 @@ namespace keys {
 constexpr int Tab = 9, Enter = 13, Shift = 16, Ctrl = 17, Alt = 18, Escape = 27, Delete = 46;
 constexpr int A = 65, S = 83, W = 87, F1 = 112, F4 = 115;
 constexpr int C = 67, M = 77, R = 82, V = 86, Y = 89, Z = 90;
+constexpr int K = 75, L = 76, U = 85, Left = 37, Right = 39;
+constexpr int Backspace = 8, Digit0 = 48, Numpad0 = 96, NumpadDecimal = 110, Period = 190;
 }  // namespace keys
 
 struct KeyboardState {
@@ -104,12 +108,22 @@ struct KeypadState {
   int32_t result = 0;
 };
 
+// The row of variants being compared: what the document held when it opened, and the variants.
+struct VariantsRowState {
+  bool open = false;
+  int heard = 0;  // 0 the original, 1 … the variant the document holds now
+  CompositionParams original{};
+  std::vector<int16_t> originalOutput;
+  std::vector<Variant> variants;
+};
+
 struct Interaction {
   CanvasEditing canvas;
   PaletteState palette;
   TransportState transport;
   SliderState slider;
   KeypadState keypad;
+  VariantsRowState variants;
 };
 
 }  // namespace korvane

@@ -1,4 +1,5 @@
-// The numeric keypad: typing a parameter value exactly, in the thousandths the labels show.
+// The numeric keypad: typing a parameter value exactly, in the thousandths the labels show, with the
+// mouse on its keys or from the keyboard (digits, the point, Backspace, Enter to set, Escape to cancel).
 #include <algorithm>
 #include <cstdint>
 
@@ -146,7 +147,6 @@ void KeypadPress(EditorSession& session, int key) {
 }
 
 bool KeypadClick(EditorSession& session, int x, int y, bool moving) {
-  SoundDocument& document = session.document;
   KeypadState& k = session.interaction.keypad;
   if (!k.open)
     return false;
@@ -171,19 +171,63 @@ bool KeypadClick(EditorSession& session, int x, int y, bool moving) {
   k.pressed[key] = 0;
   DrawKeypad(session);
 
-  if (key == KeypadSetKey) {
-    // The keypad stays open while a dropped file changes the current element. A column that element
-    // has no slider for holds no value the user can set: a sample's length and sample count, or nothing.
-    if (HasCurrentElement(document) &&
-        k.target < ParamCount(document.elements[document.CurrentElement].kind)) {
-      SoundElement& element = document.elements[document.CurrentElement];
-      element.params[k.target] = k.result;
-      element.needsRender = true;
-      document.mixStale = true;
-    }
-    k.open = false;
-    MarkChanged(session, ChangedFrame);
+  if (key == KeypadSetKey)
+    SetKeypadValue(session);
+  return true;
+}
+
+void SetKeypadValue(EditorSession& session) {
+  SoundDocument& document = session.document;
+  KeypadState& k = session.interaction.keypad;
+  // The keypad stays open while a dropped file changes the current element. A column that element
+  // has no slider for holds no value the user can set: a sample's length and sample count, or nothing.
+  if (HasCurrentElement(document) && k.target < ParamCount(document.elements[document.CurrentElement].kind)) {
+    SoundElement& element = document.elements[document.CurrentElement];
+    element.params[k.target] = k.result;
+    element.needsRender = true;
+    document.mixStale = true;
   }
+  k.open = false;
+  MarkChanged(session, ChangedFrame);
+}
+
+namespace {
+
+// The keypad key a keyboard key types: the digits of both rows, the point of both; −1 for others.
+int TypedKey(int virtualKey) {
+  if (virtualKey >= keys::Digit0 && virtualKey <= keys::Digit0 + 9)
+    return virtualKey - keys::Digit0;
+  if (virtualKey >= keys::Numpad0 && virtualKey <= keys::Numpad0 + 9)
+    return virtualKey - keys::Numpad0;
+  if (virtualKey == keys::Period || virtualKey == keys::NumpadDecimal)
+    return KeypadPointKey;
+  return -1;
+}
+
+}  // namespace
+
+bool KeypadKeyDown(EditorSession& session, int virtualKey) {
+  KeypadState& k = session.interaction.keypad;
+  if (!k.open)
+    return false;
+  if (const int key = TypedKey(virtualKey); key >= 0) {
+    KeypadPress(session, key);
+  } else if (virtualKey == keys::Backspace) {
+    std::copy(k.entry.begin() + 1, k.entry.end(), k.entry.begin());
+    k.entry.back() = 0;
+  } else if (virtualKey == keys::Enter) {
+    KeypadPress(session, KeypadSetKey);
+    SetKeypadValue(session);
+    return true;
+  } else if (virtualKey == keys::Escape) {
+    k.open = false;
+    MarkChanged(session, ChangedFrame | ChangedScreen);
+    return true;
+  } else {
+    return false;
+  }
+  DrawKeypad(session);
+  MarkChanged(session, ChangedScreen);
   return true;
 }
 

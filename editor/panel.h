@@ -30,6 +30,11 @@ void DrawKeypad(EditorSession& session);
 void KeypadPress(EditorSession& session, int key);
 // While the keypad is open: returns whether it consumed the event at the pointer.
 bool KeypadClick(EditorSession& session, int x, int y, bool moving);
+// The typed value goes into the slider the keypad was opened for, and the keypad closes.
+void SetKeypadValue(EditorSession& session);
+// A key while the keypad is open: digits and the point type, Backspace takes the last one back, Enter
+// sets the value and Escape closes the keypad without it. Returns whether the keypad took the key.
+bool KeypadKeyDown(EditorSession& session, int virtualKey);
 
 // [SECTION] Panel editing
 // A pointer movement while a slider drag is active.

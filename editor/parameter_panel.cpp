@@ -1,12 +1,14 @@
 // The parameter panel: the current element's parameters as sliders with glyphs and values.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "document/kinds.h"
 #include "editor/frame.h"
 #include "editor/greys.h"
 #include "editor/panel.h"
 #include "editor/session.h"
+#include "editor/units_view.h"
 
 namespace korvane {
 
@@ -71,6 +73,8 @@ constexpr int BandTop = 7, BandHeight = 238;
 constexpr int BarInset = 3, BarWidth = 12;  // inside the track
 constexpr int LabelUnitsInset = 18;         // the units digit, right of the hundreds digit's place
 constexpr int ValuePerRow = 1000;
+constexpr int UnitsTextRise = 2;  // the 12-pixel text over the 9-pixel digits' row
+constexpr int HeadingInset = 6;   // an Eq band's frequency, in the middle of its glyph's place
 
 // The kind colour dimmed to the share of the next row that the value has reached.
 Colour PartialRowColour(Colour full, int remainder) {
@@ -81,6 +85,15 @@ Colour PartialRowColour(Colour full, int remainder) {
   return Rgb(red, green, blue);
 }
 
+// A padlock right of a locked slider's top: a shackle of 5 × 3 over a body of 7 × 5.
+constexpr int LockGap = 2;
+void DrawLockMark(Surface& back, int x, int y) {
+  FillBox(back, x + 1, y, 5, 1, greys::TitleText);
+  FillBox(back, x + 1, y, 1, 3, greys::TitleText);
+  FillBox(back, x + 5, y, 1, 3, greys::TitleText);
+  FillBox(back, x, y + 3, 7, 5, greys::TitleText);
+}
+
 void DrawSlider(EditorSession& session, int kind, int column, int32_t value) {
   EditorView& view = session.view;
   Surface& back = view.backBuffer;
@@ -88,9 +101,15 @@ void DrawSlider(EditorSession& session, int kind, int column, int32_t value) {
   const int top = view.layout.panelTop;
   const int x = SliderColumnX(view.layout, column);
 
+  const SoundElement& element = session.document.elements[session.document.CurrentElement];
   const Rect glyph = PlaceOf(session, {Control::SliderGlyph, column}).picture;
-  CopyRect(back, glyph.x, glyph.y, glyph.width, glyph.height, atlas,
-           glyphs::ParameterGlyphX + glyphs::ParameterGlyphSide * ParamGlyphs[kind][column], 0);
+  const std::string heading = view.unitsShown ? view.unitsHeading(element, column) : std::string();
+  if (heading.empty()) {
+    CopyRect(back, glyph.x, glyph.y, glyph.width, glyph.height, atlas,
+             glyphs::ParameterGlyphX + glyphs::ParameterGlyphSide * ParamGlyphs[kind][column], 0);
+  } else {
+    DrawCentredText(session, glyph.x + glyph.width / 2, glyph.y + HeadingInset, heading);
+  }
 
   const int band = SliderGroups[kind][column];
   if (band != NoBand) {
@@ -106,7 +125,15 @@ void DrawSlider(EditorSession& session, int kind, int column, int32_t value) {
   CopyRect(back, track.x, barFoot, bottom.w, bottom.h, atlas, bottom.x, bottom.y);
 
   const Rect label = PlaceOf(session, {Control::ValueLabel, column}).picture;
-  DrawFixed3(view, back, label.x + LabelUnitsInset, label.y, value);
+  if (view.unitsShown) {
+    DrawCentredText(session, track.x + track.width / 2, label.y - UnitsTextRise,
+                    view.unitsValue(element, column));
+  } else {
+    DrawFixed3(view, back, label.x + LabelUnitsInset, label.y, value);
+  }
+
+  if ((element.lockedSliders & (1u << column)) != 0)
+    DrawLockMark(back, track.x + track.width + LockGap, bodyTop);
 
   const Colour colour = view.kindColour[kind];
   const int barRows = value / ValuePerRow;

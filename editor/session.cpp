@@ -71,6 +71,10 @@ void StartSession(EditorSession& session, const EditorPorts& ports, const Sessio
     session.document.stem = start.stem;
   session.overlays.describeValue = start.describeValue;
   EditorView& view = session.view;
+  view.unitsValue = start.unitsValue;
+  view.unitsHeading = start.unitsHeading;
+  LoadSettings(session.settings, start.settingsFile);
+  view.unitsShown = view.unitsValue != nullptr && SettingOn(session.settings, UnitsViewSetting);
   view.layout = start.layout;
   view.backBuffer = MakeSurface(start.layout.clientWidth, start.layout.clientHeight, greys::DarkFace);
   view.screen = view.backBuffer;

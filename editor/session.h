@@ -23,6 +23,7 @@
 #include "editor/parameter_text.h"
 #include "editor/ports.h"
 #include "editor/recovery.h"
+#include "editor/settings.h"
 #include "editor/sprites.h"
 #include "editor/timers.h"
 #include "editor/undo.h"
@@ -72,6 +73,7 @@ struct EditorSession {
   // of every stored sound.
   VariationRandom variation;
   std::unique_ptr<MatchRun> match;  // a dropped recording being matched; none most of the time
+  EditorSettings settings;
   bool hasPlayed = false;
   bool running = false;  // the shell's loop goes on while set
   int openBatches = 0;   // BeginEventBatch calls not yet ended
@@ -86,6 +88,11 @@ struct SessionStart {
   // A slider's value in the sound's units, for its tooltip; the shell hands it over as it hands the
   // engine its generators. Without it the tooltip names the slider's role.
   ParameterValueFunction describeValue = nullptr;
+  // The units view's short value under a slider and its heading above it (an Eq band's frequency);
+  // without them the view has nothing to show and stays off.
+  ParameterValueFunction unitsValue = nullptr;
+  ParameterValueFunction unitsHeading = nullptr;
+  std::string settingsFile;  // where the editor's settings outlive the run; empty: nowhere
 };
 
 // The recovery store: this session's recovery file and those that ended editors left, in the

@@ -37,7 +37,8 @@ bool ShowState(EditorSession& session, const DocumentState& state) {
 }  // namespace
 
 void FinishChange(EditorSession& session) {
-  if (ButtonHeld(session))
+  // The variants heard one by one are no steps: the one kept is, once the row closes.
+  if (ButtonHeld(session) || session.interaction.variants.open)
     return;
   if (RecordChange(session.history.steps, session.document))
     RecoveryAfterChange(session);

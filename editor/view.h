@@ -8,6 +8,7 @@
 
 #include "document/sound_document.h"
 #include "editor/layout.h"
+#include "editor/parameter_text.h"
 #include "editor/sprites.h"
 #include "editor/surface.h"
 
@@ -68,6 +69,11 @@ struct EditorView {
   std::array<TitleButton, TitleButtonCount> titleButtons;
   TitleState title;
   bool panelOverlay = false;  // the parameter panel is drawn over the canvas
+  // The units view: each slider's value in the sound's units, the Eq bands' frequencies and the time
+  // ruler, from the functions the shell hands over.
+  bool unitsShown = false;
+  ParameterValueFunction unitsValue = nullptr;
+  ParameterValueFunction unitsHeading = nullptr;
   bool resizeHintShown = false;
 
   uint8_t changed = 0;  // ChangedPart flags not yet drawn

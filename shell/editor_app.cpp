@@ -227,7 +227,14 @@ int Run(EditorSession& session, DesktopPorts& ports, const EditorArguments& argu
 
   // No device, no sound: everything else works the same.
   ports.playback.OpenPlayback(session.engine.pcmBuffer.data(), PlaybackBytes);
-  StartSession(session, ports.Ports(), {layout, DefaultStem(), DescribeParameterValue}, std::move(sheets));
+  SessionStart start;
+  start.layout = layout;
+  start.stem = DefaultStem();
+  start.describeValue = DescribeParameterValue;
+  start.unitsValue = ShortParameterValue;
+  start.unitsHeading = ParameterHeading;
+  start.settingsFile = SettingsFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  StartSession(session, ports.Ports(), start, std::move(sheets));
   ports.window.SetIcon(session.view.sheets.windowIcon);
   if (recover) {
     RestoreRecovery(session, true);

@@ -66,6 +66,8 @@ int VirtualKeyFromSdl(SDL_Keycode key) {
       return 109;
     case SDLK_KP_PERIOD:
       return 110;
+    case SDLK_PERIOD:
+      return 190;
     case SDLK_KP_DIVIDE:
       return 111;
     default:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "panel_fixture.h"
 
@@ -227,6 +228,44 @@ TEST_F(KeypadTest, SetLeavesAColumnTheCurrentElementHasNoSliderFor) {
     EXPECT_EQ(Param(other, 3), c.written ? 150000 : 600);
     EXPECT_EQ(Param(0, 3), swingValue);  // the element the keypad was opened for is not written either
   }
+}
+
+// Keys typed on the keyboard as the window hands them over, each pressed and let go.
+TEST_F(KeypadTest, TheKeyboardTypesIntoTheKeypad) {
+  const int slot = AddCurrent(Swing);
+  constexpr int Backspace = 8, Enter = 13, Escape = 27, NumpadSeven = 103, Period = 190, NumpadPoint = 110;
+  const struct {
+    const char* name;
+    std::vector<int> keys;
+    int32_t value;  // 77000: untouched
+    bool open;
+  } cases[] = {
+      {"digits and the point, then Enter", {'1', '2', Period, '5', Enter}, 12500, false},
+      {"the number pad's digits and point", {NumpadSeven, NumpadPoint, '2', Enter}, 7200, false},
+      {"Backspace takes the last key back", {'9', '8', Backspace, '7', Enter}, 97000, false},
+      {"Backspace past the first key", {'4', Backspace, Backspace, '3', Enter}, 3000, false},
+      {"Escape closes without setting", {'5', '5', Escape}, 77000, false},
+      {"nothing is set before Enter", {'5', '5'}, 77000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Param(slot, 3) = 77000;
+    OpenKeypad(session, 3, 500);
+    for (int key : c.keys) {
+      EditorKeyDown(session, key, 0, 0);
+      EditorKeyUp(session, key, 0, 0);
+    }
+    EXPECT_EQ(Param(slot, 3), c.value);
+    EXPECT_EQ(session.interaction.keypad.open, c.open);
+    session.interaction.keypad.open = false;
+  }
+  // Keys the keypad does not take keep their meaning while it is open: A still plays.
+  OpenKeypad(session, 3, 500);
+  EditorKeyDown(session, '4', 0, 0);
+  EXPECT_EQ(Display(), "      4");
+  EditorKeyDown(session, 'A', 0, 0);
+  EXPECT_TRUE(session.hasPlayed);
+  EXPECT_TRUE(session.interaction.keypad.open);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // their reach, one undo step each, and never a trace in the engine's own random sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "document/parameter_file.h"
 #include "document/variation.h"
+#include "editor/panel.h"
 #include "engine/render.h"
 #include "session_fixture.h"
 
@@ -148,6 +152,107 @@ TEST_F(VariationKeysTest, TheEnginesSoundIsTheSameAfterAnyNumberOfPresses) {
     a->Key(keys::M);
   }
   EXPECT_EQ(render(), first);
+}
+
+// L over a slider locks it: R and M leave it, and the lock stays with its element when the element
+// moves to another slot.
+TEST_F(VariationKeysTest, LockedSlidersKeepTheirValuesThroughRAndM) {
+  SoundDocument& d = a->document;
+  for (SoundElement& element : d.elements)
+    element.selected = false;
+  d.CurrentElement = 0;
+  DrawParameterPanel(a->session);
+  const auto lockAt = [&](int column) {
+    a->MoveTo(testing::SliderX(column), testing::SliderY(100000));
+    a->Key(keys::L);
+  };
+  lockAt(1);
+  lockAt(4);
+  EXPECT_EQ(d.elements[0].lockedSliders, (1u << 1) | (1u << 4));
+  const ElementParams before = d.elements[0].params;
+  a->Key(keys::R);
+  EXPECT_EQ(d.elements[0].params, before);
+  EXPECT_EQ(a->Notice(), "The seed is locked: L on its slider unlocks it");
+  for (int press = 0; press < 3; ++press)
+    a->Chord({keys::Shift}, keys::M);
+  EXPECT_EQ(d.elements[0].params[1], before[1]);
+  EXPECT_EQ(d.elements[0].params[4], before[4]);
+  EXPECT_NE(d.elements[0].params, before);
+
+  // A second L unlocks; the lock is no part of the file.
+  lockAt(1);
+  EXPECT_EQ(d.elements[0].lockedSliders, 1u << 4);
+  const int32_t seed = d.elements[0].params[1];
+  a->Key(keys::R);
+  EXPECT_NE(d.elements[0].params[1], seed);
+  SoundDocument reread;
+  const std::vector<uint8_t> bytes = a->Saved();
+  ASSERT_EQ(LoadParameterBytes(reread, bytes.data(), bytes.size(), LoadMode::Replace), LoadResult::Loaded);
+  EXPECT_EQ(reread.elements[0].lockedSliders, 0);
+
+  // Deleting the Swing moves the Wood down a slot, with its own lock.
+  d.elements[1].lockedSliders = 1u << 3;
+  for (int slot = 0; slot < d.count; ++slot)
+    d.elements[slot].selected = slot == 0;
+  a->Key(keys::Delete);
+  ASSERT_EQ(d.elements[0].kind, Wood);
+  EXPECT_EQ(d.elements[0].lockedSliders, 1u << 3);
+}
+
+// V draws the row and plays its first variant; the keys play the others; K keeps the one heard as one
+// undo step, Escape goes back to the original, and an editing key puts the original back first.
+TEST_F(VariationKeysTest, TheRowOfVariantsPlaysEachAndKeepsOneAsOneStep) {
+  SoundDocument& d = a->document;
+  const CompositionParams original = ParamsOf(d);
+  a->Key(keys::V);
+  const VariantsRowState& row = a->session.interaction.variants;
+  ASSERT_TRUE(row.open);
+  ASSERT_EQ(row.variants.size(), 4u);
+  EXPECT_EQ(row.heard, 1);
+  EXPECT_EQ(ParamsOf(d), row.variants[0].params);
+  // What plays is the variant's own render.
+  EXPECT_TRUE(
+      std::equal(row.variants[0].output.begin(), row.variants[0].output.end(), a->engine.pcmBuffer.begin()));
+  a->Key(keys::Digit0 + 3);
+  EXPECT_EQ(ParamsOf(d), row.variants[2].params);
+  a->Key(keys::Left);
+  EXPECT_EQ(row.heard, 2);
+  a->Key(keys::Left);
+  a->Key(keys::Left);
+  EXPECT_EQ(ParamsOf(d), original);  // 0: the original
+  EXPECT_FALSE(CanUndo(a->session.history.steps));
+
+  a->Key(keys::Right);
+  a->Key(keys::Right);
+  const CompositionParams kept = ParamsOf(d);
+  a->Key(keys::K);
+  EXPECT_FALSE(row.open);
+  EXPECT_EQ(ParamsOf(d), kept);
+  EXPECT_EQ(a->Notice(), "Kept variant 2");
+  a->Undo();
+  EXPECT_EQ(ParamsOf(d), original);
+  EXPECT_FALSE(CanUndo(a->session.history.steps));
+  a->Redo();
+  EXPECT_EQ(ParamsOf(d), kept);
+
+  // Escape, and a key that edits, both find the document as it was before V.
+  for (const int key : {keys::Escape, keys::Delete}) {
+    SCOPED_TRACE(key);
+    const CompositionParams now = ParamsOf(d);
+    const int count = d.count;
+    a->Key(keys::V);
+    a->Key(keys::Right);
+    ASSERT_NE(ParamsOf(d), now);
+    a->Key(key);
+    EXPECT_FALSE(row.open);
+    if (key == keys::Escape) {
+      EXPECT_EQ(ParamsOf(d), now);
+      EXPECT_EQ(d.count, count);
+    } else {
+      a->Undo();  // the delete, done on the original
+      EXPECT_EQ(ParamsOf(d), now);
+    }
+  }
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ namespace korvane {
 namespace {
 
 constexpr const char* NewDocumentStem = "/korvane/new";
-constexpr const char* RecoveryDirectoryPath = "/state/korvane";  // the page mirrors it to localStorage
+constexpr const char* RecoveryDirectoryPath = "/state/korvane";         // the page mirrors it to localStorage
+constexpr const char* SettingsFilePath = "/state/korvane/editor.conf";  // so it lives there too
 
 // [SECTION] What the page does for the shell
 
@@ -159,7 +160,13 @@ EMSCRIPTEN_KEEPALIVE int korvane_page_start(int workWidth, int workHeight) {
     return 1;
   // Without the directory the editor runs on without recovery files.
   OpenRecoveryStore(*session, RecoveryDirectoryPath);
-  const SessionStart start{ComputeLayout(workWidth, workHeight), NewDocumentStem, DescribeParameterValue};
+  SessionStart start;
+  start.layout = ComputeLayout(workWidth, workHeight);
+  start.stem = NewDocumentStem;
+  start.describeValue = DescribeParameterValue;
+  start.unitsValue = ShortParameterValue;
+  start.unitsHeading = ParameterHeading;
+  start.settingsFile = SettingsFilePath;
   StartSession(*session, ports->Ports(), start, std::move(sheets));
   ShowFirstFrame(*session, true);
   return 0;

@@ -5,7 +5,7 @@ const named = {
   ControlRight: 17, AltLeft: 18, AltRight: 18, Pause: 19, CapsLock: 20, Escape: 27, Space: 32,
   PageUp: 33, PageDown: 34, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
   ArrowDown: 40, Insert: 45, Delete: 46, Numpad0: 96, NumpadMultiply: 106, NumpadAdd: 107,
-  NumpadSubtract: 109, NumpadDecimal: 110, NumpadDivide: 111,
+  NumpadSubtract: 109, NumpadDecimal: 110, NumpadDivide: 111, Period: 190,
 };
 
 // 0 for a key the editor does not know.
