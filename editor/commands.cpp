@@ -8,6 +8,7 @@
 #include "editor/notices.h"
 #include "editor/overlays.h"
 #include "editor/recovery.h"
+#include "editor/settings.h"
 #include "editor/session.h"
 #include "engine/render.h"
 
@@ -27,6 +28,19 @@ void Play(EditorSession& session) {
     playback->StartPlayback();
   session.hasPlayed = true;
   FollowPlayback(session);
+  MeasureLastSound(session);
+}
+
+// Whether a play would render or mix anything: what was last played is not the document's sound.
+bool MixOutOfDate(const SoundDocument& document) {
+  if (document.mixStale)
+    return true;
+  for (int i = 0; i < document.count; ++i) {
+    const SoundElement& element = document.elements[i];
+    if (element.needsRender && element.kind != Sample && element.samples)
+      return true;
+  }
+  return false;
 }
 
 // A band that was drawn is taken off the canvas; the transport box stays where it was let go.
@@ -156,6 +170,28 @@ void PlaySolo(EditorSession& session) {
   Play(session);
 }
 
+void PlayAgain(EditorSession& session) {
+  if (session.document.soloMode) {
+    PlaySolo(session);
+  } else {
+    PlayAll(session);
+  }
+}
+
+void PlayChange(EditorSession& session) {
+  // What the change's own command played (R, M) is heard already: the mix is up to date.
+  if (session.settings.playOnChange && MixOutOfDate(session.document))
+    PlayAgain(session);
+}
+
+void TogglePlayOnChange(EditorSession& session) {
+  session.settings.playOnChange = !session.settings.playOnChange;
+  SaveEditorSettings(session);
+  DrawPlayOnChangeMark(session);
+  MarkChanged(session, ChangedScreen);
+  ShowNotice(session, session.settings.playOnChange ? "Play on change: on (P)" : "Play on change: off (P)");
+}
+
 void ExportCurrentWav(EditorSession& session) {
   // A silent output writes nothing and an unwritable path is skipped; the title strip says which.
   const int16_t* output = session.engine.pcmBuffer.data();
@@ -199,6 +235,14 @@ void OnKeyDown(EditorSession& session, int virtualKey) {
       break;
     case keys::F1:
       OpenHelp(session);
+      break;
+    case keys::P:
+      if (!keyboard.ctrl && !keyboard.alt)
+        TogglePlayOnChange(session);
+      break;
+    case keys::G:
+      if (!keyboard.ctrl && !keyboard.alt)
+        ToggleSpectrogram(session);
       break;
     default:
       EditingKeyDown(session, virtualKey);

@@ -53,6 +53,8 @@ const std::vector<HelpLine>& HelpLines() {
       {"Ctrl+C; Ctrl+V", "copy the selected elements; paste them here or in another window"},
       {"Ctrl+Shift+R", "restore the work an editor left unsaved when it ended"},
       {"R; M, Shift+M", "new seeds and play; move the visible sliders a little (more) and play"},
+      {"P", "play on change on or off (\"auto\" in the title bar): every edit plays at once"},
+      {"G", "spectrogram of the last sound in place of its waveform, or back"},
       {"F1", "this help; any key or click closes it"},
       {"Alt+F4", "quit"},
       {"Timeline", nullptr},

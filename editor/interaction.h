@@ -37,6 +37,7 @@ constexpr int VirtualKeyCount = 256;
 namespace keys {
 constexpr int Enter = 13, Shift = 16, Ctrl = 17, Alt = 18, Delete = 46;
 constexpr int A = 65, S = 83, W = 87, F1 = 112, F4 = 115;
+constexpr int G = 71, P = 80;
 constexpr int C = 67, M = 77, R = 82, V = 86, Y = 89, Z = 90;
 }  // namespace keys
 

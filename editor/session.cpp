@@ -59,7 +59,9 @@ EditorSession::~EditorSession() {
 }
 
 bool OpenRecoveryStore(EditorSession& session, const std::string& directory) {
-  return OpenRecoveryFiles(session.recovery, directory, RecoveryProcessName());
+  const bool opened = OpenRecoveryFiles(session.recovery, directory, RecoveryProcessName());
+  LoadEditorSettings(session, opened ? directory : std::string());
+  return opened;
 }
 
 void StartSession(EditorSession& session, const EditorPorts& ports, const SessionStart& start,
@@ -135,6 +137,7 @@ void SessionNotices::ShowDocumentName(const std::string& text) {
 
 void SessionNotices::ClearCanvasBackground() {
   korvane::ClearCanvasBackground(session_.view);
+  NoteMixCleared(session_);
 }
 
 void SessionNotices::ShowMixingIndicator() {
@@ -144,6 +147,7 @@ void SessionNotices::ShowMixingIndicator() {
 void SessionNotices::ShowMixWaveform(const int16_t* output) {
   korvane::ClearCanvasBackground(session_.view);
   DrawMixWaveform(session_.view, output);
+  NoteMixShown(session_, output);
 }
 
 }  // namespace korvane

@@ -17,11 +17,13 @@
 #include "document/variation.h"
 #include "document/wav_export.h"
 #include "editor/interaction.h"
+#include "editor/last_sound.h"
 #include "editor/layout.h"
 #include "editor/overlays.h"
 #include "editor/parameter_text.h"
 #include "editor/ports.h"
 #include "editor/recovery.h"
+#include "editor/settings.h"
 #include "editor/sprites.h"
 #include "editor/timers.h"
 #include "editor/undo.h"
@@ -70,6 +72,9 @@ struct EditorSession {
   // of every stored sound.
   VariationRandom variation;
   bool hasPlayed = false;
+  LastSound lastSound;
+  EditorSettings settings;
+  std::string settingsDirectory;  // empty: the settings are this run's alone
   bool running = false;  // the shell's loop goes on while set
   int openBatches = 0;   // BeginEventBatch calls not yet ended
 };
@@ -86,7 +91,8 @@ struct SessionStart {
 };
 
 // The recovery store: this session's recovery file and those that ended editors left, in the
-// directory the shell names (empty: none). False, with recovery off, when it cannot be had.
+// directory the shell names (empty: none). False, with recovery off, when it cannot be had. The
+// editor's settings are read from the same directory.
 bool OpenRecoveryStore(EditorSession& session, const std::string& directory);
 
 // From BackBuffer to the first frame's drawing: the frame and title, the title buttons, the canvas

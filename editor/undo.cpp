@@ -3,6 +3,7 @@
 #include "editor/undo.h"
 
 #include "document/parameter_file.h"
+#include "editor/commands.h"
 #include "editor/frame.h"
 #include "editor/notices.h"
 #include "editor/recovery.h"
@@ -31,6 +32,7 @@ bool ShowState(EditorSession& session, const DocumentState& state) {
     ShowDocumentName(session, DocumentNameText(document.stem));
   MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
   RecoveryAfterChange(session);
+  PlayChange(session);
   return true;
 }
 
@@ -39,8 +41,10 @@ bool ShowState(EditorSession& session, const DocumentState& state) {
 void FinishChange(EditorSession& session) {
   if (ButtonHeld(session))
     return;
-  if (RecordChange(session.history.steps, session.document))
-    RecoveryAfterChange(session);
+  if (!RecordChange(session.history.steps, session.document))
+    return;
+  RecoveryAfterChange(session);
+  PlayChange(session);
 }
 
 void StartHistory(EditorSession& session) {
