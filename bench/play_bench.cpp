@@ -89,13 +89,13 @@ class PlayCase {
     const int rows = element.params[TimedColumn] > 100000 ? 3 : -3;
     const Rect track = PlaceOf(session, {Control::SliderTrack, TimedColumn}).reach;
     const int x = track.x + track.width / 2;
-    const int y = session.view.layout.panelTop + SliderBodyTop + SliderBodyRows - element.params[TimedColumn] / 1000;
+    const int row = std::clamp(SliderBodyRows - element.params[TimedColumn] / 1000, 0, SliderBodyRows - 1);
+    const int y = session.view.layout.panelTop + SliderBodyTop + row;
     EditorPress(session, x, y, LeftButton);
     EditorMove(session, x, y + rows);
     device_.started = {};
     const Clock::time_point released = Clock::now();
     EditorRelease(session, x, y + rows, LeftButton);
-    if (std::getenv("PLAY_BENCH_DEBUG")) std::fprintf(stderr, "x %d y %d track %d %d %d %d value %d\n", x, y, track.x, track.y, track.width, track.height, element.params[TimedColumn]);
     if (device_.started == Clock::time_point{})
       return -1;  // nothing played
     return std::chrono::duration<double, std::milli>(device_.started - released).count();

@@ -8,8 +8,8 @@
 #include "editor/notices.h"
 #include "editor/overlays.h"
 #include "editor/recovery.h"
-#include "editor/settings.h"
 #include "editor/session.h"
+#include "editor/settings.h"
 #include "engine/render.h"
 
 namespace korvane {

@@ -27,7 +27,8 @@ void DrawChangedParts(EditorSession& session);
 
 void PaintFrame(EditorSession& session);
 // The title strip's mark of play on change, left of the "ver" button.
-void DrawPlayOnChangeMark(EditorSession& session);  // the frame, the title strip and "Korvane", once at start-up
+void DrawPlayOnChangeMark(
+    EditorSession& session);  // the frame, the title strip and "Korvane", once at start-up
 void RedrawFrame(EditorSession& session);
 void PresentFrame(EditorSession& session);
 void DrawTransport(EditorSession& session);

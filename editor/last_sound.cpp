@@ -29,7 +29,8 @@ std::string Decibels(double value) {
 
 // False where there is no spectrum to draw (the browser's build has no FFTW).
 bool DrawSpectrogramBackground(EditorSession& session) {
-  const std::vector<uint32_t> pixels = OutputSpectrogram(session.engine.pcmBuffer.data(), CanvasWidth, CanvasHeight);
+  const std::vector<uint32_t> pixels =
+      OutputSpectrogram(session.engine.pcmBuffer.data(), CanvasWidth, CanvasHeight);
   if (pixels.size() != session.view.canvasBackground.pixels.size())
     return false;
   session.view.canvasBackground.pixels.assign(pixels.begin(), pixels.end());

@@ -14,8 +14,8 @@ namespace korvane {
 struct EditorSession;
 
 struct LastSound {
-  bool onCanvas = false;     // the canvas's background shows the last mix
-  int end = 0;               // one past its last sample that is not silent; 0 for silence
+  bool onCanvas = false;  // the canvas's background shows the last mix
+  int end = 0;            // one past its last sample that is not silent; 0 for silence
   OutputLevels levels;
   bool spectrogramShown = false;  // the view: the canvas's background is the spectrogram
 };

@@ -75,8 +75,8 @@ struct EditorSession {
   LastSound lastSound;
   EditorSettings settings;
   std::string settingsDirectory;  // empty: the settings are this run's alone
-  bool running = false;  // the shell's loop goes on while set
-  int openBatches = 0;   // BeginEventBatch calls not yet ended
+  bool running = false;           // the shell's loop goes on while set
+  int openBatches = 0;            // BeginEventBatch calls not yet ended
 };
 
 // [SECTION] Start-up and shut-down

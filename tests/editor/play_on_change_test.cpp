@@ -73,7 +73,9 @@ struct Change {
 
 const Change Changes[] = {
     {"slider released",
-     [](PlayOnChangeTest&, TestEditor& s) { s.Drag(SliderX(3), SliderY(110000), SliderX(3), SliderY(40000)); }},
+     [](PlayOnChangeTest&, TestEditor& s) {
+       s.Drag(SliderX(3), SliderY(110000), SliderX(3), SliderY(40000));
+     }},
     {"keypad entry",
      [](PlayOnChangeTest&, TestEditor& s) {
        const Point label = Centre(s.session, {Control::ValueLabel, 3});
@@ -84,7 +86,8 @@ const Change Changes[] = {
        }
      }},
     {"move", [](PlayOnChangeTest&, TestEditor& s) { s.Drag(BlockX, BlockY, BlockX + 100, BlockY + 50); }},
-    {"resize", [](PlayOnChangeTest&, TestEditor& s) { s.Drag(ContentX + 242, BlockY, ContentX + 292, BlockY); }},
+    {"resize",
+     [](PlayOnChangeTest&, TestEditor& s) { s.Drag(ContentX + 242, BlockY, ContentX + 292, BlockY); }},
     {"palette drop",
      [](PlayOnChangeTest&, TestEditor& s) {
        const Point icon = Centre(s.session, {Control::PaletteIcon, Magic});
@@ -249,7 +252,8 @@ TEST_F(LastSoundTest, GShowsThePlotsSpectrogramBehindTheTimelineAndBack) {
   a->Key(keys::A);
   const std::vector<Colour> waveform = a->session.view.canvasBackground.pixels;
   a->Key(keys::G);
-  const std::vector<uint32_t> spectrogram = OutputSpectrogram(a->engine.pcmBuffer.data(), CanvasWidth, CanvasHeight);
+  const std::vector<uint32_t> spectrogram =
+      OutputSpectrogram(a->engine.pcmBuffer.data(), CanvasWidth, CanvasHeight);
   // Below the levels' corner, the plot's pixels.
   const std::size_t levelsRows = 20 * CanvasWidth;
   const std::vector<Colour>& shown = a->session.view.canvasBackground.pixels;
