@@ -65,9 +65,11 @@ void MeasureLastSound(EditorSession& session) {
   if (!last.onCanvas)
     return;
   last.levels = MeasureOutputLevels(session.engine.pcmBuffer.data());
-  if (last.spectrogramShown)
-    RedrawBackground(session);
-  DrawLevels(session);
+  if (last.spectrogramShown) {
+    RedrawBackground(session);  // the levels with it
+  } else {
+    DrawLevels(session);
+  }
 }
 
 void ToggleSpectrogram(EditorSession& session) {
