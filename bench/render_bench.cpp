@@ -2,7 +2,7 @@
 // generator element through the render driver, or one mix pass through an effect placed above a long
 // element. One table: both times, their ratio, and resonator steps per second per core (the steps are
 // counted on the straightforward path; the fast path takes the same steps). Add a case by adding a line
-// to RenderCases.
+// to RenderCases (render_cases.h).
 //
 //   korvane_render_bench [--only TEXT] [--seconds S] [--fast-only]
 //   korvane_render_bench --whole-process KORVANE [--only TEXT] [--repeat N]
@@ -31,37 +31,10 @@
 #include "engine/render_path.h"
 #include "generators/generators.h"
 #include "process_bench.h"
+#include "render_cases.h"
 
 namespace korvane {
 namespace {
-
-struct RenderCase {
-  const char* name;
-  int kind;
-  int length;                                      // timeline pixels; 800 is the whole output
-  std::vector<std::pair<int, int32_t>> overrides;  // parameter index, value
-  int effectKind = 0;  // non-zero: time the mix pass of this effect placed above the element
-};
-
-const RenderCase RenderCases[] = {
-    {"Swing/default", Swing, 144, {}},
-    {"Swing/heavy", Swing, 800, {{3, 200000}, {8, 200000}}},
-    {"Explosion/default", Explosion, 144, {}},
-    {"Explosion/heavy", Explosion, 800, {{3, 200000}, {8, 200000}}},
-    {"Magic/default", Magic, 144, {}},
-    {"Magic/heavy", Magic, 800, {{3, 200000}, {4, 200000}, {5, 200000}}},
-    {"Wood/default", Wood, 144, {}},
-    {"Wood/heavy", Wood, 800, {{4, 200000}, {7, 200000}}},
-    {"Metal/default", Metal, 144, {}},
-    {"Metal/heavy-rattle", Metal, 800, {{8, 200000}, {10, 100000}, {11, 200000}}},
-    {"Electric/default", Electric, 144, {}},
-    {"Electric/heavy", Electric, 800, {{5, 200000}, {8, 200000}, {11, 200000}}},
-    {"Fire/default", Fire, 144, {}},
-    {"Fire/heavy-crackle", Fire, 800, {{5, 200000}, {8, 200000}, {11, 200000}, {12, 200000}}},
-    {"Vol/above-long-swing", Swing, 800, {}, Vol},
-    {"Rv/above-long-swing", Swing, 800, {}, Rv},
-    {"Eq/above-long-swing", Swing, 800, {}, Eq},
-};
 
 using Clock = std::chrono::steady_clock;
 

@@ -12,6 +12,7 @@
 #include "editor/panel.h"
 #include "editor/recovery.h"
 #include "editor/session.h"
+#include "editor/settings.h"
 #include "engine/render.h"
 
 namespace korvane {
@@ -30,6 +31,19 @@ void Play(EditorSession& session) {
     playback->StartPlayback();
   session.hasPlayed = true;
   FollowPlayback(session);
+  MeasureLastSound(session);
+}
+
+// Whether a play would render or mix anything: what was last played is not the document's sound.
+bool MixOutOfDate(const SoundDocument& document) {
+  if (document.mixStale)
+    return true;
+  for (int i = 0; i < document.count; ++i) {
+    const SoundElement& element = document.elements[i];
+    if (element.needsRender && element.kind != Sample && element.samples)
+      return true;
+  }
+  return false;
 }
 
 // A band that was drawn is taken off the canvas; the transport box stays where it was let go.
@@ -159,6 +173,29 @@ void PlaySolo(EditorSession& session) {
   Play(session);
 }
 
+void PlayAgain(EditorSession& session) {
+  if (session.document.soloMode) {
+    PlaySolo(session);
+  } else {
+    PlayAll(session);
+  }
+}
+
+void PlayChange(EditorSession& session) {
+  // What the change's own command played (R, M) is heard already: the mix is up to date.
+  if (SettingOn(session.settings, PlayOnChangeSetting, true) && MixOutOfDate(session.document))
+    PlayAgain(session);
+}
+
+void TogglePlayOnChange(EditorSession& session) {
+  SetSettingOn(session.settings, PlayOnChangeSetting,
+               !SettingOn(session.settings, PlayOnChangeSetting, true));
+  DrawPlayOnChangeMark(session);
+  MarkChanged(session, ChangedScreen);
+  ShowNotice(session, SettingOn(session.settings, PlayOnChangeSetting, true) ? "Play on change: on (P)"
+                                                                             : "Play on change: off (P)");
+}
+
 void ExportCurrentWav(EditorSession& session) {
   // A silent output writes nothing and an unwritable path is skipped; the title strip says which.
   const int16_t* output = session.engine.pcmBuffer.data();
@@ -207,6 +244,14 @@ void OnKeyDown(EditorSession& session, int virtualKey) {
       break;
     case keys::Escape:
       CancelMatch(session);
+      break;
+    case keys::P:
+      if (!keyboard.ctrl && !keyboard.alt)
+        TogglePlayOnChange(session);
+      break;
+    case keys::G:
+      if (!keyboard.ctrl && !keyboard.alt)
+        ToggleSpectrogram(session);
       break;
     default:
       EditingKeyDown(session, virtualKey);

@@ -18,6 +18,13 @@ void EditingKeyDown(EditorSession& session, int virtualKey);
 void PlayAll(EditorSession& session);
 void PlaySolo(EditorSession& session);
 void ExportCurrentWav(EditorSession& session);
+// Plays again as the last play did: solo stays solo.
+void PlayAgain(EditorSession& session);
+// A change of the document is finished (a release, a keypad entry, an undo): with play on change, it
+// is heard at once, so that the last sound played, which W exports, is always the document's.
+void PlayChange(EditorSession& session);
+// P: play on change on or off, remembered in the editor's settings.
+void TogglePlayOnChange(EditorSession& session);
 
 // New seeds (R) and mutations (M) for the selected elements, or the current one, and a play of them.
 // A mutation moves every visible slider but the volume and the seed by up to ±percent of the range.

@@ -31,15 +31,6 @@ std::vector<int> VariedSlots(const SoundDocument& document) {
   return slots;
 }
 
-// As the last play did: solo stays solo.
-void PlayAgain(EditorSession& session) {
-  if (session.document.soloMode) {
-    PlaySolo(session);
-  } else {
-    PlayAll(session);
-  }
-}
-
 void ControlKeyDown(EditorSession& session, int virtualKey) {
   const bool shift = session.input.keyboard.shift;
   switch (virtualKey) {

@@ -8,6 +8,7 @@
 #include "editor/greys.h"
 #include "editor/panel.h"
 #include "editor/session.h"
+#include "editor/settings.h"
 
 namespace korvane {
 
@@ -19,6 +20,10 @@ constexpr int DocumentNameX = 230, DocumentNameTextY = 4;
 constexpr int DocumentNameMargin = 444;  // the title bar left to the name: "Korvane" and the buttons
 constexpr int DocumentNameHeight = 16;
 constexpr int NoticeGapBeforeButtons = 4;
+// "auto" left of the "ver" button while every change plays at once.
+constexpr const char* PlayOnChangeMark = "auto";
+constexpr int PlayOnChangeMarkWidth = 30;
+constexpr Colour PlayOnChangeColour = 0xA0A0A0;
 
 // One of the 6 × 6 rounded corners: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right.
 void PutCorner(EditorView& view, int x, int y, int sourceX, int corner) {
@@ -116,6 +121,16 @@ void PaintFrame(EditorSession& session) {
   FillBox(back, titleStrip.x, titleStrip.y, titleStrip.width, titleStrip.height, greys::TitleStrip);
   session.ports.text->DrawText(back, TitleTextX, TitleTextY, "Korvane", greys::TitleText,
                                DocumentNameX - TitleTextX);
+  DrawPlayOnChangeMark(session);
+}
+
+void DrawPlayOnChangeMark(EditorSession& session) {
+  const int x = PlaceOf(session, {Control::About}).picture.x - NoticeGapBeforeButtons - PlayOnChangeMarkWidth;
+  Surface& back = session.view.backBuffer;
+  FillBox(back, x, 2, PlayOnChangeMarkWidth, DocumentNameHeight, greys::TitleStrip);
+  if (SettingOn(session.settings, PlayOnChangeSetting, true))
+    session.ports.text->DrawText(back, x, DocumentNameTextY, PlayOnChangeMark, PlayOnChangeColour,
+                                 PlayOnChangeMarkWidth);
 }
 
 void DrawPaletteBox(EditorSession& session) {
@@ -299,8 +314,10 @@ void DrawDocumentName(EditorSession& session, const std::string& text) {
 }
 
 // A notice may be longer than a name: it reaches as far as the "ver" button.
+// The mark of play on change stays beside it.
 int TitleMessageWidth(const EditorSession& session) {
-  return PlaceOf(session, {Control::About}).picture.x - NoticeGapBeforeButtons - DocumentNameX;
+  const int mark = SettingOn(session.settings, PlayOnChangeSetting, true) ? PlayOnChangeMarkWidth : 0;
+  return PlaceOf(session, {Control::About}).picture.x - NoticeGapBeforeButtons - mark - DocumentNameX;
 }
 
 void ClearTitleMessage(EditorSession& session) {

@@ -25,7 +25,10 @@ void DrawChangedParts(EditorSession& session);
 
 // [SECTION] Drawing
 
-void PaintFrame(EditorSession& session);  // the frame, the title strip and "Korvane", once at start-up
+void PaintFrame(EditorSession& session);
+// The title strip's mark of play on change, left of the "ver" button.
+void DrawPlayOnChangeMark(
+    EditorSession& session);  // the frame, the title strip and "Korvane", once at start-up
 void RedrawFrame(EditorSession& session);
 void PresentFrame(EditorSession& session);
 void DrawTransport(EditorSession& session);

@@ -60,8 +60,8 @@ const std::vector<HelpLine>& HelpLines(bool withMatch) {
       {"R; M, Shift+M", "new seeds and play; move the visible sliders a little (more) and play"},
       {"V (Shift: sliders too); Left, Right", "4 variants to compare; play another, 0 ... 4; K keeps it"},
       {"L; U", "lock the slider under the pointer from R, M, V; units view and time ruler"},
-      {"F1", "this help; any key or click closes it"},
-      {"Alt+F4", "quit"},
+      {"P; G", "every edit plays at once (\"auto\" in the title bar), or not; spectrogram view"},
+      {"F1; Alt+F4", "this help (any key or click closes it); quit"},
       {"Timeline", nullptr},
       {"Drag a palette icon onto it", "a new element there, three at most"},
       {"Click a block", "select it and show its sliders; with Shift or Ctrl: add it"},
@@ -83,14 +83,12 @@ const std::vector<HelpLine>& HelpLines(bool withMatch) {
       {"PloF", "save the parameter file; with Ctrl: a _copy beside it"},
       {"Wav", "export the WAV file, as W"},
       {"Drop a .krva file", "open it; on the timeline: add its elements"},
-      {"Drop a .wav file", "import it as a sample element"},
-      {"Drop another audio file", "FLAC, Ogg, Opus, MP3 or AIFF: converted, then imported so"},
+      {"Drop an audio file", "import it as a sample (FLAC, Ogg, Opus, MP3, AIFF: converted first)"},
   };
   static const std::vector<HelpLine> linesWithMatch = [] {
     std::vector<HelpLine> all = lines;
     all.push_back(
-        {"Hold Tab and drop a recording", "match it: a new sound of generators that sounds like it"});
-    all.push_back({"Or drop it on this screen", "the same; Esc stops the match; Ctrl+Z undoes it"});
+        {"Tab held with a drop, or drop here", "match a recording: a new sound like it; Esc stops"});
     return all;
   }();
   return withMatch ? linesWithMatch : lines;

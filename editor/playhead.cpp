@@ -1,4 +1,5 @@
-// The playhead: while the sound plays, a thin line over the canvas at the column being heard.
+// The playhead: while the sound plays, a thin line over the canvas at the column being heard, up to
+// the sound's end.
 #include <algorithm>
 
 #include "editor/frame.h"
@@ -28,7 +29,10 @@ void FollowPlayback(EditorSession& session) {
 void AdvancePlayhead(EditorSession& session) {
   PlayheadState& playhead = session.overlays.playhead;
   PlaybackDevice* playback = session.ports.playback;
-  const int heard = playhead.following && playback ? playback->HeardSample() : -1;
+  int heard = playhead.following && playback ? playback->HeardSample() : -1;
+  // The device plays the whole two seconds, but the sound is over at its last sample that is not silent.
+  if (session.lastSound.onCanvas && heard >= session.lastSound.end)
+    heard = -1;
   if (heard < 0) {
     playhead.following = false;
   } else {

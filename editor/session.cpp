@@ -73,7 +73,9 @@ void StartSession(EditorSession& session, const EditorPorts& ports, const Sessio
   EditorView& view = session.view;
   view.unitsValue = start.unitsValue;
   view.unitsHeading = start.unitsHeading;
-  LoadSettings(session.settings, start.settingsFile);
+  // Without a settings file the session keeps the settings it was given (this run's alone).
+  if (!start.settingsFile.empty())
+    LoadSettings(session.settings, start.settingsFile);
   view.unitsShown = view.unitsValue != nullptr && SettingOn(session.settings, UnitsViewSetting);
   view.layout = start.layout;
   view.backBuffer = MakeSurface(start.layout.clientWidth, start.layout.clientHeight, greys::DarkFace);
@@ -142,6 +144,7 @@ void SessionNotices::ShowDocumentName(const std::string& text) {
 
 void SessionNotices::ClearCanvasBackground() {
   korvane::ClearCanvasBackground(session_.view);
+  NoteMixCleared(session_);
 }
 
 void SessionNotices::ShowMixingIndicator() {
@@ -151,6 +154,7 @@ void SessionNotices::ShowMixingIndicator() {
 void SessionNotices::ShowMixWaveform(const int16_t* output) {
   korvane::ClearCanvasBackground(session_.view);
   DrawMixWaveform(session_.view, output);
+  NoteMixShown(session_, output);
 }
 
 }  // namespace korvane

@@ -18,6 +18,7 @@
 #include "document/variation.h"
 #include "document/wav_export.h"
 #include "editor/interaction.h"
+#include "editor/last_sound.h"
 #include "editor/layout.h"
 #include "editor/overlays.h"
 #include "editor/parameter_text.h"
@@ -75,6 +76,7 @@ struct EditorSession {
   std::unique_ptr<MatchRun> match;  // a dropped recording being matched; none most of the time
   EditorSettings settings;
   bool hasPlayed = false;
+  LastSound lastSound;
   bool running = false;  // the shell's loop goes on while set
   int openBatches = 0;   // BeginEventBatch calls not yet ended
 };
@@ -96,7 +98,8 @@ struct SessionStart {
 };
 
 // The recovery store: this session's recovery file and those that ended editors left, in the
-// directory the shell names (empty: none). False, with recovery off, when it cannot be had.
+// directory the shell names (empty: none). False, with recovery off, when it cannot be had. The
+// editor's settings are read from the same directory.
 bool OpenRecoveryStore(EditorSession& session, const std::string& directory);
 
 // From BackBuffer to the first frame's drawing: the frame and title, the title buttons, the canvas

@@ -51,8 +51,14 @@ void LoadSettings(EditorSettings& settings, const std::string& path) {
 }
 
 bool SettingOn(const EditorSettings& settings, const std::string& name) {
+  return SettingOn(settings, name, false);
+}
+
+bool SettingOn(const EditorSettings& settings, const std::string& name, bool whenUnset) {
   const auto found = settings.values.find(name);
-  return found != settings.values.end() && found->second == "1";
+  if (found == settings.values.end() || (found->second != "1" && found->second != "0"))
+    return whenUnset;
+  return found->second == "1";
 }
 
 bool SetSettingOn(EditorSettings& settings, const std::string& name, bool on) {

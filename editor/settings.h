@@ -19,10 +19,13 @@ std::string SettingsFile(const char* xdgConfigHome, const char* home);
 // Reads the file at path (a missing or unreadable one is no settings) and keeps path for the writes.
 void LoadSettings(EditorSettings& settings, const std::string& path);
 bool SettingOn(const EditorSettings& settings, const std::string& name);
+// The same for a switch that is on until the user turns it off.
+bool SettingOn(const EditorSettings& settings, const std::string& name, bool whenUnset);
 // Sets the value and writes the file whole; false when it could not be written (the value is still
 // kept for this run).
 bool SetSettingOn(EditorSettings& settings, const std::string& name, bool on);
 
 constexpr const char* UnitsViewSetting = "units-view";
+constexpr const char* PlayOnChangeSetting = "play-on-change";  // on until turned off
 
 }  // namespace korvane

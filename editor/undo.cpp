@@ -3,6 +3,7 @@
 #include "editor/undo.h"
 
 #include "document/parameter_file.h"
+#include "editor/commands.h"
 #include "editor/frame.h"
 #include "editor/notices.h"
 #include "editor/recovery.h"
@@ -31,6 +32,7 @@ bool ShowState(EditorSession& session, const DocumentState& state) {
     ShowDocumentName(session, DocumentNameText(document.stem));
   MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
   RecoveryAfterChange(session);
+  PlayChange(session);
   return true;
 }
 
@@ -40,8 +42,10 @@ void FinishChange(EditorSession& session) {
   // The variants heard one by one are no steps: the one kept is, once the row closes.
   if (ButtonHeld(session) || session.interaction.variants.open)
     return;
-  if (RecordChange(session.history.steps, session.document))
-    RecoveryAfterChange(session);
+  if (!RecordChange(session.history.steps, session.document))
+    return;
+  RecoveryAfterChange(session);
+  PlayChange(session);
 }
 
 void StartHistory(EditorSession& session) {

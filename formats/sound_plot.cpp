@@ -77,15 +77,16 @@ void DrawWaveformLabels(RgbImage& image) {
             Layout::WaveTop + Layout::WaveHeight - GlyphHeight, "-1", FaintText);
 }
 
-double RowFrequency(double row, double highestHz) {
-  const double fromTop = row / Layout::SpectrumHeight;
+double RowFrequency(double row, double highestHz, int height = Layout::SpectrumHeight) {
+  const double fromTop = row / height;
   return PlotLowestHz * std::pow(highestHz / PlotLowestHz, 1 - fromTop);
 }
 
 // The level a row shows: the loudest bin within its band, or, where the band is narrower than a bin,
 // the level between the two nearest bins.
-double RowLevel(const std::vector<double>& magnitudes, int row, double binHz, double highestHz) {
-  const double top = RowFrequency(row, highestHz), bottom = RowFrequency(row + 1, highestHz);
+double RowLevel(const std::vector<double>& magnitudes, int row, double binHz, double highestHz,
+                int height = Layout::SpectrumHeight) {
+  const double top = RowFrequency(row, highestHz, height), bottom = RowFrequency(row + 1, highestHz, height);
   const std::size_t firstBin = static_cast<std::size_t>(std::ceil(bottom / binHz));
   const std::size_t lastBin =
       std::min(static_cast<std::size_t>(std::floor(top / binHz)), magnitudes.size() - 1);
@@ -171,6 +172,23 @@ Rgb SpectrogramColour(double decibels) {
     }
   }
   return Ramp[std::size(Ramp) - 1].colour;
+}
+
+RgbImage DrawSpectrogram(const std::vector<double>& mono, int rate, int width, int height) {
+  RgbImage image(width, height, SpectrogramColour(PlotFloorDb));
+  if (rate <= 0 || mono.empty())
+    return image;
+  SpectrumAnalyser analyser(SpectrumFrameLength, SpectrumTransformLength);
+  const double binHz = static_cast<double>(rate) / SpectrumTransformLength;
+  const double highestHz = rate / 2.0;
+  const long count = static_cast<long>(mono.size());
+  for (int column = 0; column < width; ++column) {
+    const long centre = static_cast<long>((column + 0.5) * static_cast<double>(count) / width);
+    const std::vector<double>& magnitudes = analyser.MagnitudesAt(mono.data(), count, centre);
+    for (int row = 0; row < height; ++row)
+      image.Set(column, row, SpectrogramColour(RowLevel(magnitudes, row, binHz, highestHz, height)));
+  }
+  return image;
 }
 
 Rgb WaveformColour() {

@@ -36,6 +36,10 @@ Rgb SpectrogramColour(double decibels);
 // What a waveform column shows where the sound has something.
 Rgb WaveformColour();
 
+// The plot's spectrogram alone, `width` columns over the sound and `height` rows over log frequency
+// (the floor's colour for silence).
+RgbImage DrawSpectrogram(const std::vector<double>& mono, int rate, int width, int height);
+
 // Draws a sound fed to it in blocks, holding nothing of it but the columns' extremes and one
 // spectrogram frame. The columns are spread over `samples`, the count of mono samples (full scale
 // ±1.0) that will be fed; samples past it are left out.

@@ -62,6 +62,8 @@ inline void RestartEditor(EditorSession& session, const EditorPorts& ports, cons
   session.history = DocumentHistory{};
   session.hasPlayed = false;
   session.openBatches = 0;
+  // Each command alone: what play on change adds is tested on its own (play_on_change_test.cpp).
+  SetSettingOn(session.settings, PlayOnChangeSetting, false);
   SessionStart start;
   start.layout = layout;
   StartSession(session, ports, start, std::move(sheets));

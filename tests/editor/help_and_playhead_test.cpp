@@ -150,7 +150,8 @@ TEST_F(OverlayTest, ThePlayheadStandsAtTheHeardColumnWhileTheSoundPlaysAndGoesAt
 }
 
 TEST_F(OverlayTest, ThePlayheadPassesBehindTheFloatingTransportBox) {
-  AddWithDefaults(Swing, 100, 100);
+  // The sound still sounds where the box floats: the playhead stops at the sound's end.
+  AddWithDefaults(Swing, 250, 100);
   // The box dragged by its grip onto the canvas.
   const Rect grip = PlaceOf(session, {Control::TransportGrip}).reach;
   Drag(grip.x + 5, grip.y + 5, ContentX + 300, CanvasTop + 100);

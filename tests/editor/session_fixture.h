@@ -67,6 +67,8 @@ class TestEditor {
     const EditorPorts ports{&window, &window, &playback, &clipboard, &text};
     SessionStart start;
     start.layout = ComputeLayout(1024, 768);
+    // Each command alone: what play on change adds is tested on its own (play_on_change_test.cpp).
+    SetSettingOn(session.settings, PlayOnChangeSetting, false);
     StartSession(session, ports, start, std::move(sheets));
   }
 

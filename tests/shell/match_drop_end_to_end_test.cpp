@@ -68,11 +68,11 @@ TEST_F(MatchDropEndToEndTest, ARecordingDroppedWithTabHeldIsMatchedAndUndoBrings
       "xdotool key ctrl+z\n"
       "wait_until save_until sword-heavy.krva || { kill $pid; exit 22; }\n"
       "kill $pid\n";
-  const int status = RunSession("1024x768x24",
-                                "XDG_STATE_HOME='" + (directory / "state").string() +
-                                    "' SDL_AUDIODRIVER=dummy KORVANE='" + program.string() + "' DROP='" +
-                                    KORVANE_FILE_DROP + "'",
-                                script);
+  const int status =
+      RunSession("1024x768x24",
+                 "XDG_STATE_HOME='" + (directory / "state").string() + "' SDL_AUDIODRIVER=dummy KORVANE='" +
+                     program.string() + "' DROP='" + KORVANE_FILE_DROP + "'",
+                 script);
   ASSERT_EQ(status, 0) << Read("session.log") << Read("korvane.err");
 
   SoundDocument matched;

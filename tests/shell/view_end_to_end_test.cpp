@@ -67,10 +67,13 @@ class ViewEndToEndTest : public ProgramSessionTest {
   }
 
   // One Swing at canvas point (300, 120), saved with the sound core.
-  std::string WriteComposition() {
+  // One Swing at canvas x 300; `length` columns long when given.
+  std::string WriteComposition(int length = 0) {
     SoundDocument document;
     AddElement(document, Swing, 300, 120);
     ApplyKindDefaults(document, 0);
+    if (length > 0)
+      document.elements[0].length = length;
     const std::string path = (directory / "one.krva").string();
     EXPECT_EQ(WriteParameterFile(document, path), SaveResult::Written);
     return path;
@@ -185,7 +188,8 @@ TEST_F(ViewEndToEndTest, ThePlayheadCrossesTheCanvasWhileTheSoundPlaysAndThenGoe
 #if defined(KORVANE_SCREEN_WATCH)
   const Display display;
   const WindowPlace place;
-  WriteComposition();
+  // Long enough to sound into the second second: the line stops where the sound ends.
+  WriteComposition(480);
   // The canvas watched for a whole column drawn light from its top row to its bottom row, from before
   // the sound starts until the line has crossed and gone.
   const std::string body = std::string("'") + KORVANE_SCREEN_WATCH + "' $(sx " + std::to_string(ContentX) +

@@ -51,8 +51,8 @@ long DropVersion(Display* display, Window window, const Atoms& atoms) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const int read = XGetWindowProperty(display, window, atoms.aware, 0, 1, False, AnyPropertyType, &type, &format,
-                                      &count, &after, &data);
+  const int read = XGetWindowProperty(display, window, atoms.aware, 0, 1, False, AnyPropertyType, &type,
+                                      &format, &count, &after, &data);
   long version = 0;
   if (read == Success && count == 1 && format == 32)
     version = *reinterpret_cast<long*>(data);

@@ -27,7 +27,7 @@ import websocket  # Debian's python3-websocket
 ScreenWidth, ScreenHeight = 1024, 768
 ContentX = 40  # the content column's left edge on a 1024 × 768 work area
 TitleTextX, TitleRows = 28, (2, 18)  # the title bar's text: "Korvane" and the document's name
-DocumentNameX, DocumentNameMargin = 230, 444
+AboutButtonFromRight, GapBeforeAbout = 84, 4  # the "auto" mark of play on change ends at the gap
 
 
 # The longest any one wait may take: far above what an idle machine needs, so the check holds on one
@@ -189,8 +189,8 @@ def canvas_pixels(page):
 
 
 def differing_pixels(width, height, native, browser):
-    """Pixels that differ, outside the title bar's text."""
-    name_end = DocumentNameX + width - DocumentNameMargin
+    """Pixels that differ, outside the title bar's text (its name, and the mark left of "ver")."""
+    name_end = width - AboutButtonFromRight - GapBeforeAbout
     differing = []
     for y in range(height):
         for x in range(width):
