@@ -37,7 +37,7 @@ constexpr int VirtualKeyCount = 256;
 namespace keys {
 constexpr int Tab = 9, Enter = 13, Shift = 16, Ctrl = 17, Alt = 18, Escape = 27, Delete = 46;
 constexpr int A = 65, S = 83, W = 87, F1 = 112, F4 = 115;
-constexpr int C = 67, M = 77, R = 82, V = 86, Y = 89, Z = 90;
+constexpr int C = 67, M = 77, O = 79, R = 82, V = 86, Y = 89, Z = 90;
 }  // namespace keys
 
 struct KeyboardState {

@@ -6,6 +6,8 @@
 namespace korvane {
 
 void DrawOverlays(const EditorSession& session, Surface& screen) {
+  if (BrowserOpen(session))
+    DrawBrowser(session, screen);
   if (session.overlays.tooltip.shown)
     DrawTooltip(session, screen);
   if (session.overlays.help.open)
