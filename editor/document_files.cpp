@@ -126,7 +126,8 @@ void RequestQuit(EditorSession& session) {
     session.running = false;
     return;
   }
-  const int64_t now = session.ports.clock ? session.ports.clock->NowMilliseconds() : SteadyClockMilliseconds();
+  const int64_t now =
+      session.ports.clock ? session.ports.clock->NowMilliseconds() : SteadyClockMilliseconds();
   DocumentFileState& file = session.file;
   if (file.quitAskedAt >= 0 && now - file.quitAskedAt <= QuitConfirmMilliseconds) {
     session.running = false;

@@ -548,7 +548,8 @@ bool BrowserOpen(const EditorSession& session) {
 
 void BrowserKeyDown(EditorSession& session, int virtualKey) {
   FileBrowser& browser = session.browser;
-  const bool fresh = virtualKey >= 0 && virtualKey < VirtualKeyCount && !session.input.keyboard.down[virtualKey];
+  const bool fresh =
+      virtualKey >= 0 && virtualKey < VirtualKeyCount && !session.input.keyboard.down[virtualKey];
   if (virtualKey >= 0 && virtualKey < VirtualKeyCount)
     session.input.keyboard.down[virtualKey] = true;
   const int visible = std::max(1, BrowserVisibleRows(session));
@@ -631,7 +632,8 @@ void BrowserPress(EditorSession& session, int x, int y) {
   if (y < listTop)
     return;
   const int row = browser.firstShown + (y - listTop) / LineHeight;
-  if ((y - listTop) / LineHeight >= BrowserVisibleRows(session) || row >= static_cast<int>(browser.rows.size()))
+  if ((y - listTop) / LineHeight >= BrowserVisibleRows(session) ||
+      row >= static_cast<int>(browser.rows.size()))
     return;
   if (row == browser.chosen && browser.typed.empty()) {
     Act(session);

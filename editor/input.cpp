@@ -346,9 +346,9 @@ void LoadCommandLineFile(EditorSession& session, const std::string& argument) {
     // The user's own file of that name comes before a preset of it, and is what a save writes over.
     if (LoadParameterFile(document, fileHere, LoadMode::Replace) == LoadResult::Loaded) {
       session.file.ownFile = true;
-      notice = FindPreset(BuiltInPresets(), argument) ? "Opened " + FileNameOf(fileHere) +
-                                                            " from this folder, not the preset"
-                                                      : "Opened " + FileNameOf(fileHere);
+      notice = FindPreset(BuiltInPresets(), argument)
+                   ? "Opened " + FileNameOf(fileHere) + " from this folder, not the preset"
+                   : "Opened " + FileNameOf(fileHere);
     } else {
       notice = "Not loaded: " + FileNameOf(fileHere) + " is damaged; nothing is written over it";
       session.file.ownFile = false;

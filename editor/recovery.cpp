@@ -288,8 +288,8 @@ bool RestoreRecoveryFile(EditorSession& session, const std::string& chosen, bool
     FinishChange(session);
   }
   LetLeftFileGo(session, path);
-  ShowNotice(session, left.empty() ? "Restored unsaved work"
-                                   : "Restored unsaved work; Ctrl+Shift+R lists the rest");
+  ShowNotice(session,
+             left.empty() ? "Restored unsaved work" : "Restored unsaved work; Ctrl+Shift+R lists the rest");
   return true;
 }
 

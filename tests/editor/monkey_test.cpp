@@ -1044,7 +1044,8 @@ class Monkey {
   }
 
   bool QuitAsksFirst() {
-    const int64_t now = session_.ports.clock ? session_.ports.clock->NowMilliseconds() : SteadyClockMilliseconds();
+    const int64_t now =
+        session_.ports.clock ? session_.ports.clock->NowMilliseconds() : SteadyClockMilliseconds();
     const int64_t asked = session_.file.quitAskedAt;
     return HasUnsavedChanges(session_) && !(asked >= 0 && now - asked <= QuitConfirmMilliseconds);
   }
