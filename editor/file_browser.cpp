@@ -455,7 +455,7 @@ const char* KeysOf(BrowserMode mode) {
     case BrowserMode::Presets:
       return "Up, Down: choose and hear   Enter: open   Esc: close";
     case BrowserMode::SaveAs:
-      return "type the name   Enter: save   Up, Down: choose   Backspace: folder up   Esc: close";
+      return "type the name   Enter: save   Up, Down: choose (../ is the folder above)   Esc: close";
     case BrowserMode::Recovery:
       return "Up, Down: choose   Enter: restore   Delete: decline (removes it)   Esc: close";
     case BrowserMode::Closed:
@@ -585,7 +585,8 @@ void BrowserKeyDown(EditorSession& session, int virtualKey) {
         EraseLastCharacter(browser.typed);
         browser.replaceAsked.clear();
         MarkChanged(session, ChangedScreen);
-      } else if (fresh && (browser.mode == BrowserMode::Open || browser.mode == BrowserMode::SaveAs)) {
+      } else if (fresh && browser.mode == BrowserMode::Open) {
+        // Save As keeps its folder: a name erased with one press too many must not move the save.
         const fs::path parent = fs::path(browser.folder).parent_path();
         if (!parent.empty() && parent != fs::path(browser.folder))
           ListFolder(session, parent.string());

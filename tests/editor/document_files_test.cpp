@@ -133,8 +133,9 @@ TEST_F(DocumentFilesTest, SaveAsWritesTheTypedNameAndAsksBeforeReplacingAnotherF
   ASSERT_EQ(s.session.browser.mode, BrowserMode::SaveAs);
   EXPECT_EQ(s.session.browser.typed, "new.krva") << "the name it has, to change";
   EXPECT_TRUE(s.playback.calls.empty()) << "Ctrl+Shift+S does not play solo";
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 9; ++i)
     s.Key(Backspace);
+  EXPECT_EQ(s.session.browser.folder, directory.string()) << "a press too many keeps the folder";
   Type(s, "zap-heavy");
   s.Key(keys::Enter);
   EXPECT_FALSE(BrowserOpen(s.session));
