@@ -32,8 +32,6 @@ constexpr int TitleHeadCharacters = 3;
 constexpr int TitleTailCharacters = 34;
 constexpr int LongestTitleCharacters = 40;
 
-const char* const ParameterFileExtension = ".krva";
-
 // One element of the file's table, checked and limited, not yet in the document.
 struct StoredElement : ElementFields {
   const uint8_t* samples = nullptr;  // kind 0: sampleCount little-endian int16 inside the file's bytes

@@ -17,6 +17,9 @@ constexpr char ParameterFileMagic[8] = {'K', 'O', 'R', 'V', 'A', 's', 'P', 'F'};
 constexpr int ParameterFileHeaderBytes = 11;  // leading byte 4, the magic, two zero bytes
 constexpr int MaxStoredSampleCount = 529200;  // sample blocks at or above this count are damaged
 
+// What every parameter file's name ends with.
+constexpr const char* ParameterFileExtension = ".krva";
+
 enum class LoadMode { Replace, Merge };
 
 enum class LoadResult {

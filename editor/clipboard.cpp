@@ -11,6 +11,7 @@
 #include "editor/notices.h"
 #include "editor/panel.h"
 #include "editor/session.h"
+#include "editor/sprites.h"
 
 namespace korvane {
 
@@ -61,6 +62,48 @@ SoundDocument ElementsToCopy(const SoundDocument& document) {
   if (copied.count == 0 && HasCurrentElement(document))
     take(document.elements[document.CurrentElement]);
   return copied;
+}
+
+// Whether two blocks would cover each other on the canvas.
+bool Covers(const ElementFields& a, const ElementFields& b) {
+  return a.start < b.start + b.length && b.start < a.start + a.length && a.row < b.row + BlockHeight &&
+         b.row < a.row + BlockHeight;
+}
+
+bool CoversAnother(const SoundDocument& document, int slot) {
+  for (int other = 0; other < document.count; ++other) {
+    if (other != slot && Covers(document.elements[slot], document.elements[other]))
+      return true;
+  }
+  return false;
+}
+
+constexpr int LastRow = CanvasHeight - BlockHeight;
+
+// The nearest row from `row` on, in the direction, where the block covers no other; −1 when none.
+int FreeRow(SoundDocument& document, int slot, int row, int direction) {
+  SoundElement& pasted = document.elements[slot];
+  for (int candidate = row; candidate >= 0 && candidate <= LastRow; candidate += direction) {
+    pasted.row = static_cast<uint16_t>(candidate);
+    if (!CoversAnother(document, slot))
+      return candidate;
+  }
+  return -1;
+}
+
+// A pasted block that would lie on another is put beside it: on the next free row below, else the next
+// free one above. Three blocks ten rows high always leave one of the canvas's 270 rows free.
+void PlaceBesideOthers(SoundDocument& document, int firstPasted) {
+  for (int slot = firstPasted; slot < document.count; ++slot) {
+    SoundElement& pasted = document.elements[slot];
+    if (!CoversAnother(document, slot))
+      continue;
+    const int row = pasted.row;
+    int free = FreeRow(document, slot, row, 1);
+    if (free < 0)
+      free = FreeRow(document, slot, row, -1);
+    pasted.row = static_cast<uint16_t>(free >= 0 ? free : row);
+  }
 }
 
 void TellPasted(EditorSession& session, LoadResult result, int offered, int added) {
@@ -174,6 +217,10 @@ void PasteElements(EditorSession& session) {
     for (int slot = 0; slot < MaxElements; ++slot)
       document.elements[slot].selected = selected[slot];
     document.CurrentElement = current;
+  } else if (document.count > before) {
+    PlaceBesideOthers(document, before);
+    RebuildOrder(document);
+    document.mixStale = true;
   }
   MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
   TellPasted(session, result, offered, document.count - before);

@@ -5,6 +5,8 @@
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
 #include "editor/compare.h"
+#include "editor/document_files.h"
+#include "editor/file_browser.h"
 #include "editor/frame.h"
 #include "editor/match_drop.h"
 #include "editor/notices.h"
@@ -130,15 +132,6 @@ bool ReleasePlayButtons(EditorSession& session) {
   return false;
 }
 
-void SaveDocument(EditorSession& session, bool asCopy) {
-  const SaveResult result = SaveParameterFile(session.document, asCopy);
-  TellSaved(session, session.document.stem + (asCopy ? "_copy" : "") + ".krva", result);
-  if (result == SaveResult::Written && !asCopy) {
-    MarkDocumentSaved(session);
-    RecoveryAfterChange(session);  // the recovery file goes: the file holds the work now
-  }
-}
-
 void ReleaseFileButtons(EditorSession& session) {
   auto& state = session.interaction.transport.buttonState;
   const bool save = state[SaveButton] != 0, exportWav = state[ExportButton] != 0;
@@ -147,7 +140,7 @@ void ReleaseFileButtons(EditorSession& session) {
   if (session.document.count >= 1) {
     // Failures stay silent: an unwritable place keeps whatever file was there.
     if (save && ReleasedOver(session, Control::Save))
-      SaveDocument(session, session.input.keyboard.ctrl);
+      SaveDocumentFile(session, session.input.keyboard.ctrl);
     if (exportWav && ReleasedOver(session, Control::Export))
       ExportCurrentWav(session);
   }
@@ -230,14 +223,19 @@ void OnKeyDown(EditorSession& session, int virtualKey) {
       DeleteSelected(session.document);
       break;
     case keys::S:
-      PlaySolo(session);
+      // Ctrl+Shift+S alone of the combinations with S is Save As; S plays solo with or without the others.
+      if (keyboard.ctrl && keyboard.shift && !keyboard.alt) {
+        OpenSaveAs(session);
+      } else {
+        PlaySolo(session);
+      }
       break;
     case keys::W:
       ExportCurrentWav(session);
       break;
     case keys::F4:
       if (keyboard.alt)
-        session.running = false;
+        RequestQuit(session);
       break;
     case keys::F1:
       OpenHelp(session);

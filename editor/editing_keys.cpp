@@ -1,11 +1,13 @@
 // The keys that edit the document as a whole: undo and redo, copy and paste, restoring unsaved work,
-// and variations. With Ctrl: Z undoes, Y and Shift+Z redo, C copies, V pastes, Shift+R restores.
+// and variations, and the lists of files. With Ctrl: Z undoes, Y and Shift+Z redo, C copies, V pastes,
+// Shift+R restores (or lists what there is to restore), O opens a file, Shift+O a preset.
 // Without it: R gives new seeds and plays, M mutates and plays (Shift+M wider); both leave the sliders
 // locked with L alone. V opens the row of variants (Shift+V: sliders moved too).
 #include <vector>
 
 #include "editor/commands.h"
 #include "editor/compare.h"
+#include "editor/file_browser.h"
 #include "editor/notices.h"
 #include "editor/panel.h"
 #include "editor/recovery.h"
@@ -51,8 +53,20 @@ void ControlKeyDown(EditorSession& session, int virtualKey) {
       PasteElements(session);
       break;
     case keys::R:
-      if (shift)
+      if (!shift)
+        break;
+      if (session.recovery.left.size() > 1) {
+        OpenRecoveryList(session);
+      } else {
         RestoreRecovery(session);
+      }
+      break;
+    case keys::O:
+      if (shift) {
+        OpenPresetBrowser(session);
+      } else {
+        OpenFileChooser(session);
+      }
       break;
     default:
       break;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editor/canvas.h"
+#include "editor/document_files.h"
 #include "editor/greys.h"
 #include "editor/panel.h"
 #include "editor/session.h"
@@ -81,6 +82,8 @@ void MarkChanged(EditorSession& session, uint8_t parts) {
 }
 
 void DrawChangedFrame(EditorSession& session) {
+  // The mark of unsaved work is part of what an event changed, also when a held moment shows it.
+  UpdateUnsavedMark(session);
   uint8_t& changed = session.view.changed;
   if (changed & ChangedCanvas)
     ComposeCanvas(session);
@@ -239,6 +242,9 @@ void ShowMixingIndicator(EditorSession& session) {
 
 namespace {
 
+constexpr int AboutPanelWidth = 400;
+constexpr int AboutVersionX = 14, AboutVersionY = 300;  // below the dots, inside the panel
+
 // The about picture's shaded panel: a gradient with a lighter border, and its shadow.
 void DrawAboutPanel(Surface& back, int left) {
   FillBox(back, left + 4, 124, 400, 200, greys::Canvas);  // what stays uncovered is the shadow
@@ -284,6 +290,9 @@ void ShowAbout(EditorSession& session) {
   for (int i = 0; i < std::min(second, SecondSetLimit); ++i) {
     SetPixel(back, left + 270 + secondX[i], 160 + secondY[i], greys::AboutDot);
   }
+  if (session.ports.text)
+    session.ports.text->DrawText(back, left + AboutVersionX, AboutVersionY, "Korvane " KORVANE_VERSION,
+                                 greys::TitleText, AboutPanelWidth - 2 * AboutVersionX);
   // The picture stays on the screen until the next presentation; BackBuffer is whole again at once.
   PresentFrame(session);
   RedrawFrame(session);
@@ -309,7 +318,8 @@ void DrawDocumentName(EditorSession& session, const std::string& text) {
   const int width = view.layout.clientWidth - DocumentNameMargin;
   FillBox(view.backBuffer, DocumentNameX, 2, width, DocumentNameHeight,
           GetPixel(view.sheets.glyphAtlas, 0, 0));
-  session.ports.text->DrawText(view.backBuffer, DocumentNameX, DocumentNameTextY, text, greys::TitleText,
+  const std::string shown = view.title.unsavedMark ? text + " *" : text;
+  session.ports.text->DrawText(view.backBuffer, DocumentNameX, DocumentNameTextY, shown, greys::TitleText,
                                width);
 }
 

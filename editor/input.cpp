@@ -2,6 +2,8 @@
 // Each is one event of the session and ends with FinishEvent.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "document/parameter_file.h"
 #include "document/wav_import.h"
@@ -18,6 +20,9 @@
 namespace korvane {
 
 namespace {
+
+// Long enough to be read at start-up, beside the window's first appearance.
+constexpr int OpenedNoticeMilliseconds = 6000;
 
 void TrackPointer(EditorSession& session, int x, int y) {
   PointerState& p = session.input.pointer;
@@ -63,8 +68,9 @@ void ReleaseTitleButton(EditorSession& session, int x, int y) {
   const int button = p.pressedTitleButton;
   p.pressedTitleButton = NoTitleButton;
   if (button == CloseButton && Over(session, Control::Close, x, y)) {
-    session.running = false;
-    return;
+    RequestQuit(session);
+    if (!session.running)
+      return;
   }
   if (button == MinimiseButton && MinimiseReleaseReach(session.view.layout).Contains(x, y)) {
     if (session.ports.window)
@@ -109,6 +115,12 @@ void EditorPress(EditorSession& session, int x, int y, MouseButton button) {
     FinishEvent(session);
     return;
   }
+  if (BrowserOpen(session)) {
+    // The list takes the press; what lies beneath it sees neither the press nor its release.
+    BrowserPress(session, x, y);
+    FinishEvent(session);
+    return;
+  }
   HideTooltip(session);
   PointerState& p = session.input.pointer;
   if (button == RightButton) {
@@ -131,7 +143,7 @@ void EditorPress(EditorSession& session, int x, int y, MouseButton button) {
 void EditorMove(EditorSession& session, int x, int y) {
   TrackPointer(session, x, y);
   PointerState& p = session.input.pointer;
-  if (session.overlays.help.releaseSwallowed)
+  if (session.overlays.help.releaseSwallowed || session.browser.releaseSwallowed || BrowserOpen(session))
     return;
   if (p.leftHeld || p.rightHeld) {
     if (!p.titleDrag) {
@@ -151,6 +163,11 @@ void EditorRelease(EditorSession& session, int x, int y, MouseButton button) {
   TrackPointer(session, x, y);
   if (session.overlays.help.releaseSwallowed) {
     session.overlays.help.releaseSwallowed = false;
+    return;
+  }
+  if (session.browser.releaseSwallowed) {
+    session.browser.releaseSwallowed = false;
+    FinishEvent(session);
     return;
   }
   PointerState& p = session.input.pointer;
@@ -197,11 +214,34 @@ void EditorKeyDown(EditorSession& session, int virtualKey, int x, int y) {
       OnKeyDown(session, virtualKey);
     else if (virtualKey >= 0 && virtualKey < VirtualKeyCount)
       session.input.keyboard.down[virtualKey] = true;
+  } else if (BrowserOpen(session)) {
+    const bool modifier = virtualKey == keys::Shift || virtualKey == keys::Ctrl || virtualKey == keys::Alt;
+    if (modifier) {
+      OnKeyDown(session, virtualKey);
+    } else if (virtualKey == keys::F4 && session.input.keyboard.alt) {
+      CloseBrowser(session);
+      OnKeyDown(session, virtualKey);
+    } else {
+      BrowserKeyDown(session, virtualKey);
+    }
+    FinishChange(session);
   } else {
     HideTooltip(session);
     OnKeyDown(session, virtualKey);
     FinishChange(session);
   }
+  FinishEvent(session);
+}
+
+void EditorTextInput(EditorSession& session, const std::string& text) {
+  if (BrowserOpen(session))
+    BrowserText(session, text);
+  FinishEvent(session);
+}
+
+void EditorCloseRequested(EditorSession& session) {
+  CloseBrowser(session);
+  RequestQuit(session);
   FinishEvent(session);
 }
 
@@ -257,11 +297,14 @@ void DropFile(EditorSession& session, const std::string& path, int x, int y, boo
   if (DropAsksForMatch(session, path, matchAsked)) {
     StartMatch(session, path);
   } else {
+    CloseBrowser(session);
     const bool opened = OpenDroppedFile(session, path, x, y);
     FinishChange(session);
     // A file just opened is what its file holds.
-    if (opened)
+    if (opened) {
       MarkDocumentSaved(session);
+      session.file.ownFile = true;
+    }
   }
   if (session.ports.window)
     session.ports.window->BringToFront();
@@ -295,15 +338,34 @@ void EditorPaint(EditorSession& session) {
 
 void LoadCommandLineFile(EditorSession& session, const std::string& argument) {
   SoundDocument& document = session.document;
+  std::string notice;
+  const std::string fileHere = argument + ParameterFileExtension;
+  std::error_code error;
   if (EndsWithIgnoringCase(argument, "krva")) {
     LoadParameterFile(document, argument, LoadMode::Replace);
+    // Named by the user: a file that could not be read is still the one the first save makes.
+    session.file.ownFile = true;
+  } else if (std::filesystem::is_regular_file(fileHere, error)) {
+    // The user's own file of that name comes before a preset of it, and is what a save writes over.
+    if (LoadParameterFile(document, fileHere, LoadMode::Replace) == LoadResult::Loaded) {
+      session.file.ownFile = true;
+      notice = FindPreset(BuiltInPresets(), argument)
+                   ? "Opened " + FileNameOf(fileHere) + " from this folder, not the preset"
+                   : "Opened " + FileNameOf(fileHere);
+    } else {
+      notice = "Not loaded: " + FileNameOf(fileHere) + " is damaged; nothing is written over it";
+      session.file.ownFile = false;
+    }
   } else if (const Preset* preset = FindPreset(BuiltInPresets(), argument)) {
     OpenPreset(document, *preset, PresetStemInWorkingDirectory(*preset));
+    session.file.ownFile = false;
   } else {
     return;
   }
   MarkChanged(session, ChangedCanvas | ChangedFrame | ChangedScreen);
   StartHistory(session);
+  if (!notice.empty())
+    ShowNotice(session, notice, OpenedNoticeMilliseconds);
   FinishEvent(session);
 }
 

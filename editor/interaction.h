@@ -40,7 +40,7 @@ namespace keys {
 constexpr int Tab = 9, Enter = 13, Shift = 16, Ctrl = 17, Alt = 18, Escape = 27, Delete = 46;
 constexpr int A = 65, S = 83, W = 87, F1 = 112, F4 = 115;
 constexpr int G = 71, P = 80;
-constexpr int C = 67, M = 77, R = 82, V = 86, Y = 89, Z = 90;
+constexpr int C = 67, M = 77, O = 79, R = 82, V = 86, Y = 89, Z = 90;
 constexpr int K = 75, L = 76, U = 85, Left = 37, Right = 39;
 constexpr int Backspace = 8, Digit0 = 48, Numpad0 = 96, NumpadDecimal = 110, Period = 190;
 }  // namespace keys

@@ -10,6 +10,8 @@ namespace korvane {
 void DrawOverlays(const EditorSession& session, Surface& screen) {
   DrawTimeRuler(session, screen);
   DrawVariantsRow(session, screen);
+  if (BrowserOpen(session))
+    DrawBrowser(session, screen);
   if (session.overlays.tooltip.shown)
     DrawTooltip(session, screen);
   if (session.overlays.help.open)

@@ -122,15 +122,15 @@ void LetLeftFileGo(EditorSession& session, const std::string& path) {
   }
 }
 
-bool ReadLeftFile(const std::string& path, std::vector<uint8_t>& parameterFile, std::string& stem) {
+}  // namespace
+
+bool ReadRecoveryFile(const std::string& path, std::vector<uint8_t>& parameterFile, std::string& stem) {
   std::vector<uint8_t> bytes;
   ReadFailure failure;
   if (ReadFileBytes(path, LargestRecoveryFile, bytes, failure) != ReadStatus::Read)
     return false;
   return SplitRecoveryFile(bytes, parameterFile, stem);
 }
-
-}  // namespace
 
 std::string RecoveryDirectory(const char* xdgStateHome, const char* home) {
   if (xdgStateHome && xdgStateHome[0] == '/')
@@ -228,22 +228,47 @@ void KeepRecoveryFile(EditorSession& session) {
 }
 
 void OfferRecovery(EditorSession& session) {
-  if (RecoveryOn(session) && !session.recovery.left.empty())
+  if (!RecoveryOn(session) || session.recovery.left.empty())
+    return;
+  const std::size_t count = session.recovery.left.size();
+  if (count == 1) {
     ShowNotice(session, "Unsaved work found: Ctrl+Shift+R restores it", OfferMilliseconds);
+  } else {
+    ShowNotice(session, std::to_string(count) + " unsaved works found: Ctrl+Shift+R lists them",
+               OfferMilliseconds);
+  }
 }
 
 bool RestoreRecovery(EditorSession& session, bool initial) {
-  SoundDocument& document = session.document;
-  std::vector<std::string>& left = session.recovery.left;
+  const std::vector<std::string>& left = session.recovery.left;
   if (!RecoveryOn(session) || left.empty()) {
     if (!initial)
       ShowNotice(session, "No unsaved work to restore");
     return false;
   }
-  const std::string path = left.front();
+  return RestoreRecoveryFile(session, left.front(), initial);
+}
+
+void DeclineRecovery(EditorSession& session, const std::string& chosen) {
+  std::vector<std::string>& left = session.recovery.left;
+  const std::string path = chosen;
+  const auto found = std::find(left.begin(), left.end(), path);
+  if (found == left.end())
+    return;
+  left.erase(found);
+  ::unlink(path.c_str());
+  ::unlink(LockOf(path).c_str());
+}
+
+bool RestoreRecoveryFile(EditorSession& session, const std::string& chosen, bool initial) {
+  SoundDocument& document = session.document;
+  const std::string path = chosen;  // chosen may be an entry of `left`, which changes below
+  std::vector<std::string>& left = session.recovery.left;
+  if (!RecoveryOn(session) || std::find(left.begin(), left.end(), path) == left.end())
+    return false;
   std::vector<uint8_t> parameterFile;
   std::string stem;
-  if (!ReadLeftFile(path, parameterFile, stem) ||
+  if (!ReadRecoveryFile(path, parameterFile, stem) ||
       LoadParameterBytes(document, parameterFile.data(), parameterFile.size(), LoadMode::Replace) !=
           LoadResult::Loaded) {
     // A rejected file changes no element, but the selection is cleared as after a failed load.
@@ -251,7 +276,7 @@ bool RestoreRecovery(EditorSession& session, bool initial) {
     ShowNotice(session, "Not restored: damaged recovery file");
     return false;
   }
-  left.erase(left.begin());
+  left.erase(std::find(left.begin(), left.end(), path));
   document.stem = stem;
   ShowDocumentName(session, DocumentNameText(stem));
   ClearCanvasBackground(session.view);
@@ -263,8 +288,8 @@ bool RestoreRecovery(EditorSession& session, bool initial) {
     FinishChange(session);
   }
   LetLeftFileGo(session, path);
-  ShowNotice(session, left.empty() ? "Restored unsaved work"
-                                   : "Restored unsaved work; Ctrl+Shift+R again for older work");
+  ShowNotice(session,
+             left.empty() ? "Restored unsaved work" : "Restored unsaved work; Ctrl+Shift+R lists the rest");
   return true;
 }
 

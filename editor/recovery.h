@@ -52,12 +52,18 @@ bool SplitRecoveryFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& 
 void RecoveryAfterChange(EditorSession& session);
 // Writes the recovery file now, or removes it when every change is saved.
 void KeepRecoveryFile(EditorSession& session);
-// At start-up: says so in the title strip when an ended editor left work behind.
+// At start-up: says so in the title strip when ended editors left work behind.
 void OfferRecovery(EditorSession& session);
 // Replaces the document with the newest work an ended editor left (one undo step) and lets that
 // editor's file go; false, with the document unchanged, when there is none or it cannot be read.
 // initial: the document is opened with it (--recover) rather than changed by it.
 bool RestoreRecovery(EditorSession& session, bool initial = false);
+// The same for one of the files ended editors left (one of `left`).
+bool RestoreRecoveryFile(EditorSession& session, const std::string& path, bool initial = false);
+// The user does not want that work back: its file and its lock go.
+void DeclineRecovery(EditorSession& session, const std::string& path);
+// A recovery file's parameter file and stem; false when it cannot be read or is none.
+bool ReadRecoveryFile(const std::string& path, std::vector<uint8_t>& parameterFile, std::string& stem);
 // The editor closes: the recovery file goes when every change is saved, and stays otherwise.
 void QuitRecovery(EditorSession& session);
 

@@ -128,8 +128,9 @@ void EndEventBatch(EditorSession& session) {
 }
 
 void FinishEvent(EditorSession& session) {
-  if (session.openBatches == 0)
-    DrawChangedParts(session);
+  if (session.openBatches != 0)
+    return;
+  DrawChangedParts(session);
 }
 
 // [SECTION] The sound core's notices

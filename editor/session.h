@@ -17,6 +17,8 @@
 #include "document/sound_document.h"
 #include "document/variation.h"
 #include "document/wav_export.h"
+#include "editor/document_files.h"
+#include "editor/file_browser.h"
 #include "editor/interaction.h"
 #include "editor/last_sound.h"
 #include "editor/layout.h"
@@ -68,6 +70,8 @@ struct EditorSession {
   TimerState timers;
   DocumentHistory history;
   RecoveryFiles recovery;  // none open: the session keeps no recovery file
+  DocumentFileState file;
+  FileBrowser browser;  // Open, Save As, the presets and the recovery files, over the canvas
   SessionNotices notices{*this};
   WavHeaderTemplate wavHeader{};
   // New seeds and mutations draw from here, never from the engine's generator, whose sequence is part
@@ -109,8 +113,10 @@ void StartSession(EditorSession& session, const EditorPorts& ports, const Sessio
                   SpriteSheets sheets);
 
 // The command-line argument: a path whose last four characters are "krva" in any case is loaded,
-// replacing the composition; otherwise the name of a built-in preset opens that preset, named after
-// it in the working directory (its first save writes NAME.krva there); anything else is ignored.
+// replacing the composition. Otherwise a NAME.krva in the working directory is opened when there is
+// one (the title strip says so), else the built-in preset of that name, named after it in the working
+// directory (its first save writes NAME.krva there, or a free name beside it); anything else is
+// ignored.
 void LoadCommandLineFile(EditorSession& session, const std::string& argument);
 
 // The first frame is presented, with the title strip's offer of work an ended editor left unsaved
@@ -132,6 +138,12 @@ void EditorDrop(EditorSession& session, const std::string& path, int x, int y);
 // A drop with the match asked for (Tab held where the shell saw it): a recording is matched, not
 // imported (editor/match_drop.h); a parameter file opens as EditorDrop opens it.
 void EditorDropToMatch(EditorSession& session, const std::string& path, int x, int y);
+// Text typed on the keyboard, as UTF-8 (a name in the Open and Save As lists); the keys that typed it
+// arrive as key-downs too.
+void EditorTextInput(EditorSession& session, const std::string& text);
+// The window system asks the window to close: with unsaved work, only the second request in a row
+// quits.
+void EditorCloseRequested(EditorSession& session);
 // The window lost the keyboard: no key or modifier stays held.
 void EditorFocusLost(EditorSession& session);
 // The pointer left the window: nothing under it is described any more.

@@ -42,6 +42,7 @@ struct TitleState {
   std::string name;
   bool noticeShown = false;
   std::string notice;
+  bool unsavedMark = false;  // " *" after the name: the document holds work its file does not
 };
 
 // What an event changed and has still to be drawn. Handlers mark the parts; once the event, or the

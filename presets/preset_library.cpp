@@ -8,7 +8,6 @@ namespace korvane {
 namespace {
 
 const char* const IndexFile = "index.txt";
-const char* const ParameterFileExtension = ".krva";
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';

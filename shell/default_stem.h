@@ -5,8 +5,9 @@
 
 namespace korvane {
 
-// The executable's directory followed by "new"; the working directory followed by "new" when the
-// executable's directory cannot be written (an installed copy).
+// The working directory followed by "new" (started from the desktop, the user's home). Never the
+// executable's directory: an installed copy's folder may be writable, and work must not land among the
+// programs.
 std::string DefaultStem();
 
 }  // namespace korvane

@@ -10,6 +10,7 @@
 
 #include "cli/option_parser.h"
 #include "descriptions/parameter_values.h"
+#include "editor/notices.h"
 #include "editor/session.h"
 #include "generators/generators.h"
 #include "shell/clipboard.h"
@@ -35,6 +36,7 @@ int Fail(const std::string& what) {
 }
 
 constexpr int NothingToRecoverStatus = 2;
+constexpr int ScaleNoticeMilliseconds = 6000;
 
 // A display that is not there is the machine's state, not a fault of the command: the same status as a
 // file that cannot be read.
@@ -94,8 +96,10 @@ void Dispatch(EditorSession& session, SdlWindow& window, const SDL_Event& event)
         EditorPaint(session);
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         EditorFocusLost(session);
+      // The window manager's close asks as Alt+F4 does; SDL_QUIT (a signal) ends at once, the work
+      // kept in its recovery file.
       if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-        session.running = false;
+        EditorCloseRequested(session);
       if (event.window.event == SDL_WINDOWEVENT_LEAVE)
         EditorPointerLeft(session);
       break;
@@ -106,6 +110,9 @@ void Dispatch(EditorSession& session, SdlWindow& window, const SDL_Event& event)
     case SDL_KEYUP:
       if (const int key = VirtualKeyFromSdl(event.key.keysym.sym))
         EditorKeyUp(session, key, x, y);
+      break;
+    case SDL_TEXTINPUT:
+      EditorTextInput(session, event.text.text);
       break;
     case SDL_MOUSEMOTION:
       EditorMove(session, window.ToClient(event.motion.x), window.ToClient(event.motion.y));
@@ -182,6 +189,9 @@ int StartPlatform() {
     return NoDisplayStatus;
   }
   ShowFramesWithoutTextures();
+  // Closing the window is a request the editor may answer with a question; SDL would otherwise end
+  // the loop with SDL_QUIT behind it.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_InitSubSystem(SDL_INIT_AUDIO);  // failing leaves the program without sound
   if (TTF_Init() != 0)
     return Fail(std::string("the font renderer cannot start: ") + TTF_GetError());
@@ -208,6 +218,7 @@ int Run(EditorSession& session, DesktopPorts& ports, const EditorArguments& argu
   std::string warning;
   const int scale =
       ChooseScale(arguments.scale, std::getenv("KORVANE_SCALE"), ReadDisplayDpi(), area, warning);
+  const std::string scaleWarning = warning;
   if (!warning.empty())
     std::fprintf(stderr, "korvane: %s\n", warning.c_str());
   const Layout layout = ScaledLayout(area, scale);
@@ -242,6 +253,9 @@ int Run(EditorSession& session, DesktopPorts& ports, const EditorArguments& argu
     LoadCommandLineFile(session, arguments.file);
   }
   ports.window.Show();
+  // The scale's notice gives way to the offer of unsaved work, which the user must not miss.
+  if (!scaleWarning.empty())
+    ShowNotice(session, scaleWarning, ScaleNoticeMilliseconds);
   ShowFirstFrame(session, !recover);
   ports.window.FlushFrame();
 

@@ -29,8 +29,12 @@ inline int ToEditorPixels(int windowCoordinate, int scale) {
   return windowCoordinate >= 0 ? windowCoordinate / scale : -((-windowCoordinate + scale - 1) / scale);
 }
 
+// Whether the window of the layout for the area, shown at the scale, lies wholly on the screen.
+bool ScaleFits(const WorkArea& area, int scale);
+
 // The scale a run uses: the argument, else KORVANE_SCALE (an unusable value is reported in `warning`
-// and left aside), else the automatic choice.
+// and left aside), else the automatic choice. A scale asked for that does not fit the screen gives way
+// to the largest that does (at least 1), and `warning` says so.
 int ChooseScale(int argumentScale, const char* environmentScale, float dpi, const WorkArea& area,
                 std::string& warning);
 

@@ -57,14 +57,17 @@ TEST_F(ClipboardTest, ElementsCopiedInOneEditorArePastedIntoAnother) {
   EXPECT_EQ(b->Saved(), before);
 }
 
-// Pasted where the copied element stands, the copy is lifted 5 rows so that both blocks show.
-TEST_F(ClipboardTest, APasteIntoTheSameEditorLiftsTheCopyClearOfTheOriginal) {
+// Pasted where the copied element stands, the copy goes on the next free row below it, so that both
+// blocks show whole.
+TEST_F(ClipboardTest, APasteIntoTheSameEditorPutsTheCopyBesideTheOriginal) {
   a->Add(Swing, 100, 100);
   Copy(*a);
   Paste(*a);
   ASSERT_EQ(a->document.count, 2);
-  EXPECT_EQ(a->document.elements[1].start, 100);
-  EXPECT_EQ(a->document.elements[1].row, a->document.elements[0].row - 5);
+  const SoundElement &original = a->document.elements[0], &copy = a->document.elements[1];
+  EXPECT_EQ(copy.start, original.start);
+  EXPECT_EQ(copy.row, original.row + BlockHeight);
+  EXPECT_EQ(a->document.order[0], 1) << "lower on the canvas: mixed first";
 }
 
 TEST_F(ClipboardTest, AsManyAsFitArePasted) {

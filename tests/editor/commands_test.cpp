@@ -34,6 +34,7 @@ class CommandTest : public testing::MouseTest {
     fs::remove_all(directory);
     fs::create_directories(directory);
     document.stem = (directory / "new").string();
+    StartHistory(session);  // as the shell starts it: with its name, nothing unsaved
   }
   void TearDown() override { fs::remove_all(directory); }
 

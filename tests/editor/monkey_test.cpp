@@ -730,6 +730,7 @@ class Monkey {
         e.y = pointer_.y;
         before_.keyWasDown = e.key >= 0 && e.key < VirtualKeyCount && heldKeys_[e.key];
         before_.altHeld = altHeld_;
+        before_.quitAsksFirst = QuitAsksFirst();
         if (e.key == keys::W)
           PrepareExportCheck(!before_.keyWasDown);
         if (e.key >= 0 && e.key < VirtualKeyCount)
@@ -866,6 +867,7 @@ class Monkey {
     std::chrono::steady_clock::time_point began;
     bool keyWasDown = false;
     bool altHeld = false;
+    bool quitAsksFirst = false;  // unsaved work, and no quit asked about in the moments before
     std::string saveTarget, exportTarget;
     bool saveExpected = false, exportExpected = false;
     support::DocumentSnapshot snapshot;
@@ -1041,12 +1043,20 @@ class Monkey {
     return {};
   }
 
-  // Only Alt+F4 and the close button end the program; F4 alone does not.
+  bool QuitAsksFirst() {
+    const int64_t now =
+        session_.ports.clock ? session_.ports.clock->NowMilliseconds() : SteadyClockMilliseconds();
+    const int64_t asked = session_.file.quitAskedAt;
+    return HasUnsavedChanges(session_) && !(asked >= 0 && now - asked <= QuitConfirmMilliseconds);
+  }
+
+  // Only Alt+F4 and the close button end the program; F4 alone does not, and with unsaved work the
+  // first of them only asks.
   std::string CheckRunning(const Event& e) {
     const bool quitKey = e.type == EventType::KeyDown && e.key == keys::F4;
     bool expectRunning = true;
     if (quitKey)
-      expectRunning = !(before_.altHeld && !before_.keyWasDown);
+      expectRunning = !(before_.altHeld && !before_.keyWasDown) || before_.quitAsksFirst;
     const bool closeButton = e.type == EventType::Release && e.button == LeftButton;
     if (!(closeButton && !session_.running) && session_.running != expectRunning) {
       return std::string(session_.running ? "the program went on after Alt+F4"

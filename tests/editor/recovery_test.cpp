@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "editor/file_browser.h"
 #include "editor/recovery.h"
 #include "session_fixture.h"
 
@@ -91,6 +92,41 @@ TEST_F(RecoveryTest, TheWorkOfAKilledEditorComesBackWithControlShiftR) {
   EXPECT_EQ(s.Saved(), empty);
   s.Chord({keys::Ctrl, keys::Shift}, keys::R);
   EXPECT_EQ(s.Notice(), "No unsaved work to restore");
+}
+
+// Three editors killed one after another: the next one offers all three, newest first; the one
+// restored and the one declined are gone, the third stays for later.
+TEST_F(RecoveryTest, EveryRecoveryFileIsOfferedNewestFirstToRestoreOrDecline) {
+  const int kinds[] = {Swing, Wood, Fire};
+  for (int i = 0; i < 3; ++i) {
+    Running killed = Start(std::string(1, static_cast<char>('a' + i)));
+    DropPaletteIcon(*killed.session, kinds[i], 100 + 100 * i, 100);
+    killed.session->Advance(WriteDelay);
+    // Each a second newer than the one before.
+    const fs::path file =
+        StateDirectory() + "/recovery-" + std::string(1, static_cast<char>('a' + i)) + ".krva";
+    fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(i - 10));
+    Kill(killed);
+  }
+  Running d = Start("d");
+  TestEditor& s = *d.session;
+  EXPECT_EQ(s.Notice(), "3 unsaved works found: Ctrl+Shift+R lists them");
+  s.Chord({keys::Ctrl, keys::Shift}, keys::R);
+  const FileBrowser& list = s.session.browser;
+  ASSERT_EQ(list.mode, BrowserMode::Recovery);
+  ASSERT_EQ(list.rows.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(fs::path(list.rows[i].path).filename(), std::string("recovery-") + "cba"[i] + ".krva");
+
+  s.Key(keys::Delete);  // the newest (Fire) declined
+  EXPECT_FALSE(fs::exists(StateDirectory() + "/recovery-c.krva"));
+  EXPECT_FALSE(fs::exists(StateDirectory() + "/recovery-c.lock"));
+  s.Key(keys::Enter);  // the next (Wood) restored
+  ASSERT_EQ(s.document.count, 1);
+  EXPECT_EQ(s.document.elements[0].kind, Wood);
+  EXPECT_FALSE(fs::exists(StateDirectory() + "/recovery-b.krva"));
+  EXPECT_TRUE(fs::exists(StateDirectory() + "/recovery-a.krva"));
+  EXPECT_EQ(d.files->left.size(), 1u);
 }
 
 TEST_F(RecoveryTest, StartingWithoutARecoveryFileIsAsBefore) {

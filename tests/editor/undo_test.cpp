@@ -133,7 +133,8 @@ TEST_F(UndoTest, TheNameInTheTitleFollowsTheUndoOfALoad) {
   EXPECT_EQ(a->text.lastText, DocumentNameText(Path("sword")));
   a->Undo();
   EXPECT_EQ(a->document.stem, first);
-  EXPECT_EQ(a->text.lastText, DocumentNameText(first));
+  // What sword.krva holds is no longer the document: its name is marked unsaved.
+  EXPECT_EQ(a->text.lastText, DocumentNameText(first) + " *");
   a->Redo();
   EXPECT_EQ(a->text.lastText, DocumentNameText(Path("sword")));
 }

@@ -15,6 +15,7 @@
 #include "document/kinds.h"
 #include "document/parameter_file.h"
 #include "generators/generators.h"
+#include "presets/preset_library.h"
 #include "program_session.h"
 
 namespace korvane {
@@ -216,14 +217,68 @@ TEST_F(DocumentStateEndToEndTest, ElementsCopiedInOneWindowArePastedIntoAnother)
                              Key("ctrl+c") + "first=$pid\nKORVANE=other/korvane\n" + Start("", "second") +
                              AwaitPixel(blockX, blockY, "000000", true, 20) + AwaitKeys() + Key("ctrl+v") +
                              AwaitPixel(blockX, blockY, "000000", false, 21) +
-                             SaveInto("other/new.krva", "pasted.krva") + CloseAndWait + "pid=$first\n" +
+                             SaveInto("new.krva", "pasted.krva") + CloseAndWait + "pid=$first\n" +
                              CloseAndWait;
   ASSERT_EQ(RunSession(script), 0) << Log();
+  // Untitled work lands in the working directory, never beside the program, though its folder is
+  // writable.
+  EXPECT_FALSE(fs::exists(directory / "other" / "new.krva"));
   const SoundDocument sword = Load("sword.krva"), pasted = Load("pasted.krva");
   ASSERT_EQ(pasted.count, 1);
   EXPECT_EQ(pasted.elements[0].kind, Swing);
   EXPECT_EQ(pasted.elements[0].start, sword.elements[0].start);
   EXPECT_EQ(pasted.elements[0].params, sword.elements[0].params);
+}
+
+// Ctrl+O, its way to the presets, Down (which plays the next preset) and Enter open a preset; Ctrl+Shift+S
+// with a name typed writes that file.
+TEST_F(DocumentStateEndToEndTest, APresetOpenedFromTheKeyboardIsSavedUnderATypedName) {
+  // Over the canvas, where it is black without a list.
+  const int listX = 440, listY = 200;
+  const std::string erase = "xdotool key" + [] {
+    std::string keys;
+    for (int i = 0; i < 20; ++i)
+      keys += " BackSpace";
+    return keys;
+  }() + "\n";
+  const std::string script =
+      Start("", "first") + AwaitKeys() + Key("ctrl+o") + AwaitPixel(listX, listY, "303030", true, 20) +
+      // The chooser's first row leads to the presets; the second preset is chosen.
+      Key("Return") + Key("Down") + Key("Return") + AwaitPixel(listX, listY, "303030", false, 21) +
+      Key("ctrl+shift+s") + AwaitPixel(listX, listY, "303030", true, 22) + erase + "xdotool type mine\n" +
+      Key("Return") + "wait_until has_bytes mine.krva || exit 23\n" + CloseAndWait;
+  ASSERT_EQ(RunSession(script), 0) << Log();
+  const PresetLibrary& library = BuiltInPresets();
+  const Preset& second = library.presets[1];
+  EXPECT_EQ(Read("mine.krva"), std::string(second.bytes.begin(), second.bytes.end()));
+}
+
+// korvane NAME where NAME.krva is the user's opens that file, not the preset; Alt+F4 with an unsaved
+// change keeps the window until it is asked again; a save leaves the file as the user made it plus
+// the edit.
+TEST_F(DocumentStateEndToEndTest, ThePresetsNameOpensTheUsersFileAndQuittingUnsavedAsksFirst) {
+  WriteSwing(directory / "sword-heavy.krva");
+  fs::copy_file(directory / "sword-heavy.krva", directory / "customised.krva");
+  const int sliderX = ContentX + 60 + 50 * 3 + 12;
+  const std::string edit = Drag(sliderX, PanelTop + 41 + 90, sliderX, PanelTop + 41 + 30);
+  // Two Alt+F4 close together quit; polled, so a busy machine's delay between them cannot part them.
+  const std::string quitTwice =
+      "quit_confirmed() { xdotool key alt+F4 alt+F4 2>/dev/null; sleep 0.2; ended $pid; }\n"
+      "wait_until quit_confirmed || { kill $pid; exit 31; }\nwait $pid\n";
+  const std::string script = Start("sword-heavy", "first") + AwaitKeys() + edit + Key("alt+F4") +
+                             // Still there: the help screen opens and closes after the Alt+F4.
+                             AwaitKeys() + "kill -0 $pid || exit 30\n" + quitTwice +
+                             "cmp sword-heavy.krva customised.krva || exit 32\n" +
+                             Start("sword-heavy", "second") + AwaitKeys() + edit +
+                             SaveInto("sword-heavy.krva", "saved.krva") + CloseAndWait;
+  ASSERT_EQ(RunSession(script), 0) << Log();
+  const SoundDocument customised = Load("customised.krva"), saved = Load("saved.krva");
+  ASSERT_EQ(saved.count, 1);
+  EXPECT_EQ(saved.elements[0].kind, Swing);
+  EXPECT_EQ(saved.elements[0].start, customised.elements[0].start);
+  ElementParams expected = customised.elements[0].params;
+  expected[3] = 170000;  // the row the drag let go at
+  EXPECT_EQ(saved.elements[0].params, expected);
 }
 
 }  // namespace

@@ -94,8 +94,9 @@ TEST_F(IdleEndToEndTest, AProgramLeftAloneAnswersAPaletteDragAtOnce) {
       AwaitPixel(dropX - IconWidth / 2 + iconPixelX, dropY - IconHeight / 2 + iconPixelY, iconPixel, 12) +
       "xdotool mouseup 1\n" + AwaitPixel(dropX, dropY + 4, blockEdge, 13) +
       "import -window root -depth 8 rgb:dropped.rgb\n"
-      "xdotool mousemove --sync 920 57 click 1\n"
-      "wait_until ended $pid || { kill $pid; exit 11; }\n"
+      // The new block is unsaved work: the close box asks first, and a second click quits.
+      "close_confirmed() { xdotool mousemove --sync 920 57 click 1 click 1; sleep 0.2; ended $pid; }\n"
+      "wait_until close_confirmed || { kill $pid; exit 11; }\n"
       "wait $pid\n"
       "echo $? > status.txt\n";
   const int status = RunSession(script);

@@ -108,7 +108,7 @@ TEST(Scale, EditorArgumentsTakeAScaleAndOneFileOrRecover) {
 }
 
 TEST(Scale, TheArgumentComesBeforeTheEnvironmentAndBothBeforeTheDisplay) {
-  const WorkArea dense{0, 0, 2048, 1536};
+  const WorkArea dense{0, 0, 3840, 2400};
   std::string warning;
   EXPECT_EQ(ChooseScale(3, "1", 220, dense, warning), 3);
   EXPECT_EQ(ChooseScale(0, "1", 220, dense, warning), 1);
@@ -119,6 +119,31 @@ TEST(Scale, TheArgumentComesBeforeTheEnvironmentAndBothBeforeTheDisplay) {
   // An unusable value is told and left aside.
   EXPECT_EQ(ChooseScale(0, "big", 220, dense, warning), 2);
   EXPECT_NE(warning.find("KORVANE_SCALE"), std::string::npos);
+}
+
+// A scale asked for that would put the window's right edge (PloF, Wav, the close box) off the screen
+// gives way to the largest that fits, and says so.
+TEST(Scale, AForcedScaleThatDoesNotFitFallsBackToOneThatDoes) {
+  struct Case {
+    WorkArea area;
+    int argument;
+    const char* environment;
+    int expected;
+  } cases[] = {
+      {{0, 0, 1280, 1024}, 2, nullptr, 1},  // the doubled window would be 1600 wide
+      {{0, 0, 2048, 1536}, 4, nullptr, 2},
+      {{0, 0, 2048, 1536}, 0, "3", 2},
+      {{0, 0, 1920, 1080}, 2, nullptr, 2},  // fits: 1600 x 1080
+  };
+  for (const Case& c : cases) {
+    std::string warning;
+    EXPECT_EQ(ChooseScale(c.argument, c.environment, 96, c.area, warning), c.expected) << c.area.width;
+    EXPECT_EQ(ScaledLayout(c.area, c.expected).clientWidth * c.expected <= c.area.width, true);
+    EXPECT_EQ(warning.empty(), c.expected == (c.argument ? c.argument : 3)) << warning;
+  }
+  std::string warning;
+  ChooseScale(2, nullptr, 96, {0, 0, 1280, 1024}, warning);
+  EXPECT_EQ(warning, "--scale 2 does not fit the 1280 x 1024 screen; scale 1 instead");
 }
 
 }  // namespace

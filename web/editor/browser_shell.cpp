@@ -3,7 +3,9 @@
 // canvas; text comes from the canvas' own font, sound from Web Audio, the clipboard's text from the
 // page. Files live in the module's memory file system: a dropped file is written under /korvane before
 // it is opened, whatever the editor writes there (save, export) the page offers as a download, and the
-// recovery files' directory is kept in the page's localStorage.
+// recovery files' directory is kept in the page's localStorage. So Open (Ctrl+O) lists what was
+// dropped, saved and exported in /korvane and the presets, and Save As (Ctrl+Shift+S) writes there,
+// which the page offers as a download.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -217,6 +219,10 @@ EMSCRIPTEN_KEEPALIVE void korvane_page_key_down(int virtualKey, int x, int y) {
 }
 EMSCRIPTEN_KEEPALIVE void korvane_page_key_up(int virtualKey, int x, int y) {
   EditorKeyUp(*session, virtualKey, x, y);
+}
+// Text the key typed, as UTF-8.
+EMSCRIPTEN_KEEPALIVE void korvane_page_text(const char* text) {
+  EditorTextInput(*session, text);
 }
 EMSCRIPTEN_KEEPALIVE void korvane_page_drop(const char* path, int x, int y) {
   EditorDrop(*session, path, x, y);

@@ -287,6 +287,9 @@ function listen() {
     }
     event.preventDefault();
     keyDown(key);
+    // A printable key also types its character: a name in the editor's Open and Save As lists.
+    if (event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey)
+      dispatch(() => editor.ccall("korvane_page_text", null, ["string"], [event.key]));
   });
   window.addEventListener("paste", (event) => {
     if (pendingPaste === null) return;
