@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 // A regular file (or a link to one) holds someone's work; a directory or a special file under the
 // name is left to the writer, which refuses or writes through it as it always does.
-bool HoldsAFile(const std::string& path) {
-  std::error_code error;
-  return fs::is_regular_file(fs::path(path), error);
-}
-
 void ShowName(EditorSession& session) {
   ShowDocumentName(session, DocumentNameText(session.document.stem));
 }
