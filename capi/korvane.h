@@ -63,7 +63,7 @@ extern "C" {
 
 /* The version of this header. korvane_version() gives that of the library actually loaded. */
 #define KORVANE_VERSION_MAJOR 0
-#define KORVANE_VERSION_MINOR 2
+#define KORVANE_VERSION_MINOR 3
 #define KORVANE_VERSION_PATCH 0
 
 /* The output: two seconds at 44100 Hz, mono. A render holds at most KORVANE_MAX_FRAMES samples, and

@@ -56,7 +56,7 @@ if TYPE_CHECKING:
         nearest_preset_distance: float
         renders: int
 
-__version__ = "0.2.0"
+__version__ = "0.3.0"
 
 __all__ = [
     "Document", "ParameterFileError", "InvalidValueError", "RecordingError", "KorvaneError", "render", "render_s16",
