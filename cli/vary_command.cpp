@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "files/file_identity.h"
+#include "files/file_names.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 #include "generators/generators.h"
@@ -99,7 +100,7 @@ struct VaryArguments {
 };
 
 int FileError(const std::string& path, const std::string& reason, int status = ExitBadInput) {
-  std::fprintf(stderr, "korvane vary: %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "korvane vary: %s: %s\n", NameForMessage(path).c_str(), reason.c_str());
   return status;
 }
 
