@@ -19,11 +19,15 @@ TEST(NameForMessage, EscapesWhatATerminalWouldObey) {
       {"\t\r", "\\t\\r"},
       {"\x1B[2J\x7F", "\\x1B[2J\\x7F"},
       {std::string("nul\0x", 5), "nul\\x00x"},
-      {"c1 \xC2\x9B" "2J", "c1 \\xC2\\x9B2J"},           // CSI as a UTF-8 character
-      {"raw \x9B" "2J", "raw \\x9B2J"},                    // and as a lone byte
-      {"cut \xE2\x82", "cut \\xE2\\x82"},                  // a sequence cut short
-      {"long \xC0\x8A", "long \\xC0\\x8A"},                // an overlong newline
-      {"half \xED\xA0\x80", "half \\xED\\xA0\\x80"},       // a surrogate
+      {"c1 \xC2\x9B"
+       "2J",
+       "c1 \\xC2\\x9B2J"},  // CSI as a UTF-8 character
+      {"raw \x9B"
+       "2J",
+       "raw \\x9B2J"},                                // and as a lone byte
+      {"cut \xE2\x82", "cut \\xE2\\x82"},             // a sequence cut short
+      {"long \xC0\x8A", "long \\xC0\\x8A"},           // an overlong newline
+      {"half \xED\xA0\x80", "half \\xED\\xA0\\x80"},  // a surrogate
   };
   for (const auto& c : cases)
     EXPECT_EQ(NameForMessage(c.name), c.shown);
