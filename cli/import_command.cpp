@@ -13,6 +13,7 @@
 #include "document/sound_document.h"
 #include "document/wav_import.h"
 #include "files/file_identity.h"
+#include "files/file_names.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 
@@ -46,8 +47,8 @@ constexpr Option ImportOptions[] = {
     {.id = From,
      .longName = "--from",
      .value = "SECONDS",
-     .help = "where the two seconds a sample can hold start (with --convert); a longer recording is cut, "
-             "and a note says so",
+     .help = "where the two seconds a sample can hold start (with --convert), 0 ... 86400 (a day); a "
+             "longer recording is cut, and a note says so",
      .within = "--convert"},
     {.id = Force,
      .longName = "--force",
@@ -84,13 +85,12 @@ struct ImportArguments {
 };
 
 int InputError(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "korvane import: %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "korvane import: %s: %s\n", NameForMessage(path).c_str(), reason.c_str());
   return ExitBadInput;
 }
 
-bool ReadSeconds(const std::string& text, double& seconds) {
-  return ReadNumber(text, seconds) && seconds >= 0;
-}
+// The latest start --from takes; a recording's frame count at any rate stays far from overflowing there.
+constexpr double LatestStartSeconds = 86400;
 
 bool TakeImportOption(const GivenOption& given, ImportArguments& arguments, std::string& problem) {
   switch (given.option->id) {
@@ -105,8 +105,8 @@ bool TakeImportOption(const GivenOption& given, ImportArguments& arguments, std:
       arguments.convert = true;
       break;
     case From:
-      if (!ReadSeconds(given.value, arguments.fromSeconds)) {
-        problem = "--from needs a number of seconds, 0 or more";
+      if (!ReadNumberWithin(given.value, arguments.fromSeconds, 0.0, LatestStartSeconds)) {
+        problem = "--from takes a number of seconds from 0 to 86400";
         return false;
       }
       break;
@@ -124,8 +124,9 @@ std::string CannotRead(const ReadFailure& failure) {
 // A later `korvane render OUT.krva` writes OUT's stem + ".wav": when that is the sample, the recording
 // would be replaced by its own render.
 int RefuseRenderOverSample(const ImportArguments& arguments) {
-  return InputError(arguments.output, "its render would be written over the sample " + arguments.sample +
-                                          "; use -o " + SafeParameterFileName(arguments.output) +
+  return InputError(arguments.output, "its render would be written over the sample " +
+                                          NameForMessage(arguments.sample) + "; use -o " +
+                                          NameForMessage(SafeParameterFileName(arguments.output)) +
                                           " instead, or --force");
 }
 
@@ -162,7 +163,8 @@ int ImportConverted(SoundDocument& document, const ImportArguments& arguments) {
     std::fprintf(stderr,
                  "korvane import: %s: %.2f s long: kept the %.2f s from %.2f s on (a sample holds two "
                  "seconds; --from SECONDS picks where they start)\n",
-                 arguments.sample.c_str(), report.fileSeconds, report.keptSeconds, report.keptFromSeconds);
+                 NameForMessage(arguments.sample).c_str(), report.fileSeconds, report.keptSeconds,
+                 report.keptFromSeconds);
   }
   return ExitSuccess;
 }

@@ -10,6 +10,7 @@
 #include "cli/json_text.h"
 #include "cli/option_parser.h"
 #include "cli/sound_source.h"
+#include "files/file_names.h"
 
 namespace korvane {
 
@@ -59,7 +60,7 @@ std::string Figure(double value, const char* format) {
 }
 
 void PrintText(const std::string& file, const SoundFigures& figures) {
-  std::printf("%s\n", file.c_str());
+  std::printf("%s\n", NameForMessage(file).c_str());
   std::printf("  duration           %.3f s (%lld frames at %d Hz, %d channel%s)\n", figures.durationSeconds,
               static_cast<long long>(figures.frames), figures.rate, figures.channels,
               figures.channels == 1 ? "" : "s");
@@ -125,7 +126,7 @@ int RunInfoCommand(int argc, char** argv) {
     SoundFigures figures;
     std::string reason;
     if (!MeasureFile(file, figures, reason)) {
-      std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
+      std::fprintf(stderr, "korvane: %s: %s\n", NameForMessage(file).c_str(), reason.c_str());
       anyFailed = true;
       continue;
     }

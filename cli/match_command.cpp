@@ -21,6 +21,7 @@
 #include "document/parameter_file.h"
 #include "document/wav_export.h"
 #include "files/file_identity.h"
+#include "files/file_names.h"
 #include "files/output_file.h"
 #include "match/match_kinds.h"
 
@@ -102,7 +103,7 @@ struct MatchArguments {
 };
 
 int FileError(const std::string& path, const std::string& reason, int status = ExitBadInput) {
-  std::fprintf(stderr, "korvane match: %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "korvane match: %s: %s\n", NameForMessage(path).c_str(), reason.c_str());
   return status;
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/command_help.h"
 #include "cli/command_line.h"
+#include "files/file_names.h"
 
 namespace korvane {
 
@@ -181,7 +182,9 @@ bool ParseArguments(const CommandLine& table, int argc, char** argv, ParsedArgum
   return CheckTogether(table, parsed, problem);
 }
 
-int ReportUsageError(const CommandLine& table, const std::string& problem) {
+int ReportUsageError(const CommandLine& table, const std::string& given) {
+  // The problem quotes what was typed: a file's name, an option's value.
+  const std::string problem = NameForMessage(given);
   if (table.name.empty())
     std::fprintf(stderr, "korvane: %s; see korvane --help\n", problem.c_str());
   else

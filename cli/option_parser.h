@@ -69,6 +69,12 @@ bool ReadNumber(std::string_view text, Number& value) {
   return true;
 }
 
+// ReadNumber within [least, most], the range the option's help states.
+template <typename Number>
+bool ReadNumberWithin(std::string_view text, Number& value, Number least, Number most) {
+  return ReadNumber(text, value) && value >= least && value <= most;
+}
+
 // For a command's taker: `return ReadNumber(value, n) || Refuse(problem, "-n takes …");`.
 inline bool Refuse(std::string& problem, std::string_view reason) {
   problem = reason;

@@ -11,6 +11,7 @@
 #include "cli/option_parser.h"
 #include "cli/sound_source.h"
 #include "document/parameter_file.h"
+#include "files/file_names.h"
 #include "files/output_file.h"
 
 namespace korvane {
@@ -90,10 +91,10 @@ bool DrawFile(const std::string& file, bool trim, std::optional<RgbImage>& image
     }
   }
   if (silent) {
-    std::fprintf(stderr, "korvane: %s: the sound is silent; no file written\n", file.c_str());
+    std::fprintf(stderr, "korvane: %s: the sound is silent; no file written\n", NameForMessage(file).c_str());
     status = ExitSilent;
   } else if (!image) {
-    std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
+    std::fprintf(stderr, "korvane: %s: %s\n", NameForMessage(file).c_str(), reason.c_str());
     status = ExitBadInput;
   }
   return image.has_value();
@@ -109,12 +110,13 @@ int PlotOne(const std::string& file, const PlotArguments& arguments) {
   std::vector<uint8_t> bytes;
   const std::string target = arguments.output ? *arguments.output : stem + ".png";
   if (!Formats().encodePng(*image, bytes, reason)) {
-    std::fprintf(stderr, "korvane: %s: %s\n", target.c_str(), reason.c_str());
+    std::fprintf(stderr, "korvane: %s: %s\n", NameForMessage(target).c_str(), reason.c_str());
     return ExitBadInput;
   }
   const WriteResult written = WriteOutputFile(target, bytes, OutputOptions{{file}});
   if (!written) {
-    std::fprintf(stderr, "korvane: %s: %s\n", target.c_str(), DescribeWriteFailure(written).c_str());
+    std::fprintf(stderr, "korvane: %s: %s\n", NameForMessage(target).c_str(),
+                 DescribeWriteFailure(written).c_str());
     return ExitBadInput;
   }
   return ExitSuccess;

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/option_parser.h"
+#include "files/file_names.h"
 #include "files/output_file.h"
 #include "presets/preset_library.h"
 
@@ -136,12 +137,14 @@ int RunNewCommand(int argc, char** argv) {
   // A designer's own file of that name may hold work; a device or pipe is simply written to.
   std::error_code ignored;
   if (!arguments.force && std::filesystem::is_regular_file(target, ignored)) {
-    std::fprintf(stderr, "korvane new: %s: already exists; --force replaces it\n", target.c_str());
+    std::fprintf(stderr, "korvane new: %s: already exists; --force replaces it\n",
+                 NameForMessage(target).c_str());
     return ExitBadInput;
   }
   const WriteResult written = WriteOutputFile(target, preset->bytes);
   if (!written) {
-    std::fprintf(stderr, "korvane new: %s: %s\n", target.c_str(), DescribeWriteFailure(written).c_str());
+    std::fprintf(stderr, "korvane new: %s: %s\n", NameForMessage(target).c_str(),
+                 DescribeWriteFailure(written).c_str());
     return ExitBadInput;
   }
   return ExitSuccess;

@@ -14,6 +14,7 @@
 #include "cli/render_options.h"
 #include "cli/rendered_sound.h"
 #include "engine/render_path.h"
+#include "files/file_names.h"
 #include "files/output_file.h"
 
 namespace korvane {
@@ -60,7 +61,7 @@ bool CheckRenderArguments(RenderArguments& arguments, std::string& problem) {
 }
 
 void ReportFailure(const std::string& file, const std::string& reason) {
-  std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
+  std::fprintf(stderr, "korvane: %s: %s\n", NameForMessage(file).c_str(), reason.c_str());
 }
 
 // Writes one rendered file as the editor's export would. The output may be none of the command's

@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "cli/formats.h"
 #include "document/wav_export.h"
+#include "files/file_names.h"
 #include "files/output_file.h"
 
 namespace korvane {
@@ -14,7 +15,7 @@ namespace korvane {
 namespace {
 
 void Report(const std::string& file, const std::string& reason) {
-  std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), reason.c_str());
+  std::fprintf(stderr, "korvane: %s: %s\n", NameForMessage(file).c_str(), reason.c_str());
 }
 
 int ReportUnwritable(const std::string& target, const WriteResult& written) {
@@ -53,8 +54,8 @@ void NoteLimitedLoudness(const std::string& input, const ExportSettings& setting
 void PrintWritten(const std::string& input, const std::string& target, const AudioSignal& signal,
                   const ExportSettings& settings, const ExportOutcome& outcome) {
   std::printf("%s -> %s: %s, %d Hz, %d channel%s, %.3f s, gain %+.2f dB, %.1f LUFS, true peak %.2f dBTP\n",
-              input.c_str(), target.c_str(), FormatName(settings.format), signal.rate, signal.channels,
-              signal.channels == 1 ? "" : "s", signal.Seconds(), outcome.gainDb,
+              NameForMessage(input).c_str(), NameForMessage(target).c_str(), FormatName(settings.format),
+              signal.rate, signal.channels, signal.channels == 1 ? "" : "s", signal.Seconds(), outcome.gainDb,
               outcome.reached.integratedLufs, outcome.reached.truePeakDbtp);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "files/file_identity.h"
+#include "files/file_names.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 #include "generators/generators.h"
@@ -99,7 +100,7 @@ struct VaryArguments {
 };
 
 int FileError(const std::string& path, const std::string& reason, int status = ExitBadInput) {
-  std::fprintf(stderr, "korvane vary: %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "korvane vary: %s: %s\n", NameForMessage(path).c_str(), reason.c_str());
   return status;
 }
 
@@ -171,17 +172,32 @@ int WriteVariants(SoundDocument& document, const std::vector<Variant>& variants,
     }
   }
   const OutputOptions options{inputs};
+  // A set is written whole or not at all: when a file cannot be written (a full disk, say), the files
+  // this run wrote before it are removed again, so that no .krva stands without its WAV and no first
+  // half of a set passes for the whole.
+  std::vector<std::string> written;
+  const auto fail = [&](const std::string& path, const WriteResult& result) {
+    for (const std::string& done : written) {
+      std::error_code ignored;
+      std::filesystem::remove(done, ignored);
+    }
+    return FileError(path, DescribeWriteFailure(result) + "; no variant written");
+  };
   for (std::size_t v = 0; v < variants.size(); ++v) {
     const std::string parameterPath = bases[v] + ".krva", wavPath = bases[v] + ".wav";
     SetParams(document, variants[v].params);
-    WriteResult written;
-    if (WriteParameterFile(document, parameterPath, options, written) != SaveResult::Written)
-      return FileError(parameterPath, DescribeWriteFailure(written));
-    if (WriteWav(wavPath, BuildWavHeader(), variants[v].output.data(), options, written) !=
+    WriteResult result;
+    if (WriteParameterFile(document, parameterPath, options, result) != SaveResult::Written)
+      return fail(parameterPath, result);
+    written.push_back(parameterPath);
+    if (WriteWav(wavPath, BuildWavHeader(), variants[v].output.data(), options, result) !=
         ExportResult::Written)
-      return FileError(wavPath, DescribeWriteFailure(written));
-    if (arguments.verbose)
-      std::printf("%s\n%s\n", parameterPath.c_str(), wavPath.c_str());
+      return fail(wavPath, result);
+    written.push_back(wavPath);
+  }
+  if (arguments.verbose) {
+    for (const std::string& path : written)
+      std::printf("%s\n", NameForMessage(path).c_str());
   }
   return ExitSuccess;
 }

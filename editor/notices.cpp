@@ -6,6 +6,7 @@
 
 #include "editor/frame.h"
 #include "editor/session.h"
+#include "files/file_names.h"
 
 namespace korvane {
 
@@ -104,7 +105,7 @@ void EndNotice(EditorSession& session) {
 }
 
 std::string FileNameOf(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  return NameForMessage(std::filesystem::path(path).filename().string());
 }
 
 void TellSaved(EditorSession& session, const std::string& path, SaveResult result) {

@@ -77,6 +77,11 @@ ConversionResult Convert(const std::string& path, double fromSeconds, std::vecto
   AudioReadResult read = ReadAudioHeader(path, facts, report.reason);
   if (read != AudioReadResult::Read)
     return ResultOf(read);
+  // Decided before any frame is counted, so that no start however late overflows the count.
+  if (fromSeconds > 0 && !(fromSeconds * facts.rate < static_cast<double>(facts.frames))) {
+    report.reason = "--from lies past the end of the recording";
+    return ConversionResult::StartPastEnd;
+  }
   const ReadWindow span = WindowAt(fromSeconds, facts.rate);
   const int64_t startFrame = span.firstFrame + span.marginBefore;
   // Answered from the header, before anything is decoded.

@@ -92,6 +92,20 @@ ExportStatus SettleLoudness(AudioSignal& signal, const ExportSettings& settings,
   }
 }
 
+// The smallest step the written file can hold, full scale being 1: a peak below it is written as
+// nothing but zeros (or, for a float file, as nothing anyone can hear).
+double SmallestStep(SampleDepth depth) {
+  switch (depth) {
+    case SampleDepth::Pcm24:
+    case SampleDepth::Float32:
+      return 1.0 / 8388608;
+    case SampleDepth::Pcm16:
+    case SampleDepth::Lossy:
+      break;
+  }
+  return 1.0 / 32768;
+}
+
 }  // namespace
 
 ExportStatus PrepareExport(const int16_t* output, const double* unrounded, const ExportSettings& settings,
@@ -120,6 +134,10 @@ ExportStatus PrepareExport(const int16_t* output, const double* unrounded, const
       return SettleLoudness(signal, settings, outcome, error);
     ApplyGain(signal, outcome.gainDb);
   }
+  // A gain far enough down leaves nothing to hear: that is a silent output like a silent render.
+  if (settings.normalisation != Normalisation::None &&
+      LargestMagnitude(signal) < SmallestStep(settings.depth))
+    return ExportStatus::Silent;
   if (!MeasureLoudness(signal, outcome.reached, error))
     return ExportStatus::Failed;
   return ExportStatus::Ready;

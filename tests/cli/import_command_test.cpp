@@ -174,5 +174,27 @@ TEST_F(ImportCommand, FailuresNameTheFileAndWriteNothing) {
   }
 }
 
+// A name that holds a terminal's escape or a newline is shown escaped: one line, nothing obeyed.
+TEST_F(ImportCommand, NamesAreShownWithTheirControlCharactersEscaped) {
+  const std::string hostile = "\x1B]2;owned\x07\x1B[2J\nkorvane import: done";
+  const std::string shown = "\\x1B]2;owned\\x07\\x1B[2J\\nkorvane import: done";
+  const CommandRun missing = Run({Path(hostile + ".wav"), "-o", Path("out.krva")});
+  EXPECT_EQ(missing.status, ExitBadInput);
+  EXPECT_EQ(missing.errors,
+            "korvane import: " + Path(shown + ".wav") + ": cannot be read (No such file or directory)\n");
+
+  const CommandRun unknown = Run({Path("tone.wav"), "--x\nkorvane: done", "-o", Path("out.krva")});
+  EXPECT_EQ(unknown.status, ExitUsage);
+  EXPECT_EQ(unknown.errors.rfind("korvane import: unknown option --x\\nkorvane: done; usage: ", 0), 0u)
+      << unknown.errors;
+  EXPECT_TRUE(IsOneLine(unknown.errors)) << unknown.errors;
+  const CommandRun output = Run({Path("tone.wav"), "-o", Path("no\rdir/out.krva")});
+  EXPECT_EQ(output.status, ExitBadInput);
+  EXPECT_TRUE(IsOneLine(output.errors)) << output.errors;
+  EXPECT_EQ(output.errors.rfind("korvane import: " + Path("no\\rdir/out.krva") + ": ", 0), 0u)
+      << output.errors;
+  EXPECT_FALSE(fs::exists(Path("out.krva")));
+}
+
 }  // namespace
 }  // namespace korvane

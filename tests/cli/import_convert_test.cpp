@@ -3,6 +3,9 @@
 // acceptances and refusals, and damaged or cut files change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -201,10 +204,24 @@ TEST_F(ImportConvertTest, ThePlainImportKeepsItsRefusalsAndPointsToConvert) {
               c.convertReads ? 0 : 2);
   }
   EXPECT_EQ(Korvane({"import", files.File("48k.wav"), "-o", files.File("p.krva"), "--from", "1"}).status, 1);
-  EXPECT_EQ(
-      Korvane({"import", files.File("48k.wav"), "-o", files.File("p.krva"), "--convert", "--from", "-1"})
-          .status,
-      1);
+  // --from is held to 0 ... 86400 before anything is read or written.
+  for (const char* from : {"-1", "86400.5", "1e15", "1e309", "nan", "-0x1"}) {
+    SCOPED_TRACE(from);
+    const CommandOutcome run = Korvane(
+        {"import", files.File("48k.wav"), "-o", files.File("from.krva"), "--convert", "--from", from});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("korvane import: --from takes a number of seconds from 0 to 86400; usage: ", 0),
+              0u)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(files.File("from.krva")));
+  }
+  // The latest start taken lies past this recording's end: a refusal of the file, not of a number.
+  const CommandOutcome late = Korvane(
+      {"import", files.File("48k.wav"), "-o", files.File("from.krva"), "--convert", "--from", "86400"});
+  EXPECT_EQ(late.status, 2);
+  EXPECT_NE(late.err.find("past the end"), std::string::npos) << late.err;
+  EXPECT_FALSE(std::filesystem::exists(files.File("from.krva")));
 }
 
 // Every damaged or cut file is refused before the document changes: nothing is written, and a

@@ -393,6 +393,31 @@ TEST_F(RenderExportTest, SilentSoundsAndUnwritableOutputsWithOptions) {
   EXPECT_EQ(quiet.status, 3);
   EXPECT_NE(quiet.err.find("silent"), std::string::npos);
 
+  // A normalisation that leaves nothing the file can hold is a silent output too; the same level
+  // stays audible in a deeper file.
+  const std::string swing = Save(OneElement(Swing, 120), "swing.krva");
+  const struct {
+    std::vector<std::string> options;
+    int status;
+  } levels[] = {
+      {{"--normalize", "peak:-300"}, 3}, {{"--normalize", "truepeak:-300", "--bits", "32f"}, 3},
+      {{"--normalize", "peak:-100"}, 3}, {{"--normalize", "peak:-100", "--bits", "24"}, 0},
+      {{"--normalize", "peak:-80"}, 0},
+  };
+  for (const auto& level : levels) {
+    SCOPED_TRACE(level.options[1] + " " + level.options.back());
+    std::vector<std::string> arguments = {"render", swing, "-o", files.File("quiet.wav")};
+    arguments.insert(arguments.end(), level.options.begin(), level.options.end());
+    const CommandOutcome run = Korvane(arguments);
+    EXPECT_EQ(run.status, level.status) << run.err;
+    EXPECT_EQ(std::filesystem::exists(files.File("quiet.wav")), level.status == 0);
+    if (level.status == 3) {
+      EXPECT_EQ(run.err, "korvane: " + swing + ": the sound is silent; no file written\n");
+    }
+    std::filesystem::remove(files.File("quiet.wav"));
+  }
+  std::filesystem::remove(swing);
+
   const std::string input = Save(OneElement(Swing, 120), "s.krva");
   const CommandOutcome unwritable = Korvane({"render", input, "-o", files.File("no/dir/out.ogg")});
   EXPECT_EQ(unwritable.status, 2);

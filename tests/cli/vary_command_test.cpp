@@ -10,6 +10,7 @@
 #include "document/parameter_file.h"
 #include "document/variation.h"
 #include "generators/generators.h"
+#include "output_test_support.h"
 
 namespace korvane {
 namespace {
@@ -216,6 +217,43 @@ TEST_F(VaryTest, WhatCannotVaryIsRefusedAndNothingIsWritten) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
   EXPECT_EQ(Written(files.Path()), before);
+}
+
+// A disk that fills while the set is written leaves no part of it: the files written before the
+// failure are removed again, and the message names the one that could not be written.
+TEST_F(VaryTest, ASetIsWrittenWholeOrNotAtAll) {
+  ASSERT_EQ(Korvane({"vary", input, "-n", "3", "--seed", "2", "-o", files.File("whole")}).status, 0);
+  const std::vector<std::string> names = Written(files.File("whole"));
+  ASSERT_EQ(names.size(), 6u);
+  // In the order written: hit_01.krva, hit_01.wav, hit_02.krva, …
+  std::vector<uintmax_t> sizes;
+  for (const std::string& name : names)
+    sizes.push_back(fs::file_size(fs::path(files.File("whole")) / name));
+  const struct {
+    uintmax_t room;
+    std::string failing;
+  } cases[] = {
+      {sizes[0] + sizes[1] + sizes[2] + sizes[3] / 2, "hit_02.wav"},  // a .krva would stand alone
+      {sizes[0] + sizes[1] + sizes[2] + sizes[3] + sizes[4] + sizes[5] - 1, "hit_03.wav"},  // the last byte
+      {sizes[0] / 2, "hit_01.krva"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    const std::string out = files.File("full-" + c.failing);
+    ASSERT_TRUE(fs::create_directory(out));
+    std::vector<std::string> command = output_support::WithWriteFault("disk-full-after");
+    command.push_back("KORVANE_WRITE_FAULT_BYTES=" + std::to_string(c.room));
+    command.insert(command.end(),
+                   {KORVANE_EXECUTABLE, "vary", input, "-n", "3", "--seed", "2", "-o", out, "-v"});
+    const CommandOutcome run =
+        cli_support::RunProgram(command[0], {command.begin() + 1, command.end()}, logs);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("korvane vary: " + (fs::path(out) / c.failing).string() + ": ", 0), 0u)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Written(out), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

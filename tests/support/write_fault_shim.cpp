@@ -2,6 +2,7 @@
 // (LD_PRELOAD), it changes what write(), openat() and renameat() do to the writer's temporary files, as
 // KORVANE_WRITE_FAULT says:
 //   disk-full  the first write stores half its bytes, every later one fails with ENOSPC
+//   disk-full-after  writes store KORVANE_WRITE_FAULT_BYTES bytes in all, then fail with ENOSPC
 //   rename     renaming a temporary fails with EIO
 //   stall      the first write waits forever, so that a test can signal the writer mid-write
 //   slow-open  creating a temporary takes half a second after the file exists, so that a test can
@@ -54,6 +55,17 @@ extern "C" ssize_t write(int descriptor, const void* bytes, size_t count) {
     if (FaultIs("stall")) {
       for (;;)
         pause();
+    }
+    if (FaultIs("disk-full-after")) {
+      static long long room =
+          atoll(getenv("KORVANE_WRITE_FAULT_BYTES") ? getenv("KORVANE_WRITE_FAULT_BYTES") : "0");
+      if (room <= 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      const size_t stored = static_cast<long long>(count) < room ? count : static_cast<size_t>(room);
+      room -= static_cast<long long>(stored);
+      return real(descriptor, bytes, stored);
     }
     if (FaultIs("disk-full")) {
       if (diskFilled) {
