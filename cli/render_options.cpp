@@ -15,6 +15,7 @@ enum ExportOption {
   Channels,
   Normalize,
   TruePeakLimit,
+  Limit,
   NoTrim = LastExportOption,
 };
 
@@ -65,6 +66,12 @@ constexpr Option ExportOptionTable[] = {
      .longName = "--true-peak-limit",
      .value = "DBTP",
      .help = "that limit, -20 ... 0 (default -1 dBTP)",
+     .place = Place::AmongOptions},
+    {.id = Limit,
+     .longName = "--limit",
+     .help = "after the gain, a true-peak limiter (1.5 ms lookahead, peaks found on the signal oversampled "
+             "4 times, 60 ms release) holds the true peak at the limit above: --normalize lufs:TARGET then "
+             "reaches its target however peaky the sound",
      .place = Place::AmongOptions},
     {.id = NoTrim,
      .longName = "--no-trim",
@@ -173,6 +180,9 @@ bool TakeExportOption(const GivenOption& given, RenderOptions& options, std::str
       if (!options.limitGiven)
         problem = "--true-peak-limit takes a level from -20 to 0 dBTP, not " + value;
       return options.limitGiven;
+    case Limit:
+      settings.limit = true;
+      return true;
     case NoTrim:
       settings.trim = false;
       return true;
@@ -211,8 +221,8 @@ bool FinishExportOptions(RenderOptions& options, const std::string* output, std:
     problem = "flac holds 16- or 24-bit samples, not float";
     return false;
   }
-  if (options.limitGiven && settings.normalisation != Normalisation::Loudness) {
-    problem = "--true-peak-limit goes with --normalize lufs:TARGET";
+  if (options.limitGiven && settings.normalisation != Normalisation::Loudness && !settings.limit) {
+    problem = "--true-peak-limit goes with --normalize lufs:TARGET or --limit";
     return false;
   }
   return CheckRateOfFormat(settings, problem);

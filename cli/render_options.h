@@ -20,7 +20,7 @@ struct RenderOptions {
 
 // The export options' entries, for the table of a command that writes audio. Their ids lie between
 // FirstExportOption and LastExportOption; a command's own options take others.
-constexpr int FirstExportOption = 1000, LastExportOption = 1006;
+constexpr int FirstExportOption = 1000, LastExportOption = 1007;
 std::span<const Option> ExportOptions();
 
 inline bool IsExportOption(const GivenOption& given) {
