@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cli/option_parser.h"
+#include "cli/output_names.h"
 
 namespace korvane {
 
@@ -16,7 +17,9 @@ enum ExportOption {
   Normalize,
   TruePeakLimit,
   Limit,
-  NoTrim = LastExportOption,
+  NoTrim,
+  OutDir,
+  Name = LastExportOption,
 };
 
 constexpr Option ExportOptionTable[] = {
@@ -76,6 +79,18 @@ constexpr Option ExportOptionTable[] = {
     {.id = NoTrim,
      .longName = "--no-trim",
      .help = "keep the whole two seconds, silence included",
+     .place = Place::AmongOptions},
+    {.id = OutDir,
+     .longName = "--out-dir",
+     .value = "DIR",
+     .help = "write every output into DIR (made if missing)",
+     .completes = Completion::Directories,
+     .place = Place::AmongOptions},
+    {.id = Name,
+     .longName = "--name",
+     .value = "PATTERN",
+     .help = "the outputs' names without extension: {name} is the source's name, {variant} a variant's "
+             "number 01 ... (render: {name}; vary: {name}_{variant}); a name, never a path",
      .place = Place::AmongOptions},
 };
 
@@ -186,6 +201,14 @@ bool TakeExportOption(const GivenOption& given, RenderOptions& options, std::str
     case NoTrim:
       settings.trim = false;
       return true;
+    case OutDir:
+      options.outputDirectory = value;
+      if (value.empty())
+        problem = "--out-dir needs a folder";
+      return !value.empty();
+    case Name:
+      options.namePattern = value;
+      return CheckNamePattern(value, false, problem);
     default:
       problem = "not an export option: " + OptionName(*given.option);
       return false;
@@ -230,6 +253,29 @@ bool FinishExportOptions(RenderOptions& options, const std::string* output, std:
 
 std::string ExportPathOf(const std::string& stem, const ExportSettings& settings) {
   return stem + "." + FormatName(settings.format);
+}
+
+std::string PlacedOutputPath(const RenderOptions& options, const std::string& source, int variant,
+                             const std::string& defaultPattern) {
+  const std::filesystem::path sourcePath(source);
+  const std::filesystem::path folder = options.outputDirectory.empty()
+                                           ? sourcePath.parent_path()
+                                           : std::filesystem::path(options.outputDirectory);
+  const std::string pattern = options.namePattern.empty() ? defaultPattern : options.namePattern;
+  const std::string name = ExpandNamePattern(pattern, sourcePath.stem().string(), variant);
+  return (folder / name).string() + "." + FormatName(options.settings.format);
+}
+
+bool MakeOutputDirectory(const RenderOptions& options, std::string& problem) {
+  if (options.outputDirectory.empty())
+    return true;
+  std::error_code failed;
+  std::filesystem::create_directories(options.outputDirectory, failed);
+  if (failed || !std::filesystem::is_directory(options.outputDirectory)) {
+    problem = "is not a folder that can be made or written";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace korvane

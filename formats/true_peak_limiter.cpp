@@ -20,7 +20,9 @@ constexpr double CeilingMarginDb = 0.1;
 // the waveform between samples a little) is limited again from the original, this much lower each time.
 constexpr int MostPasses = 6;
 
-double AmplitudeOf(double decibels) { return std::pow(10.0, decibels / 20); }
+double AmplitudeOf(double decibels) {
+  return std::pow(10.0, decibels / 20);
+}
 
 // The loudest magnitude of each frame across its channels, between the samples too: the oversampled
 // points from half a frame before to half a frame after it.
