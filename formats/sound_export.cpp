@@ -111,13 +111,17 @@ ExportStatus SettleLimitedLoudness(AudioSignal& signal, const ExportSettings& se
   constexpr double FlattestSlope = 0.05;
   constexpr int MostCorrections = 16;
   const AudioSignal unscaled = signal;
+  std::vector<double> peaks;
+  if (!FindFramePeaks(unscaled, peaks, error))
+    return ExportStatus::Failed;
   double previousGain = 0, previousLoudness = 0;
   bool havePrevious = false;
   for (int correction = 0;; ++correction) {
-    signal.samples = unscaled.samples;
-    ApplyGain(signal, outcome.gainDb);
-    if (!Limit(signal, settings, outcome, error) || !MeasureLoudness(signal, outcome.reached, error))
+    LimiterOutcome limiting;
+    if (!LimitScaledTruePeak(unscaled, peaks, std::pow(10.0, outcome.gainDb / 20), settings.truePeakLimit,
+                             signal, limiting, outcome.reached, error))
       return ExportStatus::Failed;
+    outcome.limiterReductionDb = limiting.deepestReductionDb;
     const double missing = settings.target - outcome.reached.integratedLufs;
     if (!std::isfinite(missing) || std::fabs(missing) <= Tolerance || correction == MostCorrections) {
       outcome.limited = std::isfinite(missing) && std::fabs(missing) > Acceptable;

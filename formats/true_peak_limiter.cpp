@@ -24,32 +24,6 @@ double AmplitudeOf(double decibels) {
   return std::pow(10.0, decibels / 20);
 }
 
-// The loudest magnitude of each frame across its channels, between the samples too: the oversampled
-// points from half a frame before to half a frame after it.
-bool FramePeaks(const AudioSignal& signal, std::vector<double>& peaks, std::string& error) {
-  AudioSignal oversampled;
-  if (!ResampleSignal(signal, signal.rate * Oversampling, oversampled, error))
-    return false;
-  const std::size_t frames = signal.Frames(), channels = static_cast<std::size_t>(signal.channels);
-  const std::size_t oversampledFrames = oversampled.Frames();
-  const std::size_t halfFrame = Oversampling / 2;
-  peaks.assign(frames, 0.0);
-  for (std::size_t frame = 0; frame < frames; ++frame) {
-    double peak = 0;
-    for (std::size_t channel = 0; channel < channels; ++channel)
-      peak = std::max(peak, std::fabs(signal.samples[frame * channels + channel]));
-    const std::size_t centre = frame * Oversampling;
-    const std::size_t first = centre > halfFrame ? centre - halfFrame : 0;
-    const std::size_t last = std::min(centre + halfFrame, oversampledFrames == 0 ? 0 : oversampledFrames - 1);
-    for (std::size_t point = first; point <= last && point < oversampledFrames; ++point) {
-      for (std::size_t channel = 0; channel < channels; ++channel)
-        peak = std::max(peak, std::fabs(oversampled.samples[point * channels + channel]));
-    }
-    peaks[frame] = peak;
-  }
-  return true;
-}
-
 // The gain of every frame. The gain each frame needs is taken as the smallest over the lookahead ahead
 // of it, held against a release back towards unity, and averaged over the lookahead behind it: every
 // value in that average is at most what the peak needs, so the peak gets its reduction, reached along
@@ -96,24 +70,68 @@ std::vector<double> LimitingGains(const std::vector<double>& peaks, double ceili
   return gains;
 }
 
-bool LimitOnce(const AudioSignal& original, double ceiling, AudioSignal& limited, double& deepest,
-               std::string& error) {
-  std::vector<double> peaks;
-  if (!FramePeaks(original, peaks, error))
-    return false;
-  const std::vector<double> gains = LimitingGains(peaks, ceiling, original.rate);
-  const std::size_t channels = static_cast<std::size_t>(original.channels);
-  limited = original;
+void LimitOnce(const AudioSignal& unscaled, const std::vector<double>& peaks, double gain, double ceiling,
+               AudioSignal& limited, double& deepest) {
+  std::vector<double> scaledPeaks(peaks.size());
+  for (std::size_t frame = 0; frame < peaks.size(); ++frame)
+    scaledPeaks[frame] = peaks[frame] * gain;
+  const std::vector<double> gains = LimitingGains(scaledPeaks, ceiling, unscaled.rate);
+  const std::size_t channels = static_cast<std::size_t>(unscaled.channels);
+  limited = unscaled;
   deepest = 1;
   for (std::size_t frame = 0; frame < gains.size(); ++frame) {
     deepest = std::min(deepest, gains[frame]);
     for (std::size_t channel = 0; channel < channels; ++channel)
-      limited.samples[frame * channels + channel] *= gains[frame];
+      limited.samples[frame * channels + channel] *= gain * gains[frame];
+  }
+}
+
+}  // namespace
+
+// The oversampled points from half a frame before to half a frame after each frame.
+bool FindFramePeaks(const AudioSignal& signal, std::vector<double>& peaks, std::string& error) {
+  AudioSignal oversampled;
+  if (!ResampleSignal(signal, signal.rate * Oversampling, oversampled, error))
+    return false;
+  const std::size_t frames = signal.Frames(), channels = static_cast<std::size_t>(signal.channels);
+  const std::size_t oversampledFrames = oversampled.Frames();
+  const std::size_t halfFrame = Oversampling / 2;
+  peaks.assign(frames, 0.0);
+  for (std::size_t frame = 0; frame < frames; ++frame) {
+    double peak = 0;
+    for (std::size_t channel = 0; channel < channels; ++channel)
+      peak = std::max(peak, std::fabs(signal.samples[frame * channels + channel]));
+    const std::size_t centre = frame * Oversampling;
+    const std::size_t first = centre > halfFrame ? centre - halfFrame : 0;
+    const std::size_t last = std::min(centre + halfFrame, oversampledFrames == 0 ? 0 : oversampledFrames - 1);
+    for (std::size_t point = first; point <= last && point < oversampledFrames; ++point) {
+      for (std::size_t channel = 0; channel < channels; ++channel)
+        peak = std::max(peak, std::fabs(oversampled.samples[point * channels + channel]));
+    }
+    peaks[frame] = peak;
   }
   return true;
 }
 
-}  // namespace
+bool LimitScaledTruePeak(const AudioSignal& unscaled, const std::vector<double>& peaks, double gain,
+                         double ceilingDbtp, AudioSignal& limited, LimiterOutcome& outcome,
+                         LoudnessFigures& figures, std::string& error) {
+  outcome = LimiterOutcome{};
+  const double aim = ceilingDbtp - CeilingMarginDb;
+  double passCeiling = aim;
+  for (int pass = 0; pass < MostPasses; ++pass) {
+    double deepest = 1;
+    LimitOnce(unscaled, peaks, gain, AmplitudeOf(passCeiling), limited, deepest);
+    if (!MeasureLoudness(limited, figures, error))
+      return false;
+    outcome.deepestReductionDb = DecibelsOf(deepest);
+    outcome.truePeakDbtp = figures.truePeakDbtp;
+    if (!(figures.truePeakDbtp > aim))
+      return true;
+    passCeiling -= figures.truePeakDbtp - aim + 0.01;
+  }
+  return true;
+}
 
 bool LimitTruePeak(AudioSignal& signal, double ceilingDbtp, LimiterOutcome& outcome, std::string& error) {
   outcome = LimiterOutcome{};
@@ -121,23 +139,13 @@ bool LimitTruePeak(AudioSignal& signal, double ceilingDbtp, LimiterOutcome& outc
   if (!MeasureLoudness(signal, figures, error))
     return false;
   outcome.truePeakDbtp = figures.truePeakDbtp;
-  const double aim = ceilingDbtp - CeilingMarginDb;
-  if (!(figures.truePeakDbtp > aim))
+  if (!(figures.truePeakDbtp > ceilingDbtp - CeilingMarginDb))
     return true;
-
-  double passCeiling = aim;
+  std::vector<double> peaks;
   AudioSignal limited;
-  for (int pass = 0; pass < MostPasses; ++pass) {
-    double deepest = 1;
-    if (!LimitOnce(signal, AmplitudeOf(passCeiling), limited, deepest, error) ||
-        !MeasureLoudness(limited, figures, error))
-      return false;
-    outcome.deepestReductionDb = DecibelsOf(deepest);
-    outcome.truePeakDbtp = figures.truePeakDbtp;
-    if (figures.truePeakDbtp <= aim)
-      break;
-    passCeiling -= figures.truePeakDbtp - aim + 0.01;
-  }
+  if (!FindFramePeaks(signal, peaks, error) ||
+      !LimitScaledTruePeak(signal, peaks, 1.0, ceilingDbtp, limited, outcome, figures, error))
+    return false;
   signal = std::move(limited);
   return true;
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "formats/audio_signal.h"
+#include "formats/loudness.h"
 
 namespace korvane {
 
@@ -24,5 +26,15 @@ struct LimiterOutcome {
 // the same gain, so a stereo image does not move. A signal already below the ceiling is left as it is.
 // False with a reason when libsoxr or libebur128 fails.
 bool LimitTruePeak(AudioSignal& signal, double ceilingDbtp, LimiterOutcome& outcome, std::string& error);
+
+// The loudest magnitude of each frame across its channels, between the samples too (on the signal
+// oversampled four times). A gain scales them exactly, so a search over gains finds them once.
+bool FindFramePeaks(const AudioSignal& signal, std::vector<double>& peaks, std::string& error);
+
+// The unscaled signal times `gain`, limited as LimitTruePeak limits it, from the unscaled signal's
+// FindFramePeaks; `figures` are the limited signal's, as MeasureLoudness gives them.
+bool LimitScaledTruePeak(const AudioSignal& unscaled, const std::vector<double>& peaks, double gain,
+                         double ceilingDbtp, AudioSignal& limited, LimiterOutcome& outcome,
+                         LoudnessFigures& figures, std::string& error);
 
 }  // namespace korvane
