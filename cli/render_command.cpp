@@ -10,6 +10,7 @@
 #include "cli/batch_render.h"
 #include "cli/command_line.h"
 #include "cli/formats.h"
+#include "cli/output_names.h"
 #include "cli/render_export.h"
 #include "cli/render_options.h"
 #include "cli/rendered_sound.h"
@@ -53,11 +54,22 @@ bool TakeRenderOption(const GivenOption& given, RenderArguments& arguments, std:
 }
 
 bool CheckRenderArguments(RenderArguments& arguments, std::string& problem) {
-  if (arguments.output && arguments.inputs.size() > 1) {
-    problem = "-o names the output of a single file only";
+  const RenderOptions& options = arguments.options;
+  const bool placed = !options.outputDirectory.empty() || !options.namePattern.empty();
+  if (arguments.output && arguments.inputs.size() > 1)
+    return Refuse(problem, "-o names the output of a single file only; --out-dir DIR takes many");
+  if (arguments.output && placed)
+    return Refuse(problem, "-o names the output itself; --out-dir and --name go without it");
+  if (!FinishExportOptions(arguments.options, arguments.output ? &*arguments.output : nullptr, problem))
     return false;
+  if (placed) {
+    std::vector<std::string> targets;
+    for (const std::string& input : arguments.inputs)
+      targets.push_back(PlacedOutputPath(options, input, 0, SourceNamePattern));
+    if (const std::string shared = SharedTarget(targets); !shared.empty())
+      return Refuse(problem, "two sources would both be written to " + shared + "; give --name a pattern");
   }
-  return FinishExportOptions(arguments.options, arguments.output ? &*arguments.output : nullptr, problem);
+  return true;
 }
 
 void ReportFailure(const std::string& file, const std::string& reason) {
@@ -72,7 +84,10 @@ int WriteOne(const std::string& input, const FileRender& render, const std::stri
     ReportFailure(input, render.reason);
     return ExitBadInput;
   }
-  const std::string target = output ? *output : ExportPathOf(render.sound.stem, options.settings);
+  const bool placed = !options.outputDirectory.empty() || !options.namePattern.empty();
+  const std::string target = output   ? *output
+                             : placed ? PlacedOutputPath(options, input, 0, SourceNamePattern)
+                                      : ExportPathOf(render.sound.stem, options.settings);
   return WriteRenderedSound(input, render.sound, options, target, OutputOptions{inputs});
 }
 
@@ -159,6 +174,10 @@ int RunRenderCommand(int argc, char** argv) {
     return *stop;
   if (RenderNeedsFormats(arguments.options) && !RequireFormats())
     return ExitBadInput;
+  if (std::string problem; !MakeOutputDirectory(arguments.options, problem)) {
+    ReportFailure(arguments.options.outputDirectory, problem);
+    return ExitBadInput;
+  }
   if (arguments.inputs.size() == 1)
     return RenderOne(arguments.inputs[0], arguments.output ? &*arguments.output : nullptr, arguments.options,
                      arguments.inputs);

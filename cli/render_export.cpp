@@ -45,18 +45,25 @@ int WriteEditorExport(const std::string& input, const RenderedSound& sound, cons
 void NoteLimitedLoudness(const std::string& input, const ExportSettings& settings,
                          const ExportOutcome& outcome) {
   char note[200];
-  std::snprintf(note, sizeof note,
-                "reaches %.1f LUFS, not %.1f: more gain would lift the true peak above %.1f dBTP",
-                outcome.reached.integratedLufs, settings.target, settings.truePeakLimit);
+  if (settings.limit)
+    std::snprintf(note, sizeof note, "reaches %.1f LUFS, not %.1f, even with the limiter at %.1f dBTP",
+                  outcome.reached.integratedLufs, settings.target, settings.truePeakLimit);
+  else
+    std::snprintf(note, sizeof note,
+                  "reaches %.1f LUFS, not %.1f: more gain would lift the true peak above %.1f dBTP",
+                  outcome.reached.integratedLufs, settings.target, settings.truePeakLimit);
   Report(input, note);
 }
 
 void PrintWritten(const std::string& input, const std::string& target, const AudioSignal& signal,
                   const ExportSettings& settings, const ExportOutcome& outcome) {
-  std::printf("%s -> %s: %s, %d Hz, %d channel%s, %.3f s, gain %+.2f dB, %.1f LUFS, true peak %.2f dBTP\n",
+  std::printf("%s -> %s: %s, %d Hz, %d channel%s, %.3f s, gain %+.2f dB, %.1f LUFS, true peak %.2f dBTP",
               NameForMessage(input).c_str(), NameForMessage(target).c_str(), FormatName(settings.format),
               signal.rate, signal.channels, signal.channels == 1 ? "" : "s", signal.Seconds(), outcome.gainDb,
               outcome.reached.integratedLufs, outcome.reached.truePeakDbtp);
+  if (settings.limit)
+    std::printf(", limiter %.2f dB", outcome.limiterReductionDb);
+  std::printf("\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cli/option_parser.h"
+#include "cli/output_names.h"
 
 namespace korvane {
 
@@ -15,7 +16,10 @@ enum ExportOption {
   Channels,
   Normalize,
   TruePeakLimit,
-  NoTrim = LastExportOption,
+  Limit,
+  NoTrim,
+  OutDir,
+  Name = LastExportOption,
 };
 
 constexpr Option ExportOptionTable[] = {
@@ -66,9 +70,27 @@ constexpr Option ExportOptionTable[] = {
      .value = "DBTP",
      .help = "that limit, -20 ... 0 (default -1 dBTP)",
      .place = Place::AmongOptions},
+    {.id = Limit,
+     .longName = "--limit",
+     .help = "after the gain, a true-peak limiter (1.5 ms lookahead, peaks found on the signal oversampled "
+             "4 times, 60 ms release) holds the true peak at the limit above: --normalize lufs:TARGET then "
+             "reaches its target however peaky the sound",
+     .place = Place::AmongOptions},
     {.id = NoTrim,
      .longName = "--no-trim",
      .help = "keep the whole two seconds, silence included",
+     .place = Place::AmongOptions},
+    {.id = OutDir,
+     .longName = "--out-dir",
+     .value = "DIR",
+     .help = "write every output into DIR (made if missing)",
+     .completes = Completion::Directories,
+     .place = Place::AmongOptions},
+    {.id = Name,
+     .longName = "--name",
+     .value = "PATTERN",
+     .help = "the outputs' names without extension: {name} is the source's name, {variant} a variant's "
+             "number 01 ... (render: {name}; vary: {name}_{variant}); a name, never a path",
      .place = Place::AmongOptions},
 };
 
@@ -173,9 +195,20 @@ bool TakeExportOption(const GivenOption& given, RenderOptions& options, std::str
       if (!options.limitGiven)
         problem = "--true-peak-limit takes a level from -20 to 0 dBTP, not " + value;
       return options.limitGiven;
+    case Limit:
+      settings.limit = true;
+      return true;
     case NoTrim:
       settings.trim = false;
       return true;
+    case OutDir:
+      options.outputDirectory = value;
+      if (value.empty())
+        problem = "--out-dir needs a folder";
+      return !value.empty();
+    case Name:
+      options.namePattern = value;
+      return CheckNamePattern(value, false, problem);
     default:
       problem = "not an export option: " + OptionName(*given.option);
       return false;
@@ -211,8 +244,8 @@ bool FinishExportOptions(RenderOptions& options, const std::string* output, std:
     problem = "flac holds 16- or 24-bit samples, not float";
     return false;
   }
-  if (options.limitGiven && settings.normalisation != Normalisation::Loudness) {
-    problem = "--true-peak-limit goes with --normalize lufs:TARGET";
+  if (options.limitGiven && settings.normalisation != Normalisation::Loudness && !settings.limit) {
+    problem = "--true-peak-limit goes with --normalize lufs:TARGET or --limit";
     return false;
   }
   return CheckRateOfFormat(settings, problem);
@@ -220,6 +253,29 @@ bool FinishExportOptions(RenderOptions& options, const std::string* output, std:
 
 std::string ExportPathOf(const std::string& stem, const ExportSettings& settings) {
   return stem + "." + FormatName(settings.format);
+}
+
+std::string PlacedOutputPath(const RenderOptions& options, const std::string& source, int variant,
+                             const std::string& defaultPattern) {
+  const std::filesystem::path sourcePath(source);
+  const std::filesystem::path folder = options.outputDirectory.empty()
+                                           ? sourcePath.parent_path()
+                                           : std::filesystem::path(options.outputDirectory);
+  const std::string pattern = options.namePattern.empty() ? defaultPattern : options.namePattern;
+  const std::string name = ExpandNamePattern(pattern, sourcePath.stem().string(), variant);
+  return (folder / name).string() + "." + FormatName(options.settings.format);
+}
+
+bool MakeOutputDirectory(const RenderOptions& options, std::string& problem) {
+  if (options.outputDirectory.empty())
+    return true;
+  std::error_code failed;
+  std::filesystem::create_directories(options.outputDirectory, failed);
+  if (failed || !std::filesystem::is_directory(options.outputDirectory)) {
+    problem = "is not a folder that can be made or written";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace korvane

@@ -15,12 +15,14 @@ struct RenderOptions {
   bool rateGiven = false;
   bool depthGiven = false;
   bool limitGiven = false;
-  bool verbose = false;  // one line per written file on standard output
+  bool verbose = false;         // one line per written file on standard output
+  std::string outputDirectory;  // --out-dir: every output into this folder (made if missing)
+  std::string namePattern;      // --name: the outputs' names (cli/output_names.h)
 };
 
 // The export options' entries, for the table of a command that writes audio. Their ids lie between
 // FirstExportOption and LastExportOption; a command's own options take others.
-constexpr int FirstExportOption = 1000, LastExportOption = 1006;
+constexpr int FirstExportOption = 1000, LastExportOption = 1009;
 std::span<const Option> ExportOptions();
 
 inline bool IsExportOption(const GivenOption& given) {
@@ -42,5 +44,13 @@ bool RenderNeedsFormats(const RenderOptions& options);
 
 // Where a render of `stem` goes without -o: the stem and the format's extension.
 std::string ExportPathOf(const std::string& stem, const ExportSettings& settings);
+
+// Where the output of `source` (variant 0: the source itself) goes with --out-dir and --name: into
+// the folder (or beside the source), named by the pattern, with the format's extension.
+std::string PlacedOutputPath(const RenderOptions& options, const std::string& source, int variant,
+                             const std::string& defaultPattern);
+
+// Makes the --out-dir folder when one was given; false with the problem.
+bool MakeOutputDirectory(const RenderOptions& options, std::string& problem);
 
 }  // namespace korvane

@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/formats.h"
 #include "cli/option_parser.h"
+#include "cli/output_names.h"
+#include "cli/render_export.h"
+#include "cli/render_options.h"
+#include "cli/rendered_sound.h"
 #include "document/parameter_file.h"
 #include "document/sound_document.h"
 #include "document/variation.h"
@@ -63,9 +68,12 @@ constexpr Option VaryOptions[] = {
      .help = "print the name of every file written"},
 };
 
-constexpr OptionGroup VaryGroups[] = {{"", VaryOptions}};
+const OptionGroup VaryGroups[] = {
+    {"", VaryOptions},
+    {"Export options of every variant's sound file (those of korvane render)", ExportOptions()},
+};
 
-constexpr CommandLine VaryTable{
+const CommandLine VaryTable{
     .name = "vary",
     .summary = "write N variants STEM_01.krva ... with WAVs",
     .operands = {.name = "FILE.krva",
@@ -84,7 +92,9 @@ constexpr CommandLine VaryTable{
         "and takes another random texture. Samples and effects keep their sliders unless --mutate is "
         "given. Every variant sounds different from the original and from the others, and none is "
         "silent: a draw that fails this is drawn again, up to 20 times, after which nothing is "
-        "written.",
+        "written. The export options shape every variant's sound file alike: --normalize lufs:-18 "
+        "--limit gives a set that plays at one loudness, --out-dir DIR is -o DIR, and --name names the "
+        "variants (it must hold {variant}; the parameter files take the same names).",
 };
 
 struct VaryArguments {
@@ -97,6 +107,7 @@ struct VaryArguments {
   bool haveDirectory = false;
   std::string directory;
   bool verbose = false;
+  RenderOptions exportOptions;
 };
 
 int FileError(const std::string& path, const std::string& reason, int status = ExitBadInput) {
@@ -105,6 +116,8 @@ int FileError(const std::string& path, const std::string& reason, int status = E
 }
 
 bool TakeVaryOption(const GivenOption& given, VaryArguments& arguments, std::string& problem) {
+  if (IsExportOption(given))
+    return TakeExportOption(given, arguments.exportOptions, problem);
   const std::string& value = given.value;
   switch (given.option->id) {
     case Count:
@@ -130,17 +143,34 @@ bool TakeVaryOption(const GivenOption& given, VaryArguments& arguments, std::str
   return true;
 }
 
-// Plays the document as `korvane render` does and returns its output.
-std::vector<int16_t> Render(SoundDocument& document, Engine& engine) {
+// The checks between options, once every argument is read.
+bool CheckVaryArguments(VaryArguments& arguments, std::string& problem) {
+  RenderOptions& exportOptions = arguments.exportOptions;
+  if (!exportOptions.outputDirectory.empty()) {
+    if (arguments.haveDirectory)
+      return Refuse(problem, "-o and --out-dir name the same folder; give one");
+    arguments.directory = exportOptions.outputDirectory;
+    arguments.haveDirectory = true;
+  }
+  exportOptions.outputDirectory = arguments.directory;
+  if (!exportOptions.namePattern.empty() && !CheckNamePattern(exportOptions.namePattern, true, problem))
+    return false;
+  return FinishExportOptions(exportOptions, nullptr, problem);
+}
+
+// Plays the document as `korvane render` does and returns its output; `unrounded`, when given,
+// receives the samples before their rounding.
+std::vector<int16_t> Render(SoundDocument& document, Engine& engine,
+                            std::vector<double>* unrounded = nullptr) {
+  if (unrounded) {
+    unrounded->assign(OutputCapacity, 0.0);
+    engine.unroundedOutput = unrounded->data();
+  }
   document.soloMode = false;
   document.mixStale = true;
   RenderAndMix(document, engine);
+  engine.unroundedOutput = nullptr;
   return std::vector<int16_t>(engine.pcmBuffer.begin(), engine.pcmBuffer.begin() + OutputCapacity);
-}
-
-// "01" … "99".
-std::string VariantNumber(int number) {
-  return (number < 10 ? "0" : "") + std::to_string(number);
 }
 
 // STEM_01 … beside the input or in the chosen directory, without an extension.
@@ -149,13 +179,16 @@ std::vector<std::string> VariantBases(const VaryArguments& arguments, int count)
   const std::filesystem::path directory =
       arguments.haveDirectory ? std::filesystem::path(arguments.directory) : input.parent_path();
   std::vector<std::string> bases;
+  const std::string& pattern =
+      arguments.exportOptions.namePattern.empty() ? VariantNamePattern : arguments.exportOptions.namePattern;
   for (int v = 1; v <= count; ++v)
-    bases.push_back((directory / (input.stem().string() + "_" + VariantNumber(v))).string());
+    bases.push_back((directory / ExpandNamePattern(pattern, input.stem().string(), v)).string());
   return bases;
 }
 
+// `unrounded`: each variant's samples before their rounding, or empty ones when the export keeps none.
 int WriteVariants(SoundDocument& document, const std::vector<Variant>& variants,
-                  const VaryArguments& arguments) {
+                  const std::vector<std::vector<double>>& unrounded, const VaryArguments& arguments) {
   if (arguments.haveDirectory) {
     std::error_code failed;
     std::filesystem::create_directories(arguments.directory, failed);
@@ -166,7 +199,7 @@ int WriteVariants(SoundDocument& document, const std::vector<Variant>& variants,
   // The writer refuses each output that reaches the input; checking them all first writes no half set.
   const std::vector<std::string> inputs{arguments.input};
   for (const std::string& base : bases) {
-    for (const std::string& path : {base + ".krva", base + ".wav"}) {
+    for (const std::string& path : {base + ".krva", ExportPathOf(base, arguments.exportOptions.settings)}) {
       if (IsOneOf(path, inputs))
         return FileError(path, "is the input itself; nothing written");
     }
@@ -176,23 +209,36 @@ int WriteVariants(SoundDocument& document, const std::vector<Variant>& variants,
   // this run wrote before it are removed again, so that no .krva stands without its WAV and no first
   // half of a set passes for the whole.
   std::vector<std::string> written;
-  const auto fail = [&](const std::string& path, const WriteResult& result) {
+  const auto removeWritten = [&] {
     for (const std::string& done : written) {
       std::error_code ignored;
       std::filesystem::remove(done, ignored);
     }
+  };
+  const auto fail = [&](const std::string& path, const WriteResult& result) {
+    removeWritten();
     return FileError(path, DescribeWriteFailure(result) + "; no variant written");
   };
   for (std::size_t v = 0; v < variants.size(); ++v) {
-    const std::string parameterPath = bases[v] + ".krva", wavPath = bases[v] + ".wav";
+    const std::string parameterPath = bases[v] + ".krva";
+    const std::string wavPath = ExportPathOf(bases[v], arguments.exportOptions.settings);
     SetParams(document, variants[v].params);
     WriteResult result;
     if (WriteParameterFile(document, parameterPath, options, result) != SaveResult::Written)
       return fail(parameterPath, result);
     written.push_back(parameterPath);
-    if (WriteWav(wavPath, BuildWavHeader(), variants[v].output.data(), options, result) !=
-        ExportResult::Written)
+    if (RenderNeedsFormats(arguments.exportOptions)) {
+      const RenderedSound sound{bases[v], variants[v].output, unrounded[v]};
+      if (const int status =
+              WriteRenderedSound(parameterPath, sound, arguments.exportOptions, wavPath, options);
+          status != ExitSuccess) {
+        removeWritten();
+        return status;
+      }
+    } else if (WriteWav(wavPath, BuildWavHeader(), variants[v].output.data(), options, result) !=
+               ExportResult::Written) {
       return fail(wavPath, result);
+    }
     written.push_back(wavPath);
   }
   if (arguments.verbose) {
@@ -211,10 +257,12 @@ const CommandLine& VaryCommandLine() {
 int RunVaryCommand(int argc, char** argv) {
   VaryArguments arguments;
   ParsedArguments parsed;
-  if (const auto stop =
-          ReadArguments(VaryTable, argc, argv, parsed, [&](const GivenOption& given, std::string& problem) {
+  if (const auto stop = ReadArguments(
+          VaryTable, argc, argv, parsed,
+          [&](const GivenOption& given, std::string& problem) {
             return TakeVaryOption(given, arguments, problem);
-          }))
+          },
+          [&](std::string& problem) { return CheckVaryArguments(arguments, problem); }))
     return *stop;
   arguments.input = parsed.operands.front();
 
@@ -236,6 +284,8 @@ int RunVaryCommand(int argc, char** argv) {
         arguments.input,
         "has no generator element that plays, so new seeds change nothing; --mutate moves sliders too");
 
+  if (RenderNeedsFormats(arguments.exportOptions) && !RequireFormats())
+    return ExitBadInput;
   Engine engine(KindGenerators());
   VariationRandom random =
       SeedVariation(arguments.haveSeed ? arguments.seed : ContentSeed(bytes.data(), bytes.size()));
@@ -252,7 +302,16 @@ int RunVaryCommand(int argc, char** argv) {
     return FileError(arguments.input, which + " sounded like an earlier one in " +
                                           std::to_string(DrawsPerVariant) + " draws; nothing written");
   const std::vector<Variant>& variants = set.variants;
-  return WriteVariants(document, variants, arguments);
+  // An export that keeps the mix before its rounding plays each variant drawn once more to take it; the
+  // same sliders give the same samples.
+  std::vector<std::vector<double>> unrounded(variants.size());
+  if (UsesUnroundedSamples(arguments.exportOptions.settings)) {
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+      SetParams(document, variants[v].params);
+      Render(document, engine, &unrounded[v]);
+    }
+  }
+  return WriteVariants(document, variants, unrounded, arguments);
 }
 
 }  // namespace korvane

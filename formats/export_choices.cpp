@@ -73,7 +73,7 @@ std::vector<int> RatesOf(AudioFormat format) {
 
 bool UsesUnroundedSamples(const ExportSettings& settings) {
   return settings.depth != SampleDepth::Pcm16 || settings.rate != RenderRate ||
-         settings.normalisation != Normalisation::None;
+         settings.normalisation != Normalisation::None || settings.limit;
 }
 
 bool IsEditorExport(const ExportSettings& settings) {

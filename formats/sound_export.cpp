@@ -6,6 +6,7 @@
 #include "document/sound_document.h"
 #include "document/wav_export.h"
 #include "formats/resampling.h"
+#include "formats/true_peak_limiter.h"
 
 namespace korvane {
 
@@ -51,7 +52,7 @@ bool NormalisingGain(const AudioSignal& signal, const ExportSettings& settings, 
   outcome.gainDb = settings.target - before.integratedLufs;
   measured = std::isfinite(before.integratedLufs) && std::isfinite(before.truePeakDbtp);
   const double headroom = settings.truePeakLimit - before.truePeakDbtp;
-  if (measured && outcome.gainDb > headroom) {
+  if (measured && !settings.limit && outcome.gainDb > headroom) {
     outcome.gainDb = headroom;
     outcome.limited = true;
   }
@@ -106,6 +107,52 @@ double SmallestStep(SampleDepth depth) {
   return 1.0 / 32768;
 }
 
+bool Limit(AudioSignal& signal, const ExportSettings& settings, ExportOutcome& outcome, std::string& error) {
+  LimiterOutcome limiting;
+  if (!LimitTruePeak(signal, settings.truePeakLimit, limiting, error))
+    return false;
+  outcome.limiterReductionDb = limiting.deepestReductionDb;
+  return true;
+}
+
+// With the limiter the loudness no longer follows the gain one for one: the more the limiter takes
+// off the peaks, the less each decibel of gain adds. Each correction divides what is missing by the
+// slope the last two measurements show.
+ExportStatus SettleLimitedLoudness(AudioSignal& signal, const ExportSettings& settings,
+                                   ExportOutcome& outcome, std::string& error) {
+  constexpr double Tolerance = 0.02;  // LU
+  constexpr double Acceptable = 0.5;  // LU: closer than this is the target reached
+  constexpr double FlattestSlope = 0.05;
+  constexpr int MostCorrections = 16;
+  const AudioSignal unscaled = signal;
+  std::vector<double> peaks;
+  if (!FindFramePeaks(unscaled, peaks, error))
+    return ExportStatus::Failed;
+  double previousGain = 0, previousLoudness = 0;
+  bool havePrevious = false;
+  for (int correction = 0;; ++correction) {
+    LimiterOutcome limiting;
+    if (!LimitScaledTruePeak(unscaled, peaks, std::pow(10.0, outcome.gainDb / 20), settings.truePeakLimit,
+                             signal, limiting, outcome.reached, error))
+      return ExportStatus::Failed;
+    outcome.limiterReductionDb = limiting.deepestReductionDb;
+    const double missing = settings.target - outcome.reached.integratedLufs;
+    if (!std::isfinite(missing) || std::fabs(missing) <= Tolerance || correction == MostCorrections) {
+      outcome.limited = std::isfinite(missing) && std::fabs(missing) > Acceptable;
+      return ExportStatus::Ready;
+    }
+    double slope = 1;
+    if (havePrevious && outcome.gainDb != previousGain)
+      slope =
+          std::clamp((outcome.reached.integratedLufs - previousLoudness) / (outcome.gainDb - previousGain),
+                     FlattestSlope, 1.0);
+    previousGain = outcome.gainDb;
+    previousLoudness = outcome.reached.integratedLufs;
+    havePrevious = true;
+    outcome.gainDb += missing / slope;
+  }
+}
+
 }  // namespace
 
 ExportStatus PrepareExport(const int16_t* output, const double* unrounded, const ExportSettings& settings,
@@ -131,13 +178,16 @@ ExportStatus PrepareExport(const int16_t* output, const double* unrounded, const
     if (!measured)
       return ExportStatus::TooQuiet;
     if (settings.normalisation == Normalisation::Loudness)
-      return SettleLoudness(signal, settings, outcome, error);
+      return settings.limit ? SettleLimitedLoudness(signal, settings, outcome, error)
+                            : SettleLoudness(signal, settings, outcome, error);
     ApplyGain(signal, outcome.gainDb);
   }
   // A gain far enough down leaves nothing to hear: that is a silent output like a silent render.
   if (settings.normalisation != Normalisation::None &&
       LargestMagnitude(signal) < SmallestStep(settings.depth))
     return ExportStatus::Silent;
+  if (settings.limit && !Limit(signal, settings, outcome, error))
+    return ExportStatus::Failed;
   if (!MeasureLoudness(signal, outcome.reached, error))
     return ExportStatus::Failed;
   return ExportStatus::Ready;

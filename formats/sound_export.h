@@ -27,6 +27,9 @@ struct ExportSettings {
   double target = 0;  // dBFS for the sample peak, dBTP for the true peak, LUFS for loudness
   double truePeakLimit = DefaultTruePeakLimit;  // loudness normalisation never lifts the true peak above it
   bool trim = true;                             // off: the whole two seconds
+  // After the gain, a true-peak limiter holds the true peak at truePeakLimit; loudness normalisation
+  // then reaches its target instead of stopping at the true-peak headroom.
+  bool limit = false;
 };
 
 // Exactly the editor's export: its bytes come from the editor's own writer.
@@ -38,8 +41,10 @@ struct ExportOutcome {
   double gainDb = 0;
   // Loudness normalisation stopped short of its target because more gain would have lifted the true
   // peak above the limit.
+  // With the limiter: the target was not reached within half a loudness unit.
   bool limited = false;
-  LoudnessFigures reached;  // of the signal handed to the encoder
+  double limiterReductionDb = 0;  // the most the limiter took off anywhere, ≤ 0 (0 without it)
+  LoudnessFigures reached;        // of the signal handed to the encoder
 };
 
 enum class ExportStatus {

@@ -118,6 +118,22 @@ inline MeasuredLoudness LoudnessByFfmpeg(const std::string& path, const ScratchD
   return result;
 }
 
+// The true peak in dBTP as ffmpeg's ebur128 filter finds it, to the precision of its per-frame figures
+// (its summary prints one decimal, too coarse to hold a ceiling).
+inline double TruePeakByFfmpeg(const std::string& path, const ScratchDirectory& scratch) {
+  const CommandOutcome run = RunProgram(
+      "ffmpeg",
+      {"-hide_banner", "-nostats", "-i", path, "-af",
+       "ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.true_peak", "-f", "null", "-"},
+      scratch);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string key = "lavfi.r128.true_peak=";
+  double loudest = 0;
+  for (std::size_t at = run.err.find(key); at != std::string::npos; at = run.err.find(key, at + 1))
+    loudest = std::max(loudest, std::stod(run.err.substr(at + key.size())));
+  return loudest > 0 ? 20 * std::log10(loudest) : -INFINITY;
+}
+
 // The sample peak in dBFS as sox's stats effect reports it.
 inline double SamplePeakBySox(const std::string& path, const ScratchDirectory& scratch) {
   const CommandOutcome run = RunProgram("sox", {path, "-n", "stats"}, scratch);

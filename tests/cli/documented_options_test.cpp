@@ -370,6 +370,26 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
          EXPECT_LE(judges::LoudnessByFfmpeg(ran.File("limited.wav"), ran.scratch).truePeakDbtp, -4.0 + 0.3);
        }},
       {"render",
+       "--limit",
+       {"render", "{sound.krva}", "--normalize", "lufs:-10", "--limit", "-o", "{loudest.wav}"},
+       [](const Ran& ran) {
+         ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
+         EXPECT_NEAR(judges::LoudnessByFfmpeg(ran.File("loudest.wav"), ran.scratch).integratedLufs, -10.0,
+                     0.5);
+         EXPECT_LE(judges::TruePeakByFfmpeg(ran.File("loudest.wav"), ran.scratch), -1.0);
+       }},
+      {"render",
+       "--out-dir",
+       {"render", "{sound.krva}", "{sound-copy.krva}", "--out-dir", "{rendered}"},
+       [](const Ran& ran) {
+         WavOf("rendered/sound.wav", "44100", "1", "16")(ran);
+         WavOf("rendered/sound-copy.wav", "44100", "1", "16")(ran);
+       }},
+      {"render",
+       "--name",
+       {"render", "{sound.krva}", "--out-dir", "{renamed}", "--name", "sfx_{name}"},
+       WavOf("renamed/sfx_sound.wav", "44100", "1", "16")},
+      {"render",
        "--no-trim",
        {"render", "{sound.krva}", "--no-trim", "-o", "{whole.wav}"},
        [](const Ran& ran) {
@@ -494,6 +514,61 @@ std::vector<Case> Cases(const std::vector<std::string>& commands) {
          EXPECT_NE(ran.outcome.out.find("sound_01.wav"), std::string::npos) << ran.outcome.out;
        }},
       {"vary", "--", {"vary", "-n", "1", "-o", "{ended}", "--", "{sound.krva}"}, Variants("ended", 1)},
+      // The export options shape every variant's sound file.
+      {"vary",
+       "--format",
+       {"vary", "{sound.krva}", "-n", "1", "--format", "flac", "-o", "{vflac}"},
+       CodedAs("vflac/sound_01.flac", "flac")},
+      {"vary",
+       "--rate",
+       {"vary", "{sound.krva}", "-n", "1", "--rate", "48000", "-o", "{vrate}"},
+       WavOf("vrate/sound_01.wav", "48000", "1", "16")},
+      {"vary",
+       "--bits",
+       {"vary", "{sound.krva}", "-n", "1", "--bits", "24", "-o", "{vbits}"},
+       WavOf("vbits/sound_01.wav", "44100", "1", "24")},
+      {"vary",
+       "--channels",
+       {"vary", "{sound.krva}", "-n", "1", "--channels", "2", "-o", "{vstereo}"},
+       WavOf("vstereo/sound_01.wav", "44100", "2", "16")},
+      {"vary",
+       "--no-trim",
+       {"vary", "{sound.krva}", "-n", "1", "--no-trim", "-o", "{vwhole}"},
+       [](const Ran& ran) {
+         ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
+         EXPECT_EQ(SoxiField("-s", ran.File("vwhole/sound_01.wav"), ran.scratch), "88200");
+       }},
+      {"vary",
+       "--normalize",
+       {"vary", "{sound.krva}", "-n", "2", "--normalize", "lufs:-24", "-o", "{vloud}"},
+       [](const Ran& ran) {
+         ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
+         for (const char* name : {"vloud/sound_01.wav", "vloud/sound_02.wav"})
+           EXPECT_NEAR(judges::LoudnessByFfmpeg(ran.File(name), ran.scratch).integratedLufs, -24.0, 0.5)
+               << name;
+       }},
+      {"vary",
+       "--limit",
+       {"vary", "{sound.krva}", "-n", "1", "--normalize", "lufs:-10", "--limit", "-o", "{vlimit}"},
+       [](const Ran& ran) {
+         ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
+         EXPECT_LE(judges::TruePeakByFfmpeg(ran.File("vlimit/sound_01.wav"), ran.scratch), -1.0);
+       }},
+      {"vary",
+       "--true-peak-limit",
+       {"vary", "{sound.krva}", "-n", "1", "--limit", "--true-peak-limit", "-6", "-o", "{vceiling}"},
+       [](const Ran& ran) {
+         ASSERT_EQ(ran.outcome.status, 0) << ran.outcome.err;
+         EXPECT_LE(judges::TruePeakByFfmpeg(ran.File("vceiling/sound_01.wav"), ran.scratch), -6.0);
+       }},
+      {"vary", "--out-dir", {"vary", "{sound.krva}", "-n", "2", "--out-dir", "{vout}"}, Variants("vout", 2)},
+      {"vary",
+       "--name",
+       {"vary", "{sound.krva}", "-n", "1", "--name", "hit-{variant}", "-o", "{vnamed}"},
+       [](const Ran& ran) {
+         ParameterFileOf("vnamed/hit-01.krva", 2)(ran);
+         WavOf("vnamed/hit-01.wav", "44100", "1", "16")(ran);
+       }},
 
       {"match",
        "-o",

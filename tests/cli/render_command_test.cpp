@@ -287,6 +287,13 @@ TEST_F(RenderCommandTest, UsageErrorsWriteNothing) {
       {"render", a, b, "-o", files.File("both.wav")},
       {"render", a, "-o", files.File("x.wav"), "-o", files.File("y.wav")},
       {"render", "--loud", a},
+      {"render", a, "--out-dir", files.File("out"), "-o", files.File("x.wav")},
+      {"render", a, "--out-dir", ""},
+      {"render", a, b, "--out-dir", files.File("out"), "--name", "all"},
+      {"render", a, "--name", "../{name}"},
+      {"render", a, "--name", "up/{name}"},
+      {"render", a, "--name", ".."},
+      {"render", a, "--name", "{stem}"},
       {"frobnicate"},
       {a, b},
       {"--nonsense"},
@@ -299,6 +306,31 @@ TEST_F(RenderCommandTest, UsageErrorsWriteNothing) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_EQ(files.Entries(), (std::vector<std::string>{"a.krva", "b.krva"}));
+}
+
+TEST_F(RenderCommandTest, ManyFilesGoIntoOneFolderUnderTheirNamePattern) {
+  const std::string a = Save(SwingDocument(), "a.krva");
+  const std::string b = Save(SwingDocument(40), "b.krva");
+  const std::string plain = files.File("plain"), sounds = files.File("game/sounds");
+  ASSERT_EQ(Korvane({"render", a, b, "--out-dir", plain}).status, 0);
+  EXPECT_EQ(ReadBytes(plain + "/a.wav"), EditorExport(a, logs));
+  EXPECT_EQ(ReadBytes(plain + "/b.wav"), EditorExport(b, logs));
+  const CommandOutcome named =
+      Korvane({"render", a, b, "--out-dir", sounds, "--name", "sfx_{name}", "--format", "flac"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(sounds))
+    written.push_back(entry.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"sfx_a.flac", "sfx_b.flac"}));
+
+  // Two sources of one name would land on one file: refused before anything is rendered.
+  std::filesystem::create_directory(files.File("other"));
+  const std::string otherA = Save(SwingDocument(80), "other/a.krva");
+  const CommandOutcome clash = Korvane({"render", a, otherA, "--out-dir", files.File("clash")});
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_NE(clash.err.find("a.wav"), std::string::npos) << clash.err;
+  EXPECT_FALSE(std::filesystem::exists(files.File("clash")));
 }
 
 TEST_F(RenderCommandTest, HelpAndVersionGoToStandardOutput) {

@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "generators/generators.h"
+#include "presets/preset_library.h"
 
 namespace korvane {
 namespace {
@@ -345,6 +346,58 @@ TEST_F(RenderExportTest, PeakNormalisationHitsItsTarget) {
       EXPECT_NEAR(judges::LoudnessByFfmpeg(output, logs).truePeakDbtp, target, 0.15);
     }
   }
+}
+
+// [SECTION] The true-peak limiter
+
+// Every preset, at the two levels games level their one-shots to, through the shapes an export takes.
+class LimitedPresetsTest : public RenderExportTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LimitedPresetsTest, ReachTheirLoudnessUnderTheCeilingByFfmpeg) {
+  const std::string target = GetParam();
+  const std::vector<std::vector<std::string>> shapes = {
+      {}, {"--rate", "48000", "--channels", "2"}, {"--format", "flac", "--bits", "24"}, {"--bits", "32f"}};
+  const PresetLibrary& library = BuiltInPresets();
+  ASSERT_GE(library.presets.size(), 30u);
+  for (std::size_t p = 0; p < library.presets.size(); ++p) {
+    const Preset& preset = library.presets[p];
+    const std::vector<std::string>& shape = shapes[p % shapes.size()];
+    SCOPED_TRACE(preset.name + (shape.empty() ? "" : " " + shape[1]));
+    const std::string input = files.File(preset.name + ".krva");
+    support::WriteBytes(input, preset.bytes);
+    const bool flac = !shape.empty() && shape[0] == "--format";
+    const std::string output = files.File(preset.name + (flac ? ".flac" : ".wav"));
+    std::vector<std::string> arguments = {"render",         input,    "-o", output, "--normalize",
+                                          "lufs:" + target, "--limit"};
+    arguments.insert(arguments.end(), shape.begin(), shape.end());
+    const CommandOutcome run = Korvane(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NEAR(judges::LoudnessByFfmpeg(output, logs).integratedLufs, std::stod(target), 0.5);
+    EXPECT_LE(judges::TruePeakByFfmpeg(output, logs), -1.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LimitedPresetsTest, ::testing::Values("-16", "-18"));
+
+TEST_F(RenderExportTest, TheLimiterHoldsItsCeilingAndLeavesAQuietSoundAlone) {
+  const std::string input = Save(OneElement(Swing, 120), "swing.krva");
+  // Alone, it takes the sound's own peaks down to the ceiling it is given.
+  for (const char* ceiling : {"-3", "-6"}) {
+    SCOPED_TRACE(ceiling);
+    const std::string output = files.File("limited.wav");
+    const CommandOutcome run =
+        Korvane({"render", input, "-o", output, "--limit", "--true-peak-limit", ceiling});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const double truePeak = judges::TruePeakByFfmpeg(output, logs);
+    EXPECT_LE(truePeak, std::stod(ceiling));
+    EXPECT_GT(truePeak, std::stod(ceiling) - 0.5);
+  }
+  // A sound whose true peak stays under the ceiling comes out as it does without the limiter.
+  const std::string plain = files.File("plain.wav"), limited = files.File("quiet.wav");
+  ASSERT_EQ(Korvane({"render", input, "-o", plain, "--normalize", "lufs:-30"}).status, 0);
+  ASSERT_EQ(Korvane({"render", input, "-o", limited, "--normalize", "lufs:-30", "--limit"}).status, 0);
+  EXPECT_EQ(ReadBytes(limited), ReadBytes(plain));
 }
 
 // [SECTION] Errors

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "audio_judges.h"
 #include "cli_test_support.h"
 #include "document/kinds.h"
 #include "document/parameter_file.h"
@@ -164,6 +165,30 @@ TEST_F(VaryTest, AVariantIsNeverWrittenOverItsInput) {
   EXPECT_EQ(Written(files.Path() / "out"), std::vector<std::string>{"hit_02.wav"});  // not even the first
 }
 
+// A round-robin set for a game: eight variants at one loudness under one ceiling, as ffmpeg measures
+// them, named as the game's folder wants them.
+TEST_F(VaryTest, ANormalisedSetPlaysAtOneLoudnessUnderTheCeiling) {
+  const std::string folder = files.File("sounds");
+  const CommandOutcome run = Korvane({"vary", input, "-n", "8", "--normalize", "lufs:-18", "--limit",
+                                      "--format", "flac", "--out-dir", folder, "--name", "hit-rr{variant}"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> expected;
+  for (int v = 1; v <= 8; ++v) {
+    const std::string name = "hit-rr0" + std::to_string(v);
+    expected.push_back(name + ".flac");
+    expected.push_back(name + ".krva");
+  }
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(Written(folder), expected);
+  for (int v = 1; v <= 8; ++v) {
+    const std::string sound = folder + "/hit-rr0" + std::to_string(v) + ".flac";
+    SCOPED_TRACE(sound);
+    EXPECT_NEAR(judges::LoudnessByFfmpeg(sound, logs).integratedLufs, -18.0, 0.5);
+    EXPECT_LE(judges::TruePeakByFfmpeg(sound, logs), -1.0);
+  }
+}
+
 TEST_F(VaryTest, WhatCannotVaryIsRefusedAndNothingIsWritten) {
   SoundDocument effectsOnly;
   AddElement(effectsOnly, Eq, 0, 100);
@@ -209,6 +234,10 @@ TEST_F(VaryTest, WhatCannotVaryIsRefusedAndNothingIsWritten) {
       {{"vary", input, "-n", "2", "--mutate", "101"}, 1, "--mutate takes a percentage"},
       {{"vary", input, "-n", "2", "--seed", "-3"}, 1, "--seed takes a whole number"},
       {{"vary", input, "-n", "2", "--loud"}, 1, "unknown option --loud"},
+      {{"vary", input, "-n", "2", "--name", "hit"}, 1, "--name must hold {variant}"},
+      {{"vary", input, "-n", "2", "--name", "../{variant}"}, 1, "no / in"},
+      {{"vary", input, "-n", "2", "-o", files.File("a"), "--out-dir", files.File("b")}, 1, "give one"},
+      {{"vary", input, "-n", "2", "--bits", "24", "--format", "ogg"}, 1, "--bits applies to wav and flac"},
   };
   const std::vector<std::string> before = Written(files.Path());
   for (const Case& c : cases) {
