@@ -1,7 +1,14 @@
 #include "engine/fast/waiting.h"
 
 #if defined(__linux__)
+#if __has_include(<linux/futex.h>)
 #include <linux/futex.h>
+#else
+// A C library without the kernel's headers (a static musl build): the operations' numbers are the
+// kernel's interface, the same on every Linux.
+#define FUTEX_WAIT_PRIVATE 128
+#define FUTEX_WAKE_PRIVATE 129
+#endif
 #include <sys/syscall.h>
 #include <unistd.h>
 
